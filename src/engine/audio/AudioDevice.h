@@ -1,0 +1,20 @@
+// The seam for sound output: called once per frame to mix what the audio sources play.
+// The null device keeps the sources' bookkeeping and outputs nothing.
+#pragma once
+
+namespace engine {
+
+class Scene;
+
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  virtual void Update(Scene& scene, float unscaledDeltaTime) = 0;
+};
+
+class NullAudioDevice final : public AudioDevice {
+ public:
+  void Update(Scene&, float) override {}
+};
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/http/FileHttpClient.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+Engine* g_engine = nullptr;
+}
+
+Engine::Engine(EngineOptions options) : previous_(g_engine) {
+  g_engine = this;
+  app_.persistentDataPath = options.persistentDir;
+  app_.streamingAssetsPath = options.assetsDir / "StreamingAssets";
+  app_.headless = options.headless;
+  app_.screen = options.screen;
+  clock_ = options.clock ? std::move(options.clock) : std::make_unique<ManualClock>();
+  lastNow_ = clock_->Now();
+  random_.Seed(options.seed);
+  scene_ = std::make_unique<Scene>();
+  resources_ = std::make_unique<Resources>(std::vector<std::filesystem::path>{options.assetsDir / "Resources"});
+  const std::filesystem::path storeFile =
+      options.persistentDir.empty() ? std::filesystem::path{} : options.persistentDir / "prefs.sqlite";
+  store_ = std::make_unique<KeyValueStore>(storeFile);
+  tweens_ = std::make_unique<Tweens>();
+  http_ = std::make_unique<FileHttpClient>(mainLoop_);
+  renderer_ = std::make_unique<NullRenderer>();
+  audio_ = std::make_unique<NullAudioDevice>();
+}
+
+Engine::~Engine() {
+  // The scene goes first: components may still reach the other services as they go.
+  scene_->Clear();
+  http_.reset();
+  mainLoop_.Drain();
+  scene_.reset();
+  if (g_engine == this) g_engine = previous_;
+}
+
+Engine& Engine::Get() {
+  assert(g_engine && "no Engine exists");
+  return *g_engine;
+}
+
+Engine* Engine::TryGet() { return g_engine; }
+
+void Engine::SetHttpClient(std::unique_ptr<HttpClient> client) { http_ = std::move(client); }
+void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
+  renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
+}
+void Engine::SetAudioDevice(std::unique_ptr<AudioDevice> device) {
+  audio_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
+}
+void Engine::SetInputSource(std::unique_ptr<InputSource> source) { inputSource_ = std::move(source); }
+void Engine::SetPhysics(std::unique_ptr<PhysicsSystem> physics) { physics_ = std::move(physics); }
+
+GameObject& Engine::Instantiate(const Template& t, Transform* parent) {
+  return scene_->Instantiate(t.root(), parent);
+}
+
+void Engine::RegisterScene(const std::string& name, std::function<void(Scene&)> builder) {
+  sceneBuilders_[name] = std::move(builder);
+}
+
+bool Engine::LoadScene(const std::string& name) {
+  if (!sceneBuilders_.count(name)) {
+    Log::Error("scene " + name + " is not known");
+    return false;
+  }
+  pendingScene_ = name;
+  if (!inFrame_) ApplySceneLoad();
+  return true;
+}
+
+void Engine::ApplySceneLoad() {
+  if (pendingScene_.empty()) return;
+  const std::string name = std::move(pendingScene_);
+  pendingScene_.clear();
+  scene_->Clear();
+  activeScene_ = name;
+  sceneBuilders_[name](*scene_);
+}
+
+void Engine::RunFrame() {
+  inFrame_ = true;
+  const double now = clock_->Now();
+  const double real = std::max(0.0, now - lastNow_);
+  lastNow_ = now;
+  const float realDt = static_cast<float>(real);
+  const float dt = std::min(realDt, time_.maximumDeltaTime) * time_.timeScale;
+  time_.unscaledDeltaTime = realDt;
+  time_.deltaTime = dt;
+  time_.unscaledTime += real;
+  time_.time += dt;
+
+  input_.BeginFrame();
+  if (inputSource_) inputSource_->Poll(input_);
+  mainLoop_.Drain();
+
+  // Fixed steps on their own clock; a tiny tolerance keeps equal frame and step lengths
+  // at exactly one step per frame.
+  fixedAccumulator_ += dt;
+  int steps = 0;
+  while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime && steps < 8) {
+    fixedAccumulator_ -= time_.fixedDeltaTime;
+    ++steps;
+    time_.inFixedStep = true;
+    time_.fixedTime += time_.fixedDeltaTime;
+    scene_->RunFixedUpdate();
+    if (physics_) physics_->Step(time_.fixedDeltaTime);
+    time_.inFixedStep = false;
+  }
+  if (steps == 8) fixedAccumulator_ = 0;
+
+  scene_->RunUpdate();
+  routines_.Step(dt, real);
+  tweens_->Step(dt, realDt);
+  scene_->RunLateUpdate();
+  audio_->Update(*scene_, realDt);
+  renderer_->Render(*scene_);
+  scene_->FlushDestroyed();
+  ++time_.frameCount;
+  inFrame_ = false;
+  ApplySceneLoad();
+}
+
+void Engine::StepFrame(double seconds) {
+  if (ManualClock* m = manualClock()) m->Advance(seconds);
+  RunFrame();
+}
+
+}  // namespace engine

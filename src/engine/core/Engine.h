@@ -1,0 +1,117 @@
+// The engine context: owns the scene, time, resources, store, tweens, routines, input, the
+// main-loop queue, the random source and the device seams, and runs one frame at a time.
+// One Engine exists at a time (the game, or one test); Engine::Get() reaches it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/MainLoop.h"
+#include "engine/core/Random.h"
+#include "engine/core/Routines.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/tween/Tween.h"
+
+namespace engine {
+
+class HttpClient;
+class Renderer;
+class AudioDevice;
+class PhysicsSystem;
+
+struct EngineOptions {
+  std::filesystem::path assetsDir = SKYPERCH_SOURCE_ASSETS;  // holds Resources/ and StreamingAssets/
+  std::filesystem::path persistentDir;                      // empty: a temporary folder is not made; store in memory
+  std::unique_ptr<Clock> clock;                             // empty: a manual clock
+  std::uint64_t seed = 1;
+  bool headless = true;
+  Screen screen;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Get();
+  static Engine* TryGet();
+
+  Application& app() { return app_; }
+  Time& time() { return time_; }
+  Scene& scene() { return *scene_; }
+  Resources& resources() { return *resources_; }
+  KeyValueStore& store() { return *store_; }
+  Tweens& tweens() { return *tweens_; }
+  Routines& routines() { return routines_; }
+  MainLoop& mainLoop() { return mainLoop_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  HttpClient& http() { return *http_; }
+  Clock& clock() { return *clock_; }
+  // The manual clock, when the engine runs on one (headless and tests).
+  ManualClock* manualClock() { return dynamic_cast<ManualClock*>(clock_.get()); }
+
+  void SetHttpClient(std::unique_ptr<HttpClient> client);
+  void SetRenderer(std::unique_ptr<Renderer> renderer);
+  void SetAudioDevice(std::unique_ptr<AudioDevice> device);
+  void SetInputSource(std::unique_ptr<InputSource> source);
+  void SetPhysics(std::unique_ptr<PhysicsSystem> physics);
+  Renderer& renderer() { return *renderer_; }
+  AudioDevice& audio() { return *audio_; }
+  PhysicsSystem* physics() { return physics_.get(); }
+
+  // Makes an instance of a template at its own placement under parent.
+  GameObject& Instantiate(const Template& t, Transform* parent = nullptr);
+
+  // Scenes by name: a builder fills the emptied scene. LoadScene takes effect at the end of
+  // the current frame (or at once between frames).
+  void RegisterScene(const std::string& name, std::function<void(Scene&)> builder);
+  bool LoadScene(const std::string& name);
+  const std::string& activeSceneName() const { return activeScene_; }
+
+  // One frame at the clock's current time.
+  void RunFrame();
+  // Advances the manual clock by one frame of the given length, then runs it.
+  void StepFrame(double seconds = 1.0 / 60.0);
+
+ private:
+  void ApplySceneLoad();
+
+  Application app_;
+  std::unique_ptr<Clock> clock_;
+  Time time_;
+  MainLoop mainLoop_;
+  Random random_;
+  Input input_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<KeyValueStore> store_;
+  std::unique_ptr<Tweens> tweens_;
+  Routines routines_;
+  std::unique_ptr<HttpClient> http_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<AudioDevice> audio_;
+  std::unique_ptr<InputSource> inputSource_;
+  std::unique_ptr<PhysicsSystem> physics_;
+  std::map<std::string, std::function<void(Scene&)>> sceneBuilders_;
+  std::string activeScene_;
+  std::string pendingScene_;
+  bool inFrame_ = false;
+  double lastNow_ = 0;
+  double fixedAccumulator_ = 0;
+  Engine* previous_;
+};
+
+}  // namespace engine

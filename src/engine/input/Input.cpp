@@ -1,0 +1,29 @@
+#include "engine/input/Input.h"
+
+namespace engine {
+
+void Input::BeginFrame() {
+  keysDown_.fill(false);
+  keysUp_.fill(false);
+  buttonsDown_.fill(false);
+  buttonsUp_.fill(false);
+  text_.clear();
+  pointerOverUi_ = false;
+}
+
+void Input::SetKey(KeyCode k, bool down) {
+  const std::size_t i = Index(k);
+  if (keys_[i] == down) return;
+  keys_[i] = down;
+  (down ? keysDown_ : keysUp_)[i] = true;
+}
+
+void Input::SetMouseButton(int b, bool down) {
+  if (!Valid(b)) return;
+  const auto i = static_cast<std::size_t>(b);
+  if (buttons_[i] == down) return;
+  buttons_[i] = down;
+  (down ? buttonsDown_ : buttonsUp_)[i] = true;
+}
+
+}  // namespace engine

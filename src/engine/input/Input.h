@@ -1,0 +1,60 @@
+// The input state of the current frame: keys, the primary pointer (mouse or first touch),
+// a second pointer for two-finger gestures, and typed text. Backends (the SDL window, a
+// scripted source for headless runs and tests) feed it between frames.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+enum class KeyCode {
+  Q, W, A, S, D, E, Space, Up, Down, Left, Right, F12, Escape, Return, Backspace, Delete,
+  Count
+};
+
+class Input {
+ public:
+  // Queries, as the game asks them.
+  bool GetKey(KeyCode k) const { return keys_[Index(k)]; }
+  bool GetKeyDown(KeyCode k) const { return keysDown_[Index(k)]; }
+  bool GetKeyUp(KeyCode k) const { return keysUp_[Index(k)]; }
+  // Button 0 is the primary pointer, 1 the right button (the stand-in for a second finger).
+  bool GetMouseButton(int b) const { return Valid(b) && buttons_[static_cast<std::size_t>(b)]; }
+  bool GetMouseButtonDown(int b) const { return Valid(b) && buttonsDown_[static_cast<std::size_t>(b)]; }
+  bool GetMouseButtonUp(int b) const { return Valid(b) && buttonsUp_[static_cast<std::size_t>(b)]; }
+  // Pixels from the bottom-left corner of the screen.
+  Vector2 mousePosition() const { return mouse_; }
+  const std::string& inputString() const { return text_; }
+  // Set when the pointer went down on a UI widget this frame; the joystick ignores it.
+  bool pointerOverUi() const { return pointerOverUi_; }
+  void SetPointerOverUi(bool v) { pointerOverUi_ = v; }
+
+  // Feeding, by backends.
+  void BeginFrame();
+  void SetKey(KeyCode k, bool down);
+  void SetMouseButton(int b, bool down);
+  void SetMousePosition(Vector2 p) { mouse_ = p; }
+  void AddText(const std::string& utf8) { text_ += utf8; }
+
+ private:
+  static constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::Count);
+  static constexpr std::size_t Index(KeyCode k) { return static_cast<std::size_t>(k); }
+  static constexpr bool Valid(int b) { return b >= 0 && b < 3; }
+  std::array<bool, kKeys> keys_{}, keysDown_{}, keysUp_{};
+  std::array<bool, 3> buttons_{}, buttonsDown_{}, buttonsUp_{};
+  Vector2 mouse_{};
+  std::string text_;
+  bool pointerOverUi_ = false;
+};
+
+// Something that feeds the input once per frame (a window's events, a script).
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  virtual void Poll(Input& input) = 0;
+};
+
+}  // namespace engine

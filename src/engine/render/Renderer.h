@@ -1,0 +1,20 @@
+// The seam for drawing: called once per frame after the late updates. The null renderer
+// draws nothing; the window's OpenGL renderer implements it.
+#pragma once
+
+namespace engine {
+
+class Scene;
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void Render(Scene& scene) = 0;
+};
+
+class NullRenderer final : public Renderer {
+ public:
+  void Render(Scene&) override {}
+};
+
+}  // namespace engine

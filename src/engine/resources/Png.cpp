@@ -1,0 +1,57 @@
+#include "engine/resources/Png.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace engine::png {
+
+std::shared_ptr<Texture> Decode(const std::string& bytes, std::string name) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return nullptr;
+  image.format = PNG_FORMAT_RGBA;
+  auto t = Texture::Create(static_cast<int>(image.width), static_cast<int>(image.height), std::move(name));
+  if (!png_image_finish_read(&image, nullptr, t->rgba.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return nullptr;
+  }
+  t->Touch();
+  return t;
+}
+
+std::shared_ptr<Texture> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return Decode(ss.str(), path.stem().string());
+}
+
+std::string Encode(const Texture& texture) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(texture.width);
+  image.height = static_cast<png_uint_32>(texture.height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, texture.rgba.data(), 0, nullptr)) return {};
+  std::string out(size, '\0');
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, texture.rgba.data(), 0, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+bool WriteFile(const Texture& texture, const std::filesystem::path& path) {
+  const std::string bytes = Encode(texture);
+  if (bytes.empty()) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace engine::png

@@ -1,0 +1,192 @@
+#include "engine/resources/Resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/resources/BuiltinComponents.h"
+#include "engine/resources/Png.h"
+
+namespace engine {
+namespace {
+
+Color ReadColor(const nlohmann::json& j, Color fallback) {
+  if (!j.is_array() || j.size() < 3) return fallback;
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+}
+
+// A 16-bit PCM WAV file.
+std::shared_ptr<const AudioClip> DecodeWav(const std::string& bytes, const std::string& name) {
+  auto rd16 = [&](std::size_t at) { return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) | (static_cast<std::uint8_t>(bytes[at + 1]) << 8)); };
+  auto rd32 = [&](std::size_t at) { return static_cast<std::uint32_t>(rd16(at) | (static_cast<std::uint32_t>(rd16(at + 2)) << 16)); };
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return nullptr;
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = name;
+  int bits = 0;
+  std::size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const std::string id = bytes.substr(at, 4);
+    const std::uint32_t size = rd32(at + 4);
+    const std::size_t body = at + 8;
+    if (body + size > bytes.size()) break;
+    if (id == "fmt " && size >= 16) {
+      clip->channels = rd16(body + 2);
+      clip->sampleRate = static_cast<int>(rd32(body + 4));
+      bits = rd16(body + 14);
+    } else if (id == "data" && bits == 16) {
+      clip->samples.resize(size / 2);
+      for (std::size_t i = 0; i < clip->samples.size(); ++i) clip->samples[i] = static_cast<std::int16_t>(rd16(body + 2 * i));
+    }
+    at = body + size + (size & 1);
+  }
+  if (bits != 16) return nullptr;
+  return clip;
+}
+
+}  // namespace
+
+Resources::Resources(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {
+  RegisterBuiltinComponents();
+}
+
+Resources::~Resources() = default;
+
+void Resources::AddSource(std::shared_ptr<ResourceSource> source) {
+  sources_.insert(sources_.begin(), std::move(source));
+  cache_.clear();
+}
+
+std::optional<std::string> Resources::ReadFile(const std::string& fileName) {
+  for (const auto& source : sources_) {
+    if (auto bytes = source->Read(fileName)) return bytes;
+  }
+  for (const auto& root : roots_) {
+    std::ifstream in(root / fileName, std::ios::binary);
+    if (!in) continue;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  return std::nullopt;
+}
+
+Resources::Entry Resources::LoadEntry(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (auto bytes = ReadFile(path + ".prefab")) {
+    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
+      Log::Warning("template " + path + " includes itself");
+      return {};
+    }
+    nlohmann::json doc = nlohmann::json::parse(*bytes, nullptr, false);
+    if (doc.is_discarded()) {
+      Log::Warning("template " + path + " does not parse");
+      return {};
+    }
+    loading_.push_back(path);
+    std::string error;
+    auto t = Template::Parse(path, doc, *this, &error);
+    loading_.pop_back();
+    if (!t) Log::Warning("template " + path + ": " + error);
+    return t ? Entry{t} : Entry{};
+  }
+  if (auto bytes = ReadFile(path + ".png")) {
+    auto t = png::Decode(*bytes, name);
+    return t ? Entry{t} : Entry{};
+  }
+  if (auto bytes = ReadFile(path + ".mat")) {
+    nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return {};
+    auto m = std::make_shared<Material>();
+    m->name = name;
+    m->shader = j.value("shader", "Lit");
+    if (j.contains("color")) m->color = ReadColor(j["color"], m->color);
+    if (j.contains("texture")) m->mainTexture = LoadTexture(j["texture"].get<std::string>());
+    if (j.contains("tiling") && j["tiling"].size() == 2) m->mainTextureScale = {j["tiling"][0].get<float>(), j["tiling"][1].get<float>()};
+    if (j.contains("floats")) {
+      for (const auto& [k, v] : j["floats"].items()) m->floats[k] = v.get<float>();
+    }
+    if (j.contains("textures")) {
+      for (const auto& [k, v] : j["textures"].items()) m->textures[k] = LoadTexture(v.get<std::string>());
+    }
+    if (j.contains("colors")) {
+      for (const auto& [k, v] : j["colors"].items()) m->colors[k] = ReadColor(v, Color::White());
+    }
+    return std::shared_ptr<const Material>(m);
+  }
+  if (auto bytes = ReadFile(path + ".wav")) {
+    auto clip = DecodeWav(*bytes, name);
+    return clip ? Entry{clip} : Entry{};
+  }
+  for (const char* ext : {".txt", ".json", ".bytes"}) {
+    if (auto bytes = ReadFile(path + ext)) {
+      auto text = std::make_shared<TextAsset>();
+      text->name = name;
+      text->bytes = std::move(*bytes);
+      return std::shared_ptr<const TextAsset>(text);
+    }
+  }
+  return {};
+}
+
+Resources::Entry& Resources::Lookup(std::string_view path) {
+  const auto it = cache_.find(path);
+  if (it != cache_.end()) return it->second;
+  Entry e = LoadEntry(std::string(path));
+  return cache_.emplace(std::string(path), std::move(e)).first->second;
+}
+
+ResourceKind Resources::Find(std::string_view path) {
+  const Entry& e = Lookup(path);
+  switch (e.index()) {
+    case 1: return ResourceKind::Template;
+    case 2: return ResourceKind::Texture;
+    case 3: return ResourceKind::Material;
+    case 4: return ResourceKind::AudioClip;
+    case 5: return ResourceKind::Text;
+    default: return ResourceKind::None;
+  }
+}
+
+template <typename T>
+static T GetAs(const std::variant<std::monostate, std::shared_ptr<const Template>, std::shared_ptr<Texture>,
+                                  std::shared_ptr<const Material>, std::shared_ptr<const AudioClip>,
+                                  std::shared_ptr<const TextAsset>>& e) {
+  if (const T* p = std::get_if<T>(&e)) return *p;
+  return nullptr;
+}
+
+std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
+  return GetAs<std::shared_ptr<const Template>>(Lookup(path));
+}
+std::shared_ptr<Texture> Resources::LoadTexture(std::string_view path) {
+  return GetAs<std::shared_ptr<Texture>>(Lookup(path));
+}
+std::shared_ptr<const Material> Resources::LoadMaterial(std::string_view path) {
+  return GetAs<std::shared_ptr<const Material>>(Lookup(path));
+}
+std::shared_ptr<const AudioClip> Resources::LoadAudioClip(std::string_view path) {
+  return GetAs<std::shared_ptr<const AudioClip>>(Lookup(path));
+}
+std::shared_ptr<const TextAsset> Resources::LoadText(std::string_view path) {
+  return GetAs<std::shared_ptr<const TextAsset>>(Lookup(path));
+}
+
+void Resources::UnloadUnusedAssets() {
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    const bool unused = std::visit(
+        [](const auto& p) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(p)>, std::monostate>) {
+            return true;
+          } else {
+            return p.use_count() <= 1;
+          }
+        },
+        it->second);
+    it = unused ? cache_.erase(it) : std::next(it);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,240 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <exception>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+Scene* g_current = nullptr;
+std::atomic<std::uint64_t> g_nextSerial{1};
+
+template <typename Fn>
+void Guarded(const char* what, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(what) + " failed: " + e.what());
+  } catch (...) {
+    Log::Error(std::string(what) + " failed");
+  }
+}
+
+}  // namespace
+
+Scene::Scene() : serial_(g_nextSerial++), previous_(g_current) { g_current = this; }
+
+Scene::~Scene() {
+  Clear();
+  if (g_current == this) g_current = previous_;
+}
+
+Scene* Scene::Current() { return g_current; }
+
+GameObject& Scene::Adopt(std::unique_ptr<GameObject> object, Transform* parent) {
+  std::uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.push_back(Slot{});
+  }
+  Slot& slot = slots_[index];
+  object->scene_ = this;
+  object->id_ = ObjectId{index, slot.generation};
+  GameObject& ref = *object;
+  slot.object = std::move(object);
+  ++liveCount_;
+  Transform& t = ref.transform();
+  if (parent) {
+    t.parent_ = parent;
+    parent->children_.push_back(&t);
+  } else {
+    roots_.push_back(&t);
+  }
+  t.MarkDirty();
+  const Transform* p = t.parent();
+  ref.activeInHierarchy_ = ref.activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  return ref;
+}
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+  return Adopt(std::make_unique<GameObject>(std::move(name)), parent);
+}
+
+GameObject& Scene::CloneRecursive(const GameObject& original, Transform* parent) {
+  auto copy = std::make_unique<GameObject>(original.name());
+  copy->tag_ = original.tag_;
+  copy->activeSelf_ = original.activeSelf_;
+  const Transform& src = original.transform();
+  copy->transform_.localPosition_ = src.localPosition_;
+  copy->transform_.localRotation_ = src.localRotation_;
+  copy->transform_.localScale_ = src.localScale_;
+  GameObject& obj = Adopt(std::move(copy), parent);
+  for (const auto& c : original.components_) {
+    auto clone = c->Clone();
+    clone->owner_ = &obj;
+    obj.components_.push_back(std::move(clone));
+  }
+  for (const Transform* child : src.children_) CloneRecursive(child->gameObject(), &obj.transform());
+  return obj;
+}
+
+GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
+  GameObject& root = CloneRecursive(original, parent);
+  // Awake and OnEnable run once the whole tree exists, so a component can find its
+  // children when it wakes.
+  std::vector<GameObject*> stack{&root};
+  std::vector<GameObject*> order;
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    order.push_back(g);
+    const auto& kids = g->transform().children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+  }
+  for (GameObject* g : order) {
+    for (auto& c : g->components_) RegisterComponent(*c);
+  }
+  for (GameObject* g : order) {
+    for (auto& c : g->components_) Guarded("Awake", [&] { c->Awake(); });
+  }
+  for (GameObject* g : order) {
+    for (auto& c : g->components_) g->NotifyEnableState(*c);
+  }
+  return root;
+}
+
+void Scene::MarkDestroyed(GameObject& object) {
+  object.destroyPending_ = true;
+  for (Transform* child : object.transform().children()) MarkDestroyed(child->gameObject());
+}
+
+void Scene::Destroy(GameObject& object) {
+  if (object.scene_ != this || object.destroyPending_) return;
+  MarkDestroyed(object);
+  pendingDestroy_.push_back(&object);
+}
+
+void Scene::DestroyImmediate(GameObject& object) {
+  if (object.scene_ != this) return;
+  MarkDestroyed(object);
+  DestroyNow(object);
+}
+
+void Scene::DestroyNow(GameObject& object) {
+  // Children first, last child first, so each detaches from a parent that still exists.
+  while (!object.transform().children().empty()) {
+    DestroyNow(object.transform().children().back()->gameObject());
+  }
+  for (auto& c : object.components_) {
+    if (c->enabledCallbackState_) {
+      c->enabledCallbackState_ = false;
+      Guarded("OnDisable", [&] { c->OnDisable(); });
+    }
+    Guarded("OnDestroy", [&] { c->OnDestroy(); });
+    UnregisterComponent(*c);
+  }
+  object.transform().DetachFromParent();
+  const ObjectId id = object.id_;
+  Slot& slot = slots_[id.index];
+  ++slot.generation;
+  freeSlots_.push_back(id.index);
+  --liveCount_;
+  slot.object.reset();
+}
+
+void Scene::FlushDestroyed() {
+  // A destroy callback may destroy more; keep going until nothing is pending.
+  while (!pendingDestroy_.empty()) {
+    std::vector<ObjectId> ids;
+    ids.reserve(pendingDestroy_.size());
+    for (GameObject* g : pendingDestroy_) ids.push_back(g->id_);
+    pendingDestroy_.clear();
+    for (const ObjectId& id : ids) {
+      if (GameObject* g = Resolve(id)) DestroyNow(*g);
+    }
+  }
+}
+
+void Scene::Clear() {
+  pendingDestroy_.clear();
+  while (!roots_.empty()) {
+    GameObject& g = roots_.back()->gameObject();
+    MarkDestroyed(g);
+    DestroyNow(g);
+  }
+}
+
+GameObject* Scene::Resolve(ObjectId id) const {
+  if (id.index >= slots_.size()) return nullptr;
+  const Slot& slot = slots_[id.index];
+  if (slot.generation != id.generation) return nullptr;
+  return slot.object.get();
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+  const std::size_t slash = path.find('/');
+  const std::string_view rootName = path.substr(0, slash);
+  for (Transform* root : roots_) {
+    if (root->gameObject().name() != rootName) continue;
+    if (slash == std::string_view::npos) return &root->gameObject();
+    if (Transform* t = root->Find(path.substr(slash + 1))) return &t->gameObject();
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::Roots() const {
+  std::vector<GameObject*> out;
+  out.reserve(roots_.size());
+  for (Transform* t : roots_) out.push_back(&t->gameObject());
+  return out;
+}
+
+void Scene::RegisterComponent(Component& c) {
+  if (c.updateFlags() != Component::kNone) behaviours_.push_back(&c);
+}
+
+void Scene::UnregisterComponent(Component& c) {
+  if (c.updateFlags() == Component::kNone) return;
+  // Emptied, not erased: a hook pass may be walking the list.
+  std::replace(behaviours_.begin(), behaviours_.end(), &c, static_cast<Component*>(nullptr));
+  std::replace(snapshot_.begin(), snapshot_.end(), &c, static_cast<Component*>(nullptr));
+}
+
+template <typename Fn>
+void Scene::RunHook(unsigned flag, Fn&& fn) {
+  std::erase(behaviours_, nullptr);
+  snapshot_.assign(behaviours_.begin(), behaviours_.end());
+  // Indexes, not iterators: UnregisterComponent empties slots of snapshot_ while we walk.
+  for (std::size_t i = 0; i < snapshot_.size(); ++i) {
+    Component* c = snapshot_[i];
+    if (!c || !(c->updateFlags() & flag) || !c->isActiveAndEnabled()) continue;
+    if (!c->started_) {
+      c->started_ = true;
+      Guarded("Start", [&] { c->Start(); });
+      if (!snapshot_[i] || !c->isActiveAndEnabled()) continue;
+    }
+    Guarded("Update", [&] { fn(*c); });
+  }
+  snapshot_.clear();
+}
+
+void Scene::RunFixedUpdate() {
+  RunHook(Component::kFixedUpdate, [](Component& c) { c.FixedUpdate(); });
+}
+
+void Scene::RunUpdate() {
+  RunHook(Component::kUpdate, [](Component& c) { c.Update(); });
+}
+
+void Scene::RunLateUpdate() {
+  RunHook(Component::kLateUpdate, [](Component& c) { c.LateUpdate(); });
+}
+
+}  // namespace engine

@@ -1,0 +1,236 @@
+#include "engine/tween/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+namespace {
+Tweens* g_current = nullptr;
+}
+
+float Evaluate(Ease ease, float t) {
+  t = mathf::Clamp01(t);
+  switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::OutQuad: return -t * (t - 2);
+    case Ease::InQuad: return t * t;
+    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+  }
+  return t;
+}
+
+Tween& Tween::OnComplete(std::function<void()> fn) {
+  if (state_) state_->onComplete = std::move(fn);
+  return *this;
+}
+Tween& Tween::SetEase(Ease ease) {
+  if (state_) state_->ease = ease;
+  return *this;
+}
+Tween& Tween::SetUnscaled(bool unscaled) {
+  if (state_) state_->unscaled = unscaled;
+  return *this;
+}
+Tween& Tween::SetDelay(float seconds) {
+  if (state_) state_->delay = seconds;
+  return *this;
+}
+void Tween::Pause() {
+  if (state_) state_->playing = false;
+}
+void Tween::Play() {
+  if (state_) state_->playing = true;
+}
+void Tween::Kill(bool complete) {
+  if (!state_ || state_->killed) return;
+  state_->killed = true;
+  if (complete) {
+    if (!state_->started && state_->onStart) state_->onStart();
+    if (state_->apply) state_->apply(1.0f);
+    if (auto fn = std::move(state_->onComplete)) fn();
+  }
+}
+bool Tween::IsActive() const { return state_ && !state_->killed; }
+bool Tween::IsPlaying() const { return IsActive() && state_->playing; }
+float Tween::Elapsed() const { return state_ ? state_->elapsed : 0; }
+
+Tweens* Tweens::Current() { return g_current; }
+Tweens::Tweens() : previous_(g_current) { g_current = this; }
+Tweens::~Tweens() {
+  if (g_current == this) g_current = previous_;
+}
+
+Tween Tweens::Add(std::shared_ptr<TweenState> s) {
+  (stepping_ ? added_ : active_).push_back(s);
+  return Tween(std::move(s));
+}
+
+Tween Tweens::Custom(float duration, std::function<void(float)> apply, GameObjectRef target) {
+  auto s = std::make_shared<TweenState>();
+  s->duration = duration;
+  s->apply = std::move(apply);
+  s->hasTarget = static_cast<bool>(target);
+  s->target = target;
+  return Add(std::move(s));
+}
+
+Tween Tweens::Move(Transform& t, Vector3 end, float duration) {
+  auto start = std::make_shared<Vector3>();
+  GameObjectRef ref(&t.gameObject());
+  Tween tw = Custom(duration, [ref, start, end](float k) {
+    if (GameObject* g = ref.Get()) g->transform().SetPosition(Vector3::Lerp(*start, end, k));
+  }, ref);
+  // Start values are read on the first step, as the tween begins to play.
+  state(tw)->onStart = [ref, start] {
+    if (GameObject* g = ref.Get()) *start = g->transform().position();
+  };
+  return tw;
+}
+
+Tween Tweens::LocalMove(Transform& t, Vector3 end, float duration) {
+  auto start = std::make_shared<Vector3>();
+  GameObjectRef ref(&t.gameObject());
+  Tween tw = Custom(duration, [ref, start, end](float k) {
+    if (GameObject* g = ref.Get()) g->transform().SetLocalPosition(Vector3::Lerp(*start, end, k));
+  }, ref);
+  state(tw)->onStart = [ref, start] {
+    if (GameObject* g = ref.Get()) *start = g->transform().localPosition();
+  };
+  return tw;
+}
+
+Tween Tweens::Rotate(Transform& t, Quaternion end, float duration) {
+  auto start = std::make_shared<Quaternion>();
+  GameObjectRef ref(&t.gameObject());
+  Tween tw = Custom(duration, [ref, start, end](float k) {
+    if (GameObject* g = ref.Get()) g->transform().SetRotation(Quaternion::Slerp(*start, end, k));
+  }, ref);
+  state(tw)->onStart = [ref, start] {
+    if (GameObject* g = ref.Get()) *start = g->transform().rotation();
+  };
+  return tw;
+}
+
+Tween Tweens::LocalRotate(Transform& t, Quaternion end, float duration) {
+  auto start = std::make_shared<Quaternion>();
+  GameObjectRef ref(&t.gameObject());
+  Tween tw = Custom(duration, [ref, start, end](float k) {
+    if (GameObject* g = ref.Get()) g->transform().SetLocalRotation(Quaternion::Slerp(*start, end, k));
+  }, ref);
+  state(tw)->onStart = [ref, start] {
+    if (GameObject* g = ref.Get()) *start = g->transform().localRotation();
+  };
+  return tw;
+}
+
+Tween Tweens::Scale(Transform& t, Vector3 end, float duration) {
+  auto start = std::make_shared<Vector3>();
+  GameObjectRef ref(&t.gameObject());
+  Tween tw = Custom(duration, [ref, start, end](float k) {
+    if (GameObject* g = ref.Get()) g->transform().SetLocalScale(Vector3::Lerp(*start, end, k));
+  }, ref);
+  state(tw)->onStart = [ref, start] {
+    if (GameObject* g = ref.Get()) *start = g->transform().localScale();
+  };
+  return tw;
+}
+
+Tween Tweens::Number(float from, float to, float duration, std::function<void(float)> setter) {
+  return Custom(duration, [from, to, setter = std::move(setter)](float k) { setter(mathf::Lerp(from, to, k)); });
+}
+
+Tween Tweens::ShakePosition(Transform& t, float duration, float strength, int vibrato) {
+  auto start = std::make_shared<Vector3>();
+  GameObjectRef ref(&t.gameObject());
+  const std::uint64_t seed = shakeSeed_ = shakeSeed_ * 6364136223846793005ull + 1442695040888963407ull;
+  const int steps = std::max(1, static_cast<int>(vibrato * std::max(duration, 0.01f)));
+  Tween tw = Custom(duration, [ref, start, strength, steps, seed](float k) {
+    GameObject* g = ref.Get();
+    if (!g) return;
+    if (k >= 1.0f) {
+      g->transform().SetLocalPosition(*start);
+      return;
+    }
+    // One random direction per vibration step, faded out towards the end.
+    const auto step = static_cast<std::uint64_t>(k * static_cast<float>(steps));
+    std::uint64_t h = seed ^ (step * 0xbf58476d1ce4e5b9ull);
+    h ^= h >> 31;
+    h *= 0x94d049bb133111ebull;
+    auto unit = [&h]() {
+      h ^= h >> 29;
+      h *= 0xbf58476d1ce4e5b9ull;
+      return static_cast<float>(h >> 40) / static_cast<float>(1 << 24) * 2.0f - 1.0f;
+    };
+    const Vector3 offset = Vector3{unit(), unit(), unit()} * (strength * (1.0f - k));
+    g->transform().SetLocalPosition(*start + offset);
+  }, ref);
+  state(tw)->ease = Ease::Linear;
+  state(tw)->onStart = [ref, start] {
+    if (GameObject* g = ref.Get()) *start = g->transform().localPosition();
+  };
+  return tw;
+}
+
+int Tweens::Kill(const GameObject& target, bool complete) {
+  int n = 0;
+  for (auto* list : {&active_, &added_}) {
+    for (auto& s : *list) {
+      if (!s->killed && s->hasTarget && s->target.Get() == &target) {
+        Tween(s).Kill(complete);
+        ++n;
+      }
+    }
+  }
+  return n;
+}
+
+void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
+  stepping_ = true;
+  for (std::size_t i = 0; i < active_.size(); ++i) {
+    // Copy: a callback may start tweens, and those land in added_, not here.
+    TweenState& s = *active_[i];
+    if (s.killed || !s.playing) continue;
+    if (s.hasTarget && !s.target.Get()) {
+      s.killed = true;
+      continue;
+    }
+    float dt = s.unscaled ? unscaledDeltaTime : deltaTime;
+    if (s.delay > 0) {
+      s.delay -= dt;
+      if (s.delay > 0) continue;
+      dt = -s.delay;
+      s.delay = 0;
+    }
+    try {
+      if (!s.started) {
+        s.started = true;
+        if (s.onStart) s.onStart();
+      }
+      s.elapsed += dt;
+      const float k = s.duration <= 0 ? 1.0f : std::min(s.elapsed / s.duration, 1.0f);
+      if (s.apply) s.apply(Evaluate(s.ease, k));
+      if (k >= 1.0f && !s.killed) {
+        s.killed = true;
+        if (auto fn = std::move(s.onComplete)) fn();
+      }
+    } catch (const std::exception& e) {
+      s.killed = true;
+      Log::Error(std::string("tween callback failed: ") + e.what());
+    } catch (...) {
+      s.killed = true;
+      Log::Error("tween callback failed");
+    }
+  }
+  stepping_ = false;
+  std::erase_if(active_, [](const auto& s) { return s->killed; });
+  if (!added_.empty()) {
+    for (auto& s : added_) active_.push_back(std::move(s));
+    added_.clear();
+  }
+}
+
+}  // namespace engine

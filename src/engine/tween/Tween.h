@@ -1,0 +1,97 @@
+// Tweening: move, local move, rotate (shortest way), scale, a number, and position shake,
+// with linear or the default easing, completion callbacks, pause and kill through a handle.
+// Tweens step once per frame in game time (or real time with SetUnscaled); a tween whose
+// target object is destroyed stops silently.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "engine/scene/Ref.h"
+
+namespace engine {
+
+enum class Ease { Linear, OutQuad, InQuad, InOutQuad };
+// The easing used where a caller names none.
+constexpr Ease kDefaultEase = Ease::OutQuad;
+float Evaluate(Ease ease, float t);
+
+struct TweenState;
+
+class Tween {
+ public:
+  Tween() = default;
+  explicit Tween(std::shared_ptr<TweenState> state) : state_(std::move(state)) {}
+
+  Tween& OnComplete(std::function<void()> fn);
+  Tween& SetEase(Ease ease);
+  Tween& SetUnscaled(bool unscaled = true);
+  Tween& SetDelay(float seconds);
+
+  void Pause();
+  void Play();
+  // With complete, jumps to the end and runs the completion callback.
+  void Kill(bool complete = false);
+  bool IsActive() const;
+  bool IsPlaying() const;
+  float Elapsed() const;
+
+ private:
+  friend class Tweens;
+  std::shared_ptr<TweenState> state_;
+};
+
+struct TweenState {
+  float duration = 0;
+  float elapsed = 0;
+  float delay = 0;
+  Ease ease = kDefaultEase;
+  bool unscaled = false;
+  bool playing = true;
+  bool killed = false;
+  bool started = false;
+  bool hasTarget = false;
+  GameObjectRef target;
+  std::function<void()> onStart;       // captures the start value on the first step
+  std::function<void(float)> apply;    // eased progress, 0 to 1
+  std::function<void()> onComplete;
+};
+
+class Tweens {
+ public:
+  static Tweens* Current();
+  Tweens();
+  ~Tweens();
+  Tweens(const Tweens&) = delete;
+  Tweens& operator=(const Tweens&) = delete;
+
+  Tween Move(Transform& t, Vector3 end, float duration);
+  Tween LocalMove(Transform& t, Vector3 end, float duration);
+  Tween Rotate(Transform& t, Quaternion end, float duration);
+  Tween LocalRotate(Transform& t, Quaternion end, float duration);
+  Tween Scale(Transform& t, Vector3 end, float duration);
+  Tween Number(float from, float to, float duration, std::function<void(float)> setter);
+  // Random offsets around the start position that fade out; ends where it began.
+  Tween ShakePosition(Transform& t, float duration, float strength, int vibrato = 10);
+  Tween Custom(float duration, std::function<void(float)> apply, GameObjectRef target = {});
+
+  // Kills every tween of an object.
+  int Kill(const GameObject& target, bool complete = false);
+
+  // Advances every tween; tweens made during the step start with the next one.
+  void Step(float deltaTime, float unscaledDeltaTime);
+  std::size_t Count() const { return active_.size() + added_.size(); }
+
+ private:
+  static TweenState* state(Tween& t) { return t.state_.get(); }
+  Tween Add(std::shared_ptr<TweenState> s);
+  std::vector<std::shared_ptr<TweenState>> active_;
+  std::vector<std::shared_ptr<TweenState>> added_;
+  bool stepping_ = false;
+  std::uint64_t shakeSeed_ = 0x9e3779b97f4a7c15ull;
+  Tweens* previous_;
+};
+
+}  // namespace engine
