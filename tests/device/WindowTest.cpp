@@ -1,0 +1,169 @@
+// Opens a real window (the X display when there is one, else SDL's offscreen driver over
+// EGL), draws a few coloured boxes and a Chinese text, reads the frame back and checks
+// pixel statistics in fixed regions.
+#include <gtest/gtest.h>
+
+#ifdef SKYPERCH_HAVE_WINDOW
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/core/Engine.h"
+#include "engine/device/GlRenderer.h"
+#include "engine/device/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Skybox.h"
+#include "engine/resources/Png.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using namespace engine;
+
+struct RegionStats {
+  float r = 0, g = 0, b = 0;  // means, 0..255
+  int dark = 0;               // pixels with every channel below 80
+  int count = 0;
+};
+
+RegionStats Measure(const Texture& t, float fx0, float fy0, float fx1, float fy1) {
+  RegionStats s;
+  const int x0 = static_cast<int>(fx0 * t.width), x1 = static_cast<int>(fx1 * t.width);
+  const int y0 = static_cast<int>(fy0 * t.height), y1 = static_cast<int>(fy1 * t.height);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* p = &t.rgba[(static_cast<std::size_t>(y) * t.width + x) * 4];
+      s.r += p[0];
+      s.g += p[1];
+      s.b += p[2];
+      if (p[0] < 80 && p[1] < 80 && p[2] < 80) ++s.dark;
+      ++s.count;
+    }
+  }
+  if (s.count) {
+    s.r /= s.count;
+    s.g /= s.count;
+    s.b /= s.count;
+  }
+  return s;
+}
+
+std::shared_ptr<Material> Colored(Color c) {
+  auto m = std::make_shared<Material>();
+  m->color = c;
+  return m;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device::WindowOptions options;
+    options.width = 360;
+    options.height = 640;
+    options.vsync = false;
+    options.audio = false;
+    const char* display = std::getenv("DISPLAY");
+    options.offscreen = !(display && *display);
+    devices_ = device::OpenWindow(engine_, options);
+    if (!devices_) GTEST_SKIP() << "no display and no offscreen GL here";
+  }
+
+  Engine engine_;
+  std::optional<device::WindowDevices> devices_;
+};
+
+TEST_F(WindowTest, DrawsBoxesSkyAndChineseText) {
+  Scene& scene = engine_.scene();
+  GameObject& cam = scene.CreateObject("Main Camera");
+  cam.SetTag("MainCamera");
+  auto& camera = cam.AddComponent<Camera>();
+  camera.clearFlags = CameraClearFlags::SolidColor;
+  camera.backgroundColor = {0.2f, 0.4f, 0.8f, 1};
+  cam.transform().SetPosition({0, 0, -10});
+
+  auto box = [&](Vector3 p, Color c) {
+    GameObject& g = scene.CreateObject("Box");
+    g.transform().SetPosition(p);
+    g.transform().SetLocalScale({2.5f, 2.5f, 2.5f});
+    g.AddComponent<MeshRenderer>().SetMaterial(Colored(c));
+  };
+  box({-2.5f, 1.5f, 0}, {0.9f, 0.1f, 0.1f, 1});
+  box({2.5f, 1.5f, 0}, {0.1f, 0.85f, 0.1f, 1});
+  // Many more of one kind, for the instancing count.
+  for (int i = 0; i < 200; ++i) box({-4.0f + static_cast<float>(i % 20) * 0.4f, -60.0f - static_cast<float>(i / 20), 0}, {1, 1, 0, 1});
+
+  GameObject& canvasObj = scene.CreateObject("Canvas");
+  canvasObj.AddComponent<Canvas>().layer = CanvasLayer::Normal;
+  canvasObj.AddComponent<RectTransform>();
+  GameObject& panel = scene.CreateObject("Panel", &canvasObj.transform());
+  auto& rt = panel.AddComponent<RectTransform>();
+  rt.anchorMin = {0, 0};
+  rt.anchorMax = {1, 0};
+  rt.pivot = {0.5f, 0};
+  rt.sizeDelta = {0, 500};
+  panel.AddComponent<Image>().color = Color::White();
+  GameObject& label = scene.CreateObject("Label", &panel.transform());
+  auto& lrt = label.AddComponent<RectTransform>();
+  lrt.anchorMin = {0, 0};
+  lrt.anchorMax = {1, 1};
+  lrt.sizeDelta = {0, 0};
+  auto& text = label.AddComponent<Text>();
+  text.text = "建造高楼 Skyperch";
+  text.fontSize = 120;
+  text.color = {0, 0, 0, 1};
+
+  engine_.StepFrame();
+  const auto shot = devices_->renderer->CaptureFrame(scene);
+  ASSERT_TRUE(shot);
+  ASSERT_GT(shot->width, 0);
+  // For a look at the frame: SKYPERCH_TEST_SHOT=/tmp/frame.png
+  if (const char* keep = std::getenv("SKYPERCH_TEST_SHOT")) png::WriteFile(*shot, keep);
+
+  // Rows run top first: the boxes sit in the upper half, the panel at the bottom.
+  const RegionStats sky = Measure(*shot, 0.02f, 0.02f, 0.15f, 0.1f);
+  EXPECT_NEAR(sky.b, 0.8f * 255, 12);
+  EXPECT_NEAR(sky.r, 0.2f * 255, 12);
+  const RegionStats left = Measure(*shot, 0.18f, 0.30f, 0.26f, 0.36f);
+  EXPECT_GT(left.r, left.g + 60) << "red box on the left";
+  EXPECT_GT(left.r, left.b + 60);
+  const RegionStats right = Measure(*shot, 0.74f, 0.30f, 0.82f, 0.36f);
+  EXPECT_GT(right.g, right.r + 60) << "green box on the right";
+  const RegionStats panelEdge = Measure(*shot, 0.0f, 0.86f, 0.05f, 0.99f);
+  EXPECT_GT(panelEdge.r, 240);
+  EXPECT_GT(panelEdge.b, 240);
+  const RegionStats textBand = Measure(*shot, 0.05f, 0.86f, 0.95f, 0.96f);
+  EXPECT_GT(textBand.dark, textBand.count / 50) << "the text left dark pixels on the panel";
+  EXPECT_LT(textBand.dark, textBand.count / 2);
+
+  const device::FrameStats stats = devices_->Stats();
+  EXPECT_LE(stats.drawCalls, 6) << "boxes of one kind share draws";
+  EXPECT_EQ(stats.culled, 200) << "the yellow rows lie below the view";
+}
+
+TEST_F(WindowTest, ScreenshotIsAPng) {
+  Scene& scene = engine_.scene();
+  GameObject& cam = scene.CreateObject("Main Camera");
+  cam.AddComponent<Camera>();
+  GameObject& sky = scene.CreateObject("Sky");
+  sky.AddComponent<Skybox>().material = std::make_shared<Material>();
+  engine_.StepFrame();
+  const auto file = std::filesystem::temp_directory_path() / ("skyperch_shot_" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(devices_->SaveScreenshot(scene, file));
+  std::ifstream in(file, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+
+#else
+TEST(WindowTest, BuiltWithoutWindow) { GTEST_SKIP() << "built without SKYPERCH_WINDOW"; }
+#endif
