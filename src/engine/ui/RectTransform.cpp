@@ -1,15 +1,24 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
 namespace {
-Vector2 g_screen{1080, 2248};
+Vector2 g_override{0, 0};
 }
 
-void RectTransform::SetScreenSize(Vector2 pixels) { g_screen = pixels; }
-Vector2 RectTransform::ScreenSize() { return g_screen; }
+void RectTransform::SetScreenSize(Vector2 pixels) { g_override = pixels; }
+
+Vector2 RectTransform::ScreenSize() {
+  if (g_override.x > 0 && g_override.y > 0) return g_override;
+  if (Engine* e = Engine::TryGet()) {
+    const Screen& s = e->app().screen;
+    if (s.width > 0 && s.height > 0) return {static_cast<float>(s.width), static_cast<float>(s.height)};
+  }
+  return {1080, 2248};
+}
 
 void RectTransform::CopySettingsFrom(const RectTransform& o) {
   anchorMin = o.anchorMin;
@@ -26,7 +35,7 @@ bool RectTransform::IsCanvasRoot() const { return gameObject().GetComponent<Canv
 Vector2 RectTransform::size() const {
   if (IsCanvasRoot()) {
     const Canvas* c = gameObject().GetComponent<Canvas>();
-    if (!c->worldSpace) return c->Size(g_screen);
+    if (!c->worldSpace) return c->Size(ScreenSize());
     return sizeDelta;
   }
   const Vector2 parent = ParentSize();
@@ -43,9 +52,9 @@ Vector2 RectTransform::ParentSize() const {
   const Transform* parent = transform().parent();
   if (parent) {
     if (const auto* r = parent->gameObject().GetComponent<RectTransform>()) return r->size();
-    if (const auto* c = parent->gameObject().GetComponent<Canvas>()) return c->worldSpace ? Vector2{} : c->Size(g_screen);
+    if (const auto* c = parent->gameObject().GetComponent<Canvas>()) return c->worldSpace ? Vector2{} : c->Size(ScreenSize());
   }
-  return g_screen;
+  return ScreenSize();
 }
 
 Vector2 RectTransform::AnchorReference() const {

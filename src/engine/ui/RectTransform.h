@@ -41,7 +41,8 @@ class RectTransform final : public ComponentOf<RectTransform> {
   // it once per frame, parents first).
   void Sync();
 
-  // The screen size that canvas-less widgets and canvas roots measure against.
+  // The screen size canvases measure against: the engine's screen, unless a draw-list
+  // pass sets its own for its walk (zero clears it).
   static void SetScreenSize(Vector2 pixels);
   static Vector2 ScreenSize();
 

@@ -94,6 +94,7 @@ void BuildUiDrawList(const Scene& scene, Vector2 screen, std::vector<UiDrawItem>
     const Walk w{screen, c->ScaleFactor(screen), c, out};
     Visit(w, c->gameObject(), root, &root);
   }
+  RectTransform::SetScreenSize({0, 0});
 }
 
 void BuildWorldUiDrawList(const Scene& scene, std::vector<UiDrawItem>& out) {
