@@ -146,7 +146,57 @@ bool GlRenderer::Init(const std::string& fontPath, std::string* error) {
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(64));
     glVertexAttribDivisor(7, 1);
   }
-  glGenVertexArrays(1, &skyVao_);
+  // Sky faces in slot order: front +z, back -z, left +x, right -x, down -y. Each side
+  // carries the top triangle above it, held at its upper row (v = 1).
+  {
+    struct V {
+      float x, y, z, u, v;
+    };
+    std::vector<V> sky;
+    auto side = [&](int face, auto uOf) {
+      skyFirst_[face] = static_cast<GLint>(sky.size());
+      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};  // (s, t)
+      auto at = [&](float s, float t) {
+        switch (face) {
+          case 0: return V{s, t, 1, 0, 0};
+          case 1: return V{-s, t, -1, 0, 0};
+          case 2: return V{1, t, -s, 0, 0};
+          default: return V{-1, t, s, 0, 0};
+        }
+      };
+      V q[4];
+      for (int i = 0; i < 4; ++i) {
+        q[i] = at(corners[i][0], corners[i][1]);
+        q[i].u = uOf(q[i]);
+        q[i].v = (corners[i][1] + 1) * 0.5f;
+      }
+      for (int i : {0, 1, 2, 0, 2, 3}) sky.push_back(q[i]);
+      V apex{0, 1, 0, 0.5f, 1};
+      V a = q[3], b = q[2];
+      a.v = b.v = 1;
+      sky.push_back(a);
+      sky.push_back(b);
+      sky.push_back(apex);
+      skyCount_[face] = static_cast<GLint>(sky.size()) - skyFirst_[face];
+    };
+    side(0, [](const V& p) { return (p.x + 1) * 0.5f; });
+    side(1, [](const V& p) { return (-p.x + 1) * 0.5f; });
+    side(2, [](const V& p) { return (-p.z + 1) * 0.5f; });
+    side(3, [](const V& p) { return (p.z + 1) * 0.5f; });
+    skyFirst_[4] = static_cast<GLint>(sky.size());
+    const V down[4] = {{-1, -1, -1, 0, 0}, {1, -1, -1, 1, 0}, {1, -1, 1, 1, 1}, {-1, -1, 1, 0, 1}};
+    for (int i : {0, 1, 2, 0, 2, 3}) sky.push_back(down[i]);
+    skyCount_[4] = 6;
+    glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sky.size() * sizeof(V)), sky.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(12));
+  }
   glGenVertexArrays(1, &uiVao_);
   glBindVertexArray(uiVao_);
   glGenBuffers(1, &uiVbo_);
@@ -170,6 +220,13 @@ bool GlRenderer::Init(const std::string& fontPath, std::string* error) {
   glSamplerParameteri(clampSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glSamplerParameteri(clampSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
+  // The sky is magnified, never shrunk: plain bilinear is enough and cheaper.
+  glGenSamplers(1, &skySampler_);
+  glSamplerParameteri(skySampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(skySampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(skySampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(skySampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
   const std::uint8_t white[4] = {255, 255, 255, 255};
   white_ = MakeTexture(1, 1, white, true);
   // A soft day gradient for sky slots that have no texture yet.
@@ -184,8 +241,8 @@ bool GlRenderer::Init(const std::string& fontPath, std::string* error) {
   skyFallback_ = MakeTexture(1, 32, grad, true);
 
   glUseProgram(skyProgram_);
-  const char* names[10] = {"uA0", "uA1", "uA2", "uA3", "uA4", "uB0", "uB1", "uB2", "uB3", "uB4"};
-  for (int i = 0; i < 10; ++i) glUniform1i(U(skyProgram_, names[i]), i);
+  glUniform1i(U(skyProgram_, "uA"), 0);
+  glUniform1i(U(skyProgram_, "uB"), 1);
   glUseProgram(meshProgram_);
   glUniform1i(U(meshProgram_, "uTex"), 0);
   glUseProgram(uiProgram_);
@@ -405,8 +462,6 @@ void GlRenderer::DrawCamera(Scene& scene, Camera& camera, int x, int y, int widt
     case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Nothing: break;
   }
-  if (sky) DrawSky(*sky->material, camera, aspect);
-
   const Matrix4 viewProj = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
   const Vector3 camPos = camera.transform().position();
   const DrawList& list = builder_.Build(scene, viewProj, camPos);
@@ -443,6 +498,7 @@ void GlRenderer::DrawCamera(Scene& scene, Camera& camera, int x, int y, int widt
   // The view flips z into OpenGL's eye space, which mirrors the winding.
   glFrontFace(GL_CW);
   DrawBatches(list.opaque, camera);
+  if (sky) DrawSky(*sky->material, camera, aspect);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -459,37 +515,40 @@ void GlRenderer::DrawCamera(Scene& scene, Camera& camera, int x, int y, int widt
 void GlRenderer::DrawSky(const Material& sky, const Camera& camera, float aspect) {
   glUseProgram(skyProgram_);
   glBindVertexArray(skyVao_);
+  // The cube turns with the camera but never moves: only the view's rotation counts.
   const Transform& t = camera.transform();
-  const float tanY = std::tan((camera.orthographic ? 60.0f : camera.fieldOfView) * mathf::kDeg2Rad * 0.5f);
-  const Vector3 r = t.right() * (tanY * aspect), u = t.up() * tanY, f = t.forward();
-  glUniform3f(U(skyProgram_, "uRight"), r.x, r.y, r.z);
-  glUniform3f(U(skyProgram_, "uUp"), u.x, u.y, u.z);
-  glUniform3f(U(skyProgram_, "uForward"), f.x, f.y, f.z);
+  const float fov = camera.orthographic ? 60.0f : camera.fieldOfView;
+  const Matrix4 vp = Matrix4::Perspective(fov, aspect, 0.1f, 10) * Matrix4::View({0, 0, 0}, t.rotation());
+  glUniformMatrix4fv(U(skyProgram_, "uViewProj"), 1, GL_FALSE, vp.m.data());
   glUniform1f(U(skyProgram_, "uBlend"), sky.GetFloat("_Blend", 0));
   glUniform4f(U(skyProgram_, "uTint"), sky.color.r, sky.color.g, sky.color.b, 1);
-  for (int i = 0; i < 10; ++i) {
-    const char* slot = i < 5 ? Skybox::kFaceSlots[static_cast<std::size_t>(i)] : Skybox::kFaceSlots2[static_cast<std::size_t>(i - 5)];
-    auto tex = sky.GetTexture(slot);
-    // A missing second set shows the first.
-    if (!tex && i >= 5) tex = sky.GetTexture(Skybox::kFaceSlots[static_cast<std::size_t>(i - 5)]);
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-    glBindTexture(GL_TEXTURE_2D, tex ? TextureFor(tex) : skyFallback_);
-    glBindSampler(static_cast<GLuint>(i), clampSampler_);
-  }
-  glDisable(GL_DEPTH_TEST);
+  // Drawn after the opaque meshes at the far plane, so covered pixels are never shaded.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++drawCalls_;
+  for (int i = 0; i < 2; ++i) glBindSampler(static_cast<GLuint>(i), skySampler_);
+  for (std::size_t f = 0; f < 5; ++f) {
+    auto first = sky.GetTexture(Skybox::kFaceSlots[f]);
+    auto second = sky.GetTexture(Skybox::kFaceSlots2[f]);
+    if (!second) second = first;  // a missing second set shows the first
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, first ? TextureFor(first) : skyFallback_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, second ? TextureFor(second) : skyFallback_);
+    glDrawArrays(GL_TRIANGLES, skyFirst_[f], skyCount_[f]);
+    ++drawCalls_;
+  }
   glDepthMask(GL_TRUE);
-  for (int i = 9; i >= 0; --i) {
+  for (int i = 1; i >= 0; --i) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
     glBindSampler(static_cast<GLuint>(i), 0);
   }
 }
 
 void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, const Camera&) {
+  glUseProgram(meshProgram_);  // the sky may have run in between; uniforms stay set
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, repeatSampler_);
   const GLint uMode = U(meshProgram_, "uMode");
@@ -511,7 +570,7 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, const Camera
       glUniform1f(uFp2, b.material->GetFloat("_FresnelPow2", 5));
     }
     // Planes and quads are seen from both sides; the atmosphere from inside.
-    const bool twoSided = b.mesh != MeshKind::Box;
+    const bool twoSided = b.mesh == MeshKind::Quad || b.mesh == MeshKind::Plane || mode == 2;
     if (twoSided) glDisable(GL_CULL_FACE);
     for (std::size_t at = 0; at < b.instances.size(); at += kMaxInstancesPerDraw) {
       const std::size_t n = std::min<std::size_t>(kMaxInstancesPerDraw, b.instances.size() - at);

@@ -1,6 +1,6 @@
-// The OpenGL 3.3 core renderer of the window: every enabled camera in depth order (sky or
-// colour clear, instanced opaque batches, transparent batches far to near, world-space
-// canvases), then the screen canvases from Back to Tips. Owns the window and its GL
+// The OpenGL 3.3 core renderer of the window: every enabled camera in depth order (clear,
+// instanced opaque batches near to far, the sky behind them, transparent batches far to
+// near, world-space canvases), then the screen canvases from Back to Tips. Owns the window and its GL
 // context, and the frame statistics for the frame-time report.
 #pragma once
 
@@ -79,9 +79,10 @@ class GlRenderer final : public Renderer {
   GLuint meshEbo_[static_cast<int>(MeshKind::Count)] = {};
   GLsizei meshIndexCount_[static_cast<int>(MeshKind::Count)] = {};
   GLuint instanceVbo_ = 0;
-  GLuint skyVao_ = 0;
+  GLuint skyVao_ = 0, skyVbo_ = 0;
+  GLint skyFirst_[5] = {}, skyCount_[5] = {};
   GLuint uiVao_ = 0, uiVbo_ = 0;
-  GLuint repeatSampler_ = 0, clampSampler_ = 0;
+  GLuint repeatSampler_ = 0, clampSampler_ = 0, skySampler_ = 0;
   GLuint white_ = 0, skyFallback_ = 0;
   std::map<const Texture*, GpuTexture> textures_;
   std::map<const Texture*, RenderTarget> targets_;

@@ -67,6 +67,7 @@ const DrawList& DrawListBuilder::Build(const Scene& scene, const Matrix4& viewPr
   opaqueUsed_ = 0;
   transparentUsed_ = 0;
   index_.clear();
+  pendingOpaque_.clear();
   pendingTransparent_.clear();
 
   auto keyOf = [](const MeshRenderer::Placement& p, const Material& m) {
@@ -87,14 +88,18 @@ const DrawList& DrawListBuilder::Build(const Scene& scene, const Matrix4& viewPr
       continue;
     }
     const Material& m = r->material() ? *r->material() : DefaultMaterial();
-    if (IsTransparent(m)) {
-      pendingTransparent_.push_back({r, &m, (p.bounds.center - cameraPosition).SqrLength()});
-      continue;
-    }
-    const Key key = keyOf(p, m);
+    const float distance = (p.bounds.center - cameraPosition).SqrLength();
+    (IsTransparent(m) ? pendingTransparent_ : pendingOpaque_).push_back({r, &m, distance});
+  }
+
+  std::sort(pendingOpaque_.begin(), pendingOpaque_.end(),
+            [](const Pending& a, const Pending& b) { return a.distance < b.distance; });
+  for (const Pending& o : pendingOpaque_) {
+    const MeshRenderer::Placement& p = o.renderer->placement();
+    const Key key = keyOf(p, *o.material);
     auto [it, fresh] = index_.try_emplace(key, opaqueUsed_);
-    if (fresh) Open(list_.opaque, opaqueUsed_, key, m);
-    append(list_.opaque[it->second], p, m);
+    if (fresh) Open(list_.opaque, opaqueUsed_, key, *o.material);
+    append(list_.opaque[it->second], p, *o.material);
   }
 
   // Far to near, so blending sees what lies behind; neighbours that match share a draw.

@@ -1,8 +1,8 @@
 // Turns the scene's enabled mesh renderers into instanced batches for one camera: boxes
 // outside the view frustum are dropped, and renderers that share mesh, shader, texture and
 // tiling become one batch of per-instance matrices and colours, so a tower of thousands of
-// identical floors costs a handful of draws. Opaque batches come in any order; transparent
-// ones far to near. Device-free, so it is tested and measured headless.
+// identical floors costs a handful of draws. Opaque instances come near to far (so the
+// depth test skips hidden pixels early); transparent batches far to near. Device-free, so it is tested and measured headless.
 #pragma once
 
 #include <array>
@@ -86,6 +86,7 @@ class DrawListBuilder {
   std::size_t opaqueUsed_ = 0;
   std::size_t transparentUsed_ = 0;
   std::unordered_map<Key, std::size_t, KeyHash> index_;
+  std::vector<Pending> pendingOpaque_;
   std::vector<Pending> pendingTransparent_;
 };
 
