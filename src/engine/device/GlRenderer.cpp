@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -486,8 +487,22 @@ void GlRenderer::DrawCamera(Scene& scene, Camera& camera, int x, int y, int widt
   glUniform3f(U(meshProgram_, "uLightColor"), lightColor.r, lightColor.g, lightColor.b);
   glUniform1f(U(meshProgram_, "uAmbient"), ambient);
   glUniform3f(U(meshProgram_, "uCameraPos"), camPos.x, camPos.y, camPos.z);
-  // Distance haze towards the clear colour keeps far floors soft.
-  glUniform3f(U(meshProgram_, "uFogColor"), bg.r, bg.g, bg.b);
+  // Distance haze keeps far floors soft; it fades into the sky's horizon when there is one.
+  Color fog = bg;
+  if (sky) {
+    auto horizon = [&](const char* slot) {
+      auto t = sky->material->GetTexture(slot);
+      return t && t->width > 0 && !t->rgba.empty() ? std::optional<Color>(t->GetPixel(t->width / 2, t->height / 2)) : std::nullopt;
+    };
+    const auto a = horizon(Skybox::kFaceSlots[0]);
+    const auto b = horizon(Skybox::kFaceSlots2[0]);
+    const float blend = mathf::Clamp01(sky->material->GetFloat("_Blend", 0));
+    if (a) {
+      const Color c2 = b ? *b : *a;
+      fog = {mathf::Lerp(a->r, c2.r, blend), mathf::Lerp(a->g, c2.g, blend), mathf::Lerp(a->b, c2.b, blend), 1};
+    }
+  }
+  glUniform3f(U(meshProgram_, "uFogColor"), fog.r, fog.g, fog.b);
   glUniform2f(U(meshProgram_, "uFog"), camera.farClipPlane * 0.35f, camera.farClipPlane);
 
   glEnable(GL_DEPTH_TEST);
@@ -585,6 +600,23 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, const Camera
   glBindSampler(0, 0);
 }
 
+const TextLayoutResult& GlRenderer::Layout(const Text& t, float boxW, float boxH) {
+  // Measuring runs the font over every character, so layouts are kept while texts stay.
+  std::string key = t.text;
+  key += '\0';
+  for (float v : {static_cast<float>(t.fontSize), boxW, boxH, static_cast<float>(t.alignment), t.wrap ? 1.0f : 0.0f,
+                  t.lineSpacing}) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  auto it = layouts_.find(key);
+  if (it == layouts_.end()) {
+    if (layouts_.size() > 1024) layouts_.clear();
+    it = layouts_.emplace(std::move(key), LayoutText(t.text, static_cast<float>(t.fontSize), boxW, boxH, t.alignment,
+                                                     t.wrap, t.lineSpacing, *fonts_)).first;
+  }
+  return it->second;
+}
+
 void GlRenderer::AddQuad(const std::array<Vector3, 4>& c, Vector2 uvMin, Vector2 uvMax, Color col) {
   // Texture rows run top first, so v = 0 is the top edge.
   const UiVertex v[4] = {{c[0].x, c[0].y, c[0].z, uvMin.x, uvMax.y, col.r, col.g, col.b, col.a},
@@ -635,7 +667,7 @@ void GlRenderer::DrawUi(const std::vector<UiDrawItem>& items, const Matrix4& pro
     if (boxW <= 0 || boxH <= 0) continue;
     const Text& t = *item.text;
     const auto size = static_cast<float>(t.fontSize);
-    const TextLayoutResult layout = LayoutText(t.text, size, boxW, boxH, t.alignment, t.wrap, t.lineSpacing, *fonts_);
+    const TextLayoutResult& layout = Layout(t, boxW, boxH);
     const float px = screen ? size * item.scale : std::clamp(size * 2.0f, 16.0f, 96.0f);
     const int pixelSize = std::max(4, static_cast<int>(std::lround(px)));
     const float unitsPerPixel = size / static_cast<float>(pixelSize);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -13,12 +15,14 @@
 #include "engine/device/Window.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/TextLayout.h"
 #include "engine/ui/UiDrawList.h"
 
 struct SDL_Window;
 
 namespace engine {
 class Camera;
+class Text;
 }
 
 namespace engine::device {
@@ -64,6 +68,7 @@ class GlRenderer final : public Renderer {
   void DrawBatches(const std::vector<DrawBatch>& batches, const Camera& camera);
   void DrawUi(const std::vector<UiDrawItem>& items, const Matrix4& projection, bool screen);
   void FlushUi(GLuint texture);
+  const TextLayoutResult& Layout(const Text& text, float boxWidth, float boxHeight);
   void AddQuad(const std::array<Vector3, 4>& corners, Vector2 uvMin, Vector2 uvMax, Color color);
   GLuint TextureFor(const std::shared_ptr<Texture>& t);
   RenderTarget& TargetFor(Texture& t);
@@ -89,6 +94,7 @@ class GlRenderer final : public Renderer {
   std::vector<UiVertex> uiVertices_;
   std::vector<UiDrawItem> uiItems_;
   std::vector<UiDrawItem> worldUiItems_;
+  std::unordered_map<std::string, TextLayoutResult> layouts_;
   DrawListBuilder builder_;
   std::unique_ptr<FontCache> fonts_ = std::make_unique<FontCache>();
   bool fontsOk_ = false;

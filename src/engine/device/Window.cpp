@@ -45,9 +45,12 @@ std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& opt
   } else if (!HasDisplay()) {
     Log::Error("No display found (DISPLAY is not set); run with --headless to play without a window");
     return std::nullopt;
+  } else if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    // Only X is there: do not let SDL probe Wayland (it prints its own complaints).
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Log::Error(std::string("No display: ") + SDL_GetError() + "; run with --headless to play without a window");
+    Log::Error(std::string("No display found (") + SDL_GetError() + "); run with --headless to play without a window");
     return std::nullopt;
   }
   auto session = std::make_shared<SdlSession>();
