@@ -22,6 +22,28 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+
+// Mesa's drivers and fontconfig keep caches until exit, and the drivers are unloaded
+// before the leak report, which then cannot name them. Keep them loaded so the report can,
+// and leave their own allocations out of it; leaks in our code still fail the run.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libGLX_mesa\nleak:libEGL_mesa\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\n"
+         "leak:libfontconfig\nleak:libX11\nleak:libdbus\nleak:libSDL2\n";
+}
+
+namespace {
+const bool g_keepDriversLoaded = [] {
+  for (const char* lib : {"libGLX_mesa.so.0", "libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                          "libLLVM-15.so.1", "libglapi.so.0"}) {
+    dlopen(lib, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  }
+  return true;
+}();
+}  // namespace
+#endif
+
 namespace {
 
 using namespace engine;
