@@ -1,0 +1,29 @@
+#include "HeadlessReport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "game/core/MainManager.h"
+#include "game/economy/DataManager.h"
+
+namespace app {
+
+std::string HeadlessReport(game::GameSession& session, double wallSeconds) {
+  engine::Engine& e = session.engine();
+  const engine::KeyValueStore& store = e.store();
+  nlohmann::json r;
+  const bool running = game::MainManager::HasInstance() && game::DataManager::HasInstance();
+  r["level"] = running ? game::MainManager::Instance().GetLevel() : 0;
+  r["stored_level"] = store.GetInt("CurLevel");
+  r["money"] = running ? game::DataManager::Instance().GetGold() : store.GetInt("MyMoney");
+  r["prosperity"] = running ? game::DataManager::Instance().GetParameter1() : store.GetInt("MyParameter1");
+  r["broken"] = store.GetInt("BrokenLevel");
+  r["messages"] = 0;
+  r["frames"] = e.time().frameCount;
+  r["game_seconds"] = e.time().time;
+  r["wall_seconds"] = wallSeconds;
+  r["game_seconds_per_wall_second"] = wallSeconds > 0 ? e.time().time / wallSeconds : 0.0;
+  r["seed"] = e.random().GetSeed();
+  return r.dump(2);
+}
+
+}  // namespace app
