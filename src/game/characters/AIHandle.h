@@ -19,11 +19,13 @@ class AIHandle {
   void Init();
   void RemoveAtAll();
 
+  void RefreshAIData(const std::string&, int) {}
  private:
   void OnGameStep(GameStep step);
   void OnGameMessage(MessageType type, MessagePtr msg);
   MainMono* Com = nullptr;
   bool registered_ = false;
 };
+
 
 }  // namespace game

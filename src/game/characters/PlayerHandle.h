@@ -19,11 +19,15 @@ class PlayerHandle {
   void Init();
   void RemoveAtAll();
 
+  void Move(engine::Vector3) {}
+  CharacterBase* GetPlayer() const { return nullptr; }
+  void CloseArrow() {}
  private:
   void OnGameStep(GameStep step);
   void OnGameMessage(MessageType type, MessagePtr msg);
   MainMono* Com = nullptr;
   bool registered_ = false;
 };
+
 
 }  // namespace game

@@ -107,6 +107,52 @@ void MainManager::RemoveAtAll() {
 
 int MainManager::GetLevel() const { return MH ? MH->GetLevel() : 0; }
 
+const BrickData* MainManager::GetEmptyBrick() const { return MH ? MH->GetEmptyBrick() : nullptr; }
+
+void MainManager::TriBrick(engine::GameObject* PlayerBirck, engine::GameObject* floorBrick) {
+  if (MH) MH->TriBrick(PlayerBirck, floorBrick);
+}
+
+void MainManager::InStairs(CharacterBase* chara, bool GoUp, bool superSpeed, std::function<void()> complete) {
+  if (MH) MH->InStairs(chara, GoUp, superSpeed, std::move(complete));
+}
+
+int MainManager::RarningsCount(int curLevel) const { return MH ? MH->RarningsCount(curLevel) : 0; }
+
+void MainManager::CountScience(const std::string& keyName, int level) {
+  if (MH) MH->CountScience(keyName, level);
+}
+
+void MainManager::SetParent2Map(InMapParent type, engine::Transform* tran) {
+  if (MH) MH->SetParent(type, tran);
+}
+
+void MainManager::SwitchFixed(bool bo) {
+  if (MH) MH->SwitchFixed(bo);
+}
+
+void MainManager::RefreshTenFloor() {
+  if (MH) MH->RefreshTenFloor();
+}
+
+void MainManager::RefreshAIData(const std::string& keyName, int level) {
+  if (AH) AH->RefreshAIData(keyName, level);
+}
+
+std::vector<std::shared_ptr<MsgData>> MainManager::GetMsgDta() const {
+  return TipsH ? TipsH->GetMsgDta() : std::vector<std::shared_ptr<MsgData>>{};
+}
+
+void MainManager::PlayerMove(engine::Vector3 v3) {
+  if (PH) PH->Move(v3);
+}
+
+CharacterBase* MainManager::GetPlayer() const { return PH ? PH->GetPlayer() : nullptr; }
+
+void MainManager::CloseArrow() {
+  if (PH) PH->CloseArrow();
+}
+
 namespace {
 
 enum class AbPlatform { Windows, IOS, Android, Other };

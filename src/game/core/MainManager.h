@@ -10,7 +10,10 @@
 
 #include "engine/core/Event.h"
 #include "engine/resources/Assets.h"
+#include "engine/math/Vector.h"
+#include "engine/scene/GameObject.h"
 #include "game/core/GameTypes.h"
+#include "game/world/InMapParent.h"
 
 namespace game {
 
@@ -24,6 +27,9 @@ class DisasterHandle;
 class TipsMsgHandle;
 class ClientModel;
 class SkyHandle;
+class CharacterBase;
+struct BrickData;
+class MsgData;
 
 using MessagePtr = std::shared_ptr<MessageBase>;
 
@@ -97,8 +103,22 @@ class MainManager {
   void RestartGame() {}
   void RemoveAtAll();
 
-  // Queries forwarded to the handlers that own the answer.
+  // Queries and commands forwarded to the handlers that own them.
   int GetLevel() const;
+  // The next free slot of the floor under construction, or nullptr.
+  const BrickData* GetEmptyBrick() const;
+  void TriBrick(engine::GameObject* PlayerBirck, engine::GameObject* floorBrick);
+  void InStairs(CharacterBase* chara, bool GoUp, bool superSpeed, std::function<void()> complete = nullptr);
+  int RarningsCount(int curLevel) const;
+  void CountScience(const std::string& keyName, int level);
+  void SetParent2Map(InMapParent type, engine::Transform* tran);
+  void SwitchFixed(bool bo);
+  void RefreshTenFloor();
+  void RefreshAIData(const std::string& keyName, int level);
+  std::vector<std::shared_ptr<MsgData>> GetMsgDta() const;
+  void PlayerMove(engine::Vector3 v3);
+  CharacterBase* GetPlayer() const;
+  void CloseArrow();
   bool isShake() const { return true; }
 
   // Resource-pack folders for this platform; no path on an unknown platform.

@@ -19,11 +19,13 @@ class TipsMsgHandle {
   void Init();
   void RemoveAtAll();
 
+  std::vector<std::shared_ptr<MsgData>> GetMsgDta() const { return {}; }
  private:
   void OnGameStep(GameStep step);
   void OnGameMessage(MessageType type, MessagePtr msg);
   MainMono* Com = nullptr;
   bool registered_ = false;
 };
+
 
 }  // namespace game

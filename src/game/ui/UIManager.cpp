@@ -1,5 +1,7 @@
 #include "game/ui/UIManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 namespace game {
@@ -21,7 +23,28 @@ void UIManager::ResetInstance() { Slot().reset(); }
 
 void UIManager::Init() {}
 
-void UIManager::OpenPanel(const std::string& className) { opened_.push_back(className); }
+void UIManager::OpenPanel(const std::string& className) {
+  if (!IsPanelOpen(className)) opened_.push_back(className);
+}
+
+void UIManager::HidePanel(const std::string& className) { std::erase(opened_, className); }
+
+void UIManager::PausePanel(const std::string& className) { std::erase(opened_, className); }
+
+bool UIManager::IsPanelOpen(const std::string& className) const {
+  return std::find(opened_.begin(), opened_.end(), className) != opened_.end();
+}
+
+void UIManager::SwitchPanelMainStaird(bool show, bool super) {
+  hud_.stairsShown = show;
+  hud_.superStairs = super;
+}
+
+void UIManager::PanelMainBeginDis(DisType, float) { ++hud_.disastersAnnounced; }
+
+void UIManager::SwitchMsgAnim(bool on) { hud_.msgAnim = on; }
+
+void UIManager::SetMsgNum(int count) { hud_.msgNum = count; }
 
 void UIManager::ShowTips(const std::string& text) {
   tips_.push_back(text);

@@ -21,6 +21,14 @@ class MapHandle {
   void RemoveAtAll();
 
   int GetLevel() const { return level_; }
+  const BrickData* GetEmptyBrick() const { return nullptr; }
+  void TriBrick(engine::GameObject*, engine::GameObject*) {}
+  void InStairs(CharacterBase*, bool, bool, std::function<void()>) {}
+  int RarningsCount(int) const { return 0; }
+  void CountScience(const std::string&, int) {}
+  void SetParent(InMapParent, engine::Transform*) {}
+  void SwitchFixed(bool) {}
+  void RefreshTenFloor() {}
 
  private:
   void OnGameStep(GameStep step);
@@ -30,5 +38,6 @@ class MapHandle {
   bool registered_ = false;
   int level_ = 0;
 };
+
 
 }  // namespace game
