@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/core/GameStats.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 
@@ -17,7 +18,20 @@ std::string HeadlessReport(game::GameSession& session, double wallSeconds) {
   r["money"] = running ? game::DataManager::Instance().GetGold() : store.GetInt("MyMoney");
   r["prosperity"] = running ? game::DataManager::Instance().GetParameter1() : store.GetInt("MyParameter1");
   r["broken"] = store.GetInt("BrokenLevel");
-  r["messages"] = 0;
+  const game::GameStats& stats = game::GameStats::Get();
+  int messages = 0;
+  nlohmann::json byKind = nlohmann::json::object();
+  for (const auto& [kind, n] : stats.messagesByKind) {
+    byKind[kind] = n;
+    messages += n;
+  }
+  r["messages"] = messages;
+  r["messages_by_kind"] = byKind;
+  r["floors_finished"] = stats.floorsFinished;
+  r["bricks_laid"] = stats.bricksLaid;
+  r["disasters"] = stats.disasters;
+  r["floors_broken"] = stats.floorsBroken;
+  r["workers_halted_at"] = stats.workersHaltedAt ? nlohmann::json(*stats.workersHaltedAt) : nlohmann::json(nullptr);
   r["frames"] = e.time().frameCount;
   r["game_seconds"] = e.time().time;
   r["wall_seconds"] = wallSeconds;

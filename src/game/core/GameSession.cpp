@@ -5,6 +5,7 @@
 
 #include "engine/resources/ComponentRegistry.h"
 #include "game/core/CommonHandle.h"
+#include "game/core/GameStats.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/economy/DataManager.h"
@@ -21,6 +22,7 @@ void ResetGameSingletons() {
   ToolsManager::ResetInstance();
   MainManager::ResetInstance();
   CommonHandle::ResetRuntimeValues();
+  GameStats::Reset();
   MainMono::afterDefaults = nullptr;
   MainMono::debugKeys = false;
 }
