@@ -86,6 +86,7 @@ class Library {
       }
     }
     adScript_ = {"shown", "reward", "closed"};
+    foreground_ = true;
     login_ = Login{};
     hold_ = false;
     held_.clear();
