@@ -1,5 +1,7 @@
 // The Android bridge: host methods by name with their arguments, neutral results without
 // a host, the vibration gate and the listener proxies.
+#include <atomic>
+
 #include "engine/core/Log.h"
 #include "game/platform/AndroidManager.h"
 #include "game/platform/DesktopHost.h"
@@ -204,6 +206,24 @@ TEST_F(Desktop, VideoReportsSuccessFromTheHostsOwnThread) {
   std::lock_guard lock(m);
   EXPECT_EQ(results, std::vector<std::string>{"success"});
   EXPECT_NE(reportedOn, std::this_thread::get_id());
+}
+
+TEST_F(Desktop, VideoPlaceholderShowsForTheVideoAndHidesOnTheMainLoop) {
+  game::PlatformConfig config;
+  config.videoSeconds = 0.01;
+  const auto host = Make(config);
+  std::vector<double> shown;
+  int hidden = 0;
+  std::thread::id hiddenOn;
+  host->SetScreen({nullptr, [&](double s) { shown.push_back(s); }, [&] {
+                     ++hidden;
+                     hiddenOn = std::this_thread::get_id();
+                   }});
+  std::atomic<bool> reported{false};
+  bridge_->OpenAd([&](const std::string&) { reported = true; });
+  EXPECT_EQ(shown, std::vector<double>{0.01});
+  ASSERT_TRUE(platform_test::StepUntil(engine_, [&] { return hidden == 1 && reported; }, 4000));
+  EXPECT_EQ(hiddenOn, std::this_thread::get_id());
 }
 
 TEST_F(Desktop, LoginAnswersComeFromTheConfiguration) {

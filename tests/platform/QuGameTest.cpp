@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/Log.h"
+#include "game/core/MainManager.h"
 #include "game/core/PlatformSeam.h"
 #include "game/platform/AndroidManager.h"
 #include "game/platform/PlatformSetup.h"
@@ -283,6 +284,7 @@ TEST_F(FacadeInGame, TenFloorsRewardRunsOnceOnTheMainThreadAfterTheDesktopVideo)
     ++runs;
     ranOn = std::this_thread::get_id();
     ranAt = engine().time().unscaledTime;
+    game::MainManager::Instance().RefreshTenFloor();
   });
   ASSERT_TRUE(StepUntil(engine(), [&] { return runs > 0; }, 2000));
   StepUntil(engine(), [] { return false; }, 30);

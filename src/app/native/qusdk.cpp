@@ -93,8 +93,14 @@ class Library {
     pending_.clear();
   }
 
+  // The journal keeps the latest calls only, so a long session does not grow it forever.
   void Record(std::string line) {
     std::lock_guard lock(mutex_);
+    RecordLocked(std::move(line));
+  }
+  void RecordLocked(std::string line) {
+    constexpr std::size_t kKeep = 4096;
+    if (journal_.size() >= kKeep) journal_.erase(journal_.begin(), journal_.begin() + kKeep / 2);
     journal_.push_back(std::move(line));
   }
 
@@ -233,7 +239,7 @@ void Qusdk_onRequestAppMainThread(QusdkVoidCallback callback) {
   Library& lib = Lib();
   std::lock_guard lock(lib.mutex_);
   lib.requestMainThread_ = callback;
-  lib.journal_.push_back("onRequestAppMainThread");
+  lib.RecordLocked("onRequestAppMainThread");
 }
 
 void Qusdk_dispatchAppMainThread(void) { Lib().Dispatch(); }
@@ -566,7 +572,7 @@ void Qusdk_Account_login(int loginType, QusdkLoginCallback callback) {
   {
     std::lock_guard lock(lib.mutex_);
     answer = lib.login_;
-    lib.journal_.push_back(Journal({"Account_login", std::to_string(loginType)}));
+    lib.RecordLocked(Journal({"Account_login", std::to_string(loginType)}));
   }
   const int stamp = static_cast<int>(std::time(nullptr));
   if (callback) {
