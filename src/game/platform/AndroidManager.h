@@ -19,7 +19,8 @@ class AndroidManager : public std::enable_shared_from_this<AndroidManager> {
   // The name the host addresses its messages to.
   static constexpr std::string_view kObjectName = "AndroidManaager";
 
-  // Takes the host activity and registers with the facade.
+  // Takes the host activity and registers with the facade; the bridge must be owned by a
+  // shared pointer (std::make_shared).
   void Start(std::shared_ptr<AndroidHost> activity);
   const std::string& name() const { return name_; }
   bool HasActivity() const { return AUM != nullptr; }

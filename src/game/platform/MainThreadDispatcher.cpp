@@ -23,7 +23,6 @@ std::thread::id g_mainThread;
 
 // The helper is tied to one engine; a scene serial names the engine's scene for good.
 std::uint64_t g_helperScene = 0;
-engine::Routines::Id g_helperRoutine = 0;
 
 bool IsProcessFirstThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
 
@@ -31,7 +30,7 @@ void HelperTick(std::uint64_t scene) {
   engine::Engine* e = engine::Engine::TryGet();
   if (!e || e->scene().serial() != scene || g_helperScene != scene) return;
   if (MainThreadDispatcher::hasPending()) MainThreadDispatcher::dispatch();
-  g_helperRoutine = e->routines().NextFrame([scene] { HelperTick(scene); });
+  e->routines().NextFrame([scene] { HelperTick(scene); });
 }
 
 }  // namespace
@@ -97,7 +96,7 @@ void MainThreadDispatchHelper::EnsureRunning() {
   const std::uint64_t scene = e->scene().serial();
   if (g_helperScene == scene) return;
   g_helperScene = scene;
-  g_helperRoutine = e->routines().NextFrame([scene] { HelperTick(scene); });
+  e->routines().NextFrame([scene] { HelperTick(scene); });
 }
 
 bool MainThreadDispatchHelper::Running() {
