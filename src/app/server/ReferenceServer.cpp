@@ -55,6 +55,9 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
   words_ = WordList::FromFile(ChooseWordList(settings_));
   http_ = std::make_unique<httplib::Server>();
   http_->set_payload_max_length(1024 * 1024);
+  http_->set_keep_alive_max_count(1000);
+  // Small answers: waiting to coalesce writes only adds delayed-ACK stalls.
+  http_->set_tcp_nodelay(true);
   http_->set_read_timeout(10, 0);
   http_->set_write_timeout(10, 0);
   if (!settings_.filesDir.empty() && !http_->set_mount_point("/", settings_.filesDir.string())) {
