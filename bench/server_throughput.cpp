@@ -38,6 +38,12 @@ struct Fixture {
               << std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count() << " ms\n";
     // A player without a score, and one in the middle of the board.
     fresh = Register("bench-fresh");
+    // The first own rank on a board builds its rank index; time it apart.
+    const auto t2 = std::chrono::steady_clock::now();
+    srv->store().OwnRank(server::Realm::Gateway, {kGame, "01", "Default"}, 500000);
+    std::cerr << "rank index of the board built in "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t2).count()
+              << " ms\n";
   }
   ~Fixture() {
     srv.reset();
@@ -100,7 +106,7 @@ void BM_Top100(benchmark::State& state, bool midRanked) {
   Shared();
   httplib::Client& c = ThreadClient();
   // Seeded players are ids 1..1,000,000 with random scores; id 500,000 sits somewhere in the
-  // middle, so its own rank costs a count over about half the board.
+  // middle of the board.
   const std::string body = RankBody(midRanked ? "500000" : Shared().fresh);
   for (auto _ : state) {
     auto r = c.Post("/mini/rank/get_rank", body, "application/json;charset=utf-8");

@@ -4,7 +4,7 @@
 // handled as a parse failure with its log and toast.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "app/server/ReferenceServer.h"
 #include "engine/core/Engine.h"
@@ -33,6 +33,20 @@ using game::WeChatSingleton;
 
 constexpr const char* kPhrase = "a-test-phrase-of-28-letters!";
 const server::Board kBoard{"Skyperch20220928", "01", "Default"};
+
+// Quz + two digits + kk + two digits ... + f21a + two digits + fas.
+bool LooksLikeMadeIdentifier(const std::string& id) {
+  std::size_t at = 0;
+  for (const std::string part : {"Quz", "kk", "bd", "alki", "soie", "las", "sf", "f21a"}) {
+    if (id.compare(at, part.size(), part) != 0) return false;
+    at += part.size();
+    if (at + 2 > id.size() || !std::isdigit(static_cast<unsigned char>(id[at])) ||
+        !std::isdigit(static_cast<unsigned char>(id[at + 1])) || id[at] == '0' || id.compare(at, 2, "99") == 0)
+      return false;
+    at += 2;
+  }
+  return id.substr(at) == "fas";
+}
 
 class OnlineClientsTest : public ::testing::Test {
  protected:
@@ -107,7 +121,7 @@ TEST_F(OnlineClientsTest, UploadsBeforeLoginCarryTheDefaultIdAndAreRefused) {
 TEST_F(OnlineClientsTest, DeviceIdentifierIsMadeOnceAndKept) {
   const std::string id = engine->store().GetString("UnrealUid");
   EXPECT_EQ(id.size(), 43u);
-  EXPECT_TRUE(std::regex_match(id, std::regex(R"(Quz\d\dkk\d\dbd\d\dalki\d\dsoie\d\dlas\d\dsf\d\df21a\d\dfas)"))) << id;
+  EXPECT_TRUE(LooksLikeMadeIdentifier(id)) << id;
   EXPECT_EQ(MiniGameSingleton::Instance().source_id, id);
   // Both clients speak for the same device.
   EXPECT_EQ(UserInfoSingleton::Instance().source_id, id);

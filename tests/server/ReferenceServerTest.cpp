@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <nlohmann/json.hpp>
 
 #include "app/server/ReferenceServer.h"
@@ -138,6 +139,27 @@ TEST_F(ReferenceServerTest, LeaderboardAnswersAtMostOneHundredRows) {
     EXPECT_GE(r["data"]["all_rank"][i - 1]["max_score"], r["data"]["all_rank"][i]["max_score"]);
   EXPECT_EQ(Rank(me, 0, 1000)["data"]["all_rank"].size(), 100u);
   EXPECT_EQ(Rank(me, 140, 1000)["data"]["all_rank"].size(), 11u);
+}
+
+TEST(ServerStoreRanks, OwnRankAgreesWithTheOrderedBoard) {
+  server::ServerStore store("");
+  const server::Board board{kGame, "01", "Default"};
+  ASSERT_TRUE(store.SeedScores(server::Realm::Gateway, board, 200, 11));
+  std::mt19937 random(5);
+  // Uploads before and after the rank index exists, with ties and lower scores.
+  for (int i = 0; i < 400; ++i) {
+    if (i == 200) store.OwnRank(server::Realm::Gateway, board, 1);
+    const std::int64_t id = 1 + random() % 200;
+    store.UploadScore(server::Realm::Gateway, board, id, random() % 3 == 0 ? 5'000'000 : random() % 12'000'000);
+  }
+  const std::vector<server::RankRow> all = store.Top(server::Realm::Gateway, board, 0, 1000);
+  ASSERT_EQ(all.size(), 200u);
+  for (const server::RankRow& row : all) {
+    const std::optional<server::RankRow> mine = store.OwnRank(server::Realm::Gateway, board, row.player.id);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->rank, row.rank) << row.player.id;
+    EXPECT_EQ(mine->score, row.score);
+  }
 }
 
 TEST_F(ReferenceServerTest, TextsAreStoredAndReturnedExactly) {

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+
 #include <random>
 #include <system_error>
 
@@ -140,7 +143,47 @@ std::optional<BonusAccount> BonusOrCreateLocked(sqlite3* db, std::int64_t userId
   return BonusLocked(db, userId);
 }
 
+std::string BoardKey(Realm realm, const Board& b) {
+  return std::to_string(RealmId(realm)) + '\x1f' + b.game + '\x1f' + b.season + '\x1f' + b.checkPoint;
+}
+
 }  // namespace
+
+// Scores of one board ordered best first (higher score, then the older player).
+class ServerStore::RankIndex {
+ public:
+  using Key = std::pair<std::int64_t, std::int64_t>;  // score, user id
+  struct Better {
+    bool operator()(const Key& a, const Key& b) const {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;
+    }
+  };
+  void Insert(Key k) { tree_.insert(k); }
+  void Erase(Key k) { tree_.erase(k); }
+  // How many entries are better than k.
+  std::int64_t Before(Key k) const { return static_cast<std::int64_t>(tree_.order_of_key(k)); }
+
+ private:
+  __gnu_pbds::tree<Key, __gnu_pbds::null_type, Better, __gnu_pbds::rb_tree_tag,
+                   __gnu_pbds::tree_order_statistics_node_update>
+      tree_;
+};
+
+ServerStore::RankIndex* ServerStore::Index(Realm realm, const Board& board) {
+  auto& slot = rankIndexes_[BoardKey(realm, board)];
+  if (slot) return slot.get();
+  auto index = std::make_unique<RankIndex>();
+  Statement all(db_, "SELECT score, user_id FROM scores WHERE realm=?1 AND game=?2 AND season=?3 AND check_point=?4");
+  BindBoard(all, realm, board);
+  int rc;
+  while ((rc = all.Step()) == SQLITE_ROW) index->Insert({all.Int(0), all.Int(1)});
+  if (rc != SQLITE_DONE) {
+    rankIndexes_.erase(BoardKey(realm, board));
+    return nullptr;
+  }
+  slot = std::move(index);
+  return slot.get();
+}
 
 ServerStore::ServerStore(const std::filesystem::path& file) {
   std::string name = ":memory:";
@@ -209,15 +252,23 @@ std::optional<std::int64_t> ServerStore::UploadScore(Realm realm, const Board& b
                                                      std::int64_t score) {
   std::lock_guard lock(mutex_);
   if (!FindLocked(db_, realm, id)) return std::nullopt;
+  Statement current(db_,
+                    "SELECT score FROM scores WHERE realm=?1 AND game=?2 AND season=?3 AND check_point=?4 AND user_id=?5");
+  BindBoard(current, realm, board).Bind(5, id);
+  std::optional<std::int64_t> before;
+  if (current.Step() == SQLITE_ROW) before = current.Int(0);
+  if (before && *before >= score) return before;  // the best stays
   Statement s(db_,
               "INSERT INTO scores(realm, game, season, check_point, user_id, score) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
-              " ON CONFLICT DO UPDATE SET score=MAX(score, excluded.score)");
+              " ON CONFLICT DO UPDATE SET score=excluded.score");
   BindBoard(s, realm, board).Bind(5, id).Bind(6, score);
   if (s.Step() != SQLITE_DONE) return std::nullopt;
-  Statement best(db_, "SELECT score FROM scores WHERE realm=?1 AND game=?2 AND season=?3 AND check_point=?4 AND user_id=?5");
-  BindBoard(best, realm, board).Bind(5, id);
-  if (best.Step() != SQLITE_ROW) return std::nullopt;
-  return best.Int(0);
+  const auto it = rankIndexes_.find(BoardKey(realm, board));
+  if (it != rankIndexes_.end()) {
+    if (before) it->second->Erase({*before, id});
+    it->second->Insert({score, id});
+  }
+  return score;
 }
 
 std::vector<RankRow> ServerStore::Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit) {
@@ -251,14 +302,9 @@ std::optional<RankRow> ServerStore::OwnRank(Realm realm, const Board& board, std
   BindBoard(mine, realm, board).Bind(5, id);
   if (mine.Step() != SQLITE_ROW) return row;
   row.score = mine.Int(0);
-  // Two range counts on the rank index: better scores, then equal scores of older players.
-  Statement above(db_,
-                  "SELECT (SELECT COUNT(*) FROM scores WHERE realm=?1 AND game=?2 AND season=?3 AND check_point=?4"
-                  " AND score > ?5) + (SELECT COUNT(*) FROM scores WHERE realm=?1 AND game=?2 AND season=?3"
-                  " AND check_point=?4 AND score = ?5 AND user_id < ?6)");
-  BindBoard(above, realm, board).Bind(5, row.score).Bind(6, id);
-  if (above.Step() != SQLITE_ROW) return std::nullopt;
-  row.rank = above.Int(0) + 1;
+  RankIndex* index = Index(realm, board);
+  if (!index) return std::nullopt;
+  row.rank = index->Before({row.score, id}) + 1;
   return row;
 }
 
@@ -293,6 +339,8 @@ bool ServerStore::SeedScores(Realm realm, const Board& board, std::int64_t count
     }
     score.Reset();
   }
+  // The board changed behind the rank index's back: rebuild it on next use.
+  rankIndexes_.erase(BoardKey(realm, board));
   return Exec("COMMIT");
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -89,8 +90,14 @@ class ServerStore {
   std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId);
 
  private:
+  class RankIndex;
   bool Exec(const char* sql);
+  // The board's rank index, built from the table on first use.
+  RankIndex* Index(Realm realm, const Board& board);
   std::mutex mutex_;
+  // Own ranks come from an in-memory order-statistics tree per board (logarithmic), since
+  // counting the better scores in SQLite costs a walk over them.
+  std::map<std::string, std::unique_ptr<RankIndex>> rankIndexes_;
   sqlite3* db_ = nullptr;
   std::string error_;
 };
