@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "app/server/ReferenceServer.h"
+#include "app/server/ServerOptions.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/http/CurlHttpClient.h"
@@ -172,6 +173,17 @@ TEST_F(OnlineClientsTest, NicknameChangeIsStoredAsSent) {
   EXPECT_FALSE(random->empty());
 }
 
+TEST_F(OnlineClientsTest, DefaultAddressesPointAtTheServersDefaultPort) {
+  const game::NetworkConfig defaults;
+  EXPECT_EQ(defaults.gatewayBase, "http://127.0.0.1:" + std::to_string(server::kDefaultPort));
+  EXPECT_EQ(defaults.fileServerBase, defaults.gatewayBase);
+  EXPECT_TRUE(defaults.bonusKey.empty());
+  game::NetworkConfig one;
+  one.SetAll("http://127.0.0.1:9/");
+  for (const std::string* base : {&one.gatewayBase, &one.accountBase, &one.bonusBase, &one.fileServerBase})
+    EXPECT_EQ(*base, "http://127.0.0.1:9");
+}
+
 TEST_F(OnlineClientsTest, SeasonComesFromThePlatform) {
   EXPECT_EQ(MiniGameSingleton::GetSeason(), "01");
   game::NetworkSeam::platformName = [] { return std::string("Linux"); };
@@ -233,9 +245,12 @@ TEST_F(OnlineClientsTest, PayoutsAreSignedOrRefusedWithoutAPhrase) {
 
   engine::LogCapture log;
   w.m_key.clear();
-  w.WeChatTakeBonus(u.user_Id, 30, true, [&](const std::optional<game::WeChatStruct>&) { FAIL(); });
+  const auto never = [&](const std::optional<game::WeChatStruct>&) { FAIL(); };
+  w.WeChatTakeBonus(u.user_Id, 30, true, never);
+  w.WeChatLogin(std::to_string(u.user_Id), never);
+  w.WeChatTakeBonusDelete(u.user_Id, never);
   EXPECT_EQ(net->InFlight(), 0u);
-  EXPECT_TRUE(log.Contains("no bonus signing phrase"));
+  EXPECT_EQ(log.Count("refused: no bonus signing phrase is configured"), 3);
 }
 
 TEST_F(OnlineClientsTest, TheSignatureMatchesTheKnownDigest) {

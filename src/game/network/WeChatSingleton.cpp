@@ -40,6 +40,13 @@ std::string QueryEscape(const std::string& s) {
   return out;
 }
 
+// Without the signing phrase the bonus service is off: nothing is sent.
+bool Refused(const WeChatSingleton& w, const char* operation) {
+  if (!w.m_key.empty()) return false;
+  engine::Log::Error(std::string(operation) + " refused: no bonus signing phrase is configured");
+  return true;
+}
+
 bool CheckLogged(const std::optional<WeChatStruct>& a) {
   if (!a) {
     engine::Log::Error("数据无法解析");
@@ -75,7 +82,7 @@ std::string WeChatSingleton::SignHandle(std::int64_t amount, std::int64_t userId
 }
 
 void WeChatSingleton::WeChatLogin(const std::string& userId, Callback callback) {
-  if (!mono) return;
+  if (!mono || Refused(*this, "WeChatLogin")) return;
   mono->GetData(m_Path + "/login/get_wx_login_user_msg?user_id=" + QueryEscape(userId), [callback](const std::string& text) {
     const std::optional<WeChatStruct> a = ParseWeChatStruct(text);
     if (CheckLogged(a)) {
@@ -93,11 +100,7 @@ void WeChatSingleton::WeChatLogin(const std::string& userId, Callback callback) 
 }
 
 void WeChatSingleton::WeChatTakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen, Callback callback) {
-  if (!mono) return;
-  if (m_key.empty()) {
-    engine::Log::Error("WeChatTakeBonus refused: no bonus signing phrase is configured");
-    return;
-  }
+  if (!mono || Refused(*this, "WeChatTakeBonus")) return;
   TakeBonusStruct r;
   r.user_id = userId;
   r.amount = amount;
@@ -111,7 +114,7 @@ void WeChatSingleton::WeChatTakeBonus(std::int64_t userId, std::int64_t amount, 
 }
 
 void WeChatSingleton::WeChatTakeBonusDelete(std::int64_t userId, Callback callback) {
-  if (!mono) return;
+  if (!mono || Refused(*this, "WeChatTakeBonusDelete")) return;
   mono->GetData(m_Path + "/api/wechat/take_bonus/delete?userId=" + std::to_string(userId),
                 [callback](const std::string& text) {
                   if (callback) callback(ParseWeChatStruct(text));

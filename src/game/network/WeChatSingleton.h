@@ -1,7 +1,7 @@
 // The client of the bonus service on the account server: a player's bonus login record,
 // signed payout requests and the removal of a pending payout. No screen calls it yet. The
-// signing phrase is configuration without a value in the repository; without it payouts are
-// refused here with a log line and never sent.
+// signing phrase is configuration without a value in the repository; without it every bonus
+// request is refused here with a log line and never sent.
 #pragma once
 
 #include <cstdint>
