@@ -212,6 +212,10 @@ struct CurlHttpClient::Impl {
           if (it->second->id != id) continue;
           curl_multi_remove_handle(multi, it->first);
           running.erase(it);
+          // Ended before an answer was posted: nothing will come to clear its marks.
+          std::lock_guard lock(delivery->mutex);
+          delivery->inFlight.erase(id);
+          delivery->cancelled.erase(id);
           break;
         }
       }
