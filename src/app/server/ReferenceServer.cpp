@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -95,9 +96,18 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
 
 bool ReferenceServer::Start(const std::string& host, int port) {
   if (!Listen(host, port)) return false;
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([this, ended] {
+    http_->listen_after_bind();
+    *ended = true;
+  });
   // Stop() only works once the loop runs, so a Stop right after Start must not miss it.
-  while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!http_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (*ended) {
+    thread_.join();
+    error_ = "the server loop ended at once";
+    return false;
+  }
   return true;
 }
 
