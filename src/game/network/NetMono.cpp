@@ -21,16 +21,15 @@ std::string ErrorText(const engine::HttpResponse& r) {
 
 void NetMono::Awake() { Register(); }
 
-void NetMono::Start() {
-  // A runner that was handed over and then replaced registers again when it starts.
-  Register();
-}
+void NetMono::Start() { Register(); }
 
 void NetMono::Register() {
-  MiniGameSingleton::Instance().SetMono(this);
-  UserInfoSingleton::Instance().SetMono(this);
-  WeChatSingleton::Instance().SetMono(this);
-  ToolsManager::Instance().SensitiveWordSetMono(this);
+  // Only where this runner is not set yet (a client made anew since Awake): handing over
+  // again would reset what the login answer has set since.
+  if (MiniGameSingleton::Instance().mono != this) MiniGameSingleton::Instance().SetMono(this);
+  if (UserInfoSingleton::Instance().mono != this) UserInfoSingleton::Instance().SetMono(this);
+  if (WeChatSingleton::Instance().mono != this) WeChatSingleton::Instance().SetMono(this);
+  if (ToolsManager::Instance().GetMono() != this) ToolsManager::Instance().SensitiveWordSetMono(this);
 }
 
 void NetMono::OnDestroy() {
