@@ -1,0 +1,98 @@
+#include "CommandLine.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace app {
+namespace {
+
+bool ParseNumber(const std::string& s, double& out) {
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc{} && ptr == s.data() + s.size();
+}
+
+template <typename T>
+bool ParseInt(const std::string& s, T& out) {
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc{} && ptr == s.data() + s.size() && !s.empty();
+}
+
+}  // namespace
+
+const char* Usage() {
+  return "usage: skyperch [--headless --seconds N] [--data-dir DIR] [--set KEY=VALUE|KEY=s:TEXT ...]\n"
+         "                [--report FILE|-] [--seed N] [--server URL] [--debug] [--verbose]";
+}
+
+std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
+  CommandLine cl;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--headless") {
+      cl.headless = true;
+    } else if (arg == "--debug") {
+      cl.debug = true;
+    } else if (arg == "--verbose") {
+      cl.verbose = true;
+    } else if (arg == "--help" || arg == "-h") {
+      cl.help = true;
+    } else if (arg == "--seconds") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, cl.seconds) || cl.seconds < 0) {
+        error = "--seconds wants a non-negative number, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (arg == "--data-dir") {
+      if (!value(cl.dataDir)) return std::nullopt;
+    } else if (arg == "--report") {
+      if (!value(cl.reportPath)) return std::nullopt;
+    } else if (arg == "--server") {
+      if (!value(cl.server)) return std::nullopt;
+    } else if (arg == "--seed") {
+      if (!value(v)) return std::nullopt;
+      std::uint64_t seed = 0;
+      if (!ParseInt(v, seed)) {
+        error = "--seed wants a whole number, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.seed = seed;
+    } else if (arg == "--set") {
+      if (!value(v)) return std::nullopt;
+      const std::size_t eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        error = "--set wants KEY=VALUE, not '" + v + "'";
+        return std::nullopt;
+      }
+      game::StoredSetting s;
+      s.key = v.substr(0, eq);
+      const std::string rest = v.substr(eq + 1);
+      if (rest.rfind("s:", 0) == 0) {
+        s.isText = true;
+        s.text = rest.substr(2);
+      } else if (!ParseInt(rest, s.number)) {
+        error = "--set " + s.key + " wants an integer or s:TEXT, not '" + rest + "'";
+        return std::nullopt;
+      }
+      cl.settings.push_back(std::move(s));
+    } else {
+      error = "unknown argument '" + arg + "'";
+      return std::nullopt;
+    }
+  }
+  if (cl.headless && cl.seconds <= 0 && !cl.help) {
+    error = "--headless needs --seconds N";
+    return std::nullopt;
+  }
+  return cl;
+}
+
+}  // namespace app

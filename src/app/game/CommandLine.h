@@ -1,0 +1,31 @@
+// The game's command line: windowed by default, or headless for a number of game seconds
+// with a JSON report.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/core/GameSession.h"
+
+namespace app {
+
+struct CommandLine {
+  bool headless = false;
+  double seconds = 0;
+  std::string dataDir;
+  std::string reportPath;  // "-" for standard output
+  std::optional<std::uint64_t> seed;
+  std::vector<game::StoredSetting> settings;
+  bool debug = false;
+  bool verbose = false;
+  std::string server;
+  bool help = false;
+};
+
+// Parses argv; on a bad argument returns nothing and sets error to a one-line message.
+std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error);
+const char* Usage();
+
+}  // namespace app

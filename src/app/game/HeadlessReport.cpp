@@ -1,0 +1,43 @@
+#include "HeadlessReport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "game/core/GameStats.h"
+#include "game/core/MainManager.h"
+#include "game/economy/DataManager.h"
+
+namespace app {
+
+std::string HeadlessReport(game::GameSession& session, double wallSeconds) {
+  engine::Engine& e = session.engine();
+  const engine::KeyValueStore& store = e.store();
+  nlohmann::json r;
+  const bool running = game::MainManager::HasInstance() && game::DataManager::HasInstance();
+  r["level"] = running ? game::MainManager::Instance().GetLevel() : 0;
+  r["stored_level"] = store.GetInt("CurLevel");
+  r["money"] = running ? game::DataManager::Instance().GetGold() : store.GetInt("MyMoney");
+  r["prosperity"] = running ? game::DataManager::Instance().GetParameter1() : store.GetInt("MyParameter1");
+  r["broken"] = store.GetInt("BrokenLevel");
+  const game::GameStats& stats = game::GameStats::Get();
+  int messages = 0;
+  nlohmann::json byKind = nlohmann::json::object();
+  for (const auto& [kind, n] : stats.messagesByKind) {
+    byKind[kind] = n;
+    messages += n;
+  }
+  r["messages"] = messages;
+  r["messages_by_kind"] = byKind;
+  r["floors_finished"] = stats.floorsFinished;
+  r["bricks_laid"] = stats.bricksLaid;
+  r["disasters"] = stats.disasters;
+  r["floors_broken"] = stats.floorsBroken;
+  r["workers_halted_at"] = stats.workersHaltedAt ? nlohmann::json(*stats.workersHaltedAt) : nlohmann::json(nullptr);
+  r["frames"] = e.time().frameCount;
+  r["game_seconds"] = e.time().time;
+  r["wall_seconds"] = wallSeconds;
+  r["game_seconds_per_wall_second"] = wallSeconds > 0 ? e.time().time / wallSeconds : 0.0;
+  r["seed"] = e.random().GetSeed();
+  return r.dump(2);
+}
+
+}  // namespace app

@@ -1,0 +1,99 @@
+// The game executable: the windowed game, or a headless run of N game seconds.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+
+#include "CommandLine.h"
+#include "HeadlessReport.h"
+#include "engine/core/Log.h"
+#include "game/core/GameSession.h"
+
+namespace {
+
+std::filesystem::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "skyperch";
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return std::filesystem::path(home) / ".local" / "share" / "skyperch";
+  }
+  return std::filesystem::current_path() / "skyperch-data";
+}
+
+std::filesystem::path AssetsDir() {
+  if (const char* env = std::getenv("SKYPERCH_ASSETS"); env && *env) return env;
+  return SKYPERCH_SOURCE_ASSETS;
+}
+
+// Every log line goes to skyperch.log in the data folder; the console shows warnings
+// and errors unless --verbose.
+class LogFile {
+ public:
+  explicit LogFile(const std::filesystem::path& path) : out_(path, std::ios::app) {
+    id_ = engine::Log::AddSink([this](engine::LogLevel, std::string_view text) {
+      std::lock_guard lock(mutex_);
+      out_ << text << '\n';
+    });
+  }
+  ~LogFile() { engine::Log::RemoveSink(id_); }
+
+ private:
+  std::mutex mutex_;
+  std::ofstream out_;
+  int id_ = 0;
+};
+
+int RunHeadless(const app::CommandLine& cl, engine::EngineOptions options) {
+  game::GameOptions go;
+  go.settings = cl.settings;
+  go.debugKeys = cl.debug;
+  game::GameSession session(std::move(options), go);
+  session.LoadMainScene();
+  const auto start = std::chrono::steady_clock::now();
+  session.RunSeconds(cl.seconds);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string report = app::HeadlessReport(session, wall);
+  if (cl.reportPath == "-") {
+    std::cout << report << std::endl;
+  } else if (!cl.reportPath.empty()) {
+    std::ofstream out(cl.reportPath);
+    out << report << '\n';
+    if (!out) {
+      std::fprintf(stderr, "skyperch: cannot write report %s\n", cl.reportPath.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto cl = app::ParseCommandLine(argc, argv, error);
+  if (!cl) {
+    std::fprintf(stderr, "skyperch: %s\n", error.c_str());
+    return 2;
+  }
+  if (cl->help) {
+    std::puts(app::Usage());
+    return 0;
+  }
+  engine::EngineOptions options;
+  options.assetsDir = AssetsDir();
+  options.persistentDir = cl->dataDir.empty() ? DefaultDataDir() : std::filesystem::path(cl->dataDir);
+  options.seed = cl->seed ? *cl->seed : engine::Random::SeedFromClock();
+  std::error_code ec;
+  std::filesystem::create_directories(options.persistentDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "skyperch: cannot create data folder %s\n", options.persistentDir.string().c_str());
+    return 1;
+  }
+  engine::Log::SetConsoleLevel(cl->verbose ? engine::LogLevel::Info : engine::LogLevel::Warning, true);
+  LogFile logFile(options.persistentDir / "skyperch.log");
+
+  if (cl->headless) return RunHeadless(*cl, std::move(options));
+  std::fprintf(stderr, "skyperch: this build has no window; run with --headless --seconds N\n");
+  return 1;
+}

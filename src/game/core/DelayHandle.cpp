@@ -1,0 +1,125 @@
+#include "game/core/DelayHandle.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "game/core/MainManager.h"
+
+namespace game {
+namespace {
+
+// The label's default text form of a 32-bit float.
+std::string FloatText(float f) {
+  std::ostringstream ss;
+  ss.precision(7);
+  ss << f;
+  return ss.str();
+}
+
+}  // namespace
+
+DelayHandle::DelayHandle() { MainManager::Instance().RegisterUpdate(this, &DelayHandle::Update); }
+
+DelayHandle::~DelayHandle() {
+  if (MainManager::HasInstance()) MainManager::Instance().UnregisterUpdate(this, &DelayHandle::Update);
+}
+
+DelayRef DelayHandle::DelayCall(float time, std::function<void()> callback) {
+  auto d = std::make_shared<strDelay>();
+  d->name = FloatText(engine::Engine::Get().random().Range(0.0f, 100.0f));
+  d->delayTime = time;
+  d->callback = std::move(callback);
+  m_list.push_back(d);
+  return d;
+}
+
+DelayRef DelayHandle::DelayCallUnScale(float time, std::function<void()> callback) {
+  auto d = std::make_shared<strDelay>();
+  d->name = FloatText(engine::Engine::Get().random().Range(100.0f, 200.0f));
+  d->delayTime = time;
+  d->callback = std::move(callback);
+  m_listUnScale.push_back(d);
+  return d;
+}
+
+void DelayHandle::RemoveDelay(const DelayRef& data) {
+  if (!data) return;
+  const auto it = std::find(m_list.begin(), m_list.end(), data);
+  if (it != m_list.end()) {
+    // Emptied, not erased: a pass may be walking the list by index.
+    it->reset();
+    m_listDelete.push_back(data);
+    hasDelete_ = true;
+  }
+  const auto un = std::find(m_listUnScale.begin(), m_listUnScale.end(), data);
+  if (un != m_listUnScale.end()) m_listUnScale.erase(un);
+}
+
+void DelayHandle::RemoveAtAll() {
+  m_list.clear();
+  m_listUnScale.clear();
+  m_listDelete.clear();
+  m_listDeleteUnScale.clear();
+  hasDelete_ = hasDeleteUnScale_ = false;
+}
+
+std::string DelayHandle::ShowDelayLog() const {
+  std::string joined;
+  for (std::size_t i = 0; i < m_list.size(); ++i) {
+    const DelayRef& d = m_list[i];
+    joined += "   当前索引:" + std::to_string(i) + "  前名:" + (d ? d->name : std::string()) +
+              "   时间:" + (d ? FloatText(d->delayTime) : std::string());
+  }
+  return "总长度:" + std::to_string(m_list.size()) + "延迟日志:" + joined;
+}
+
+std::size_t DelayHandle::PendingCount() const {
+  return static_cast<std::size_t>(std::count_if(m_list.begin(), m_list.end(), [](const DelayRef& d) { return d != nullptr; })) +
+         m_listUnScale.size();
+}
+
+void DelayHandle::Pass(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted, float step) {
+  // The length is read before every step: entries added by a callback run in this pass.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!list[i]) continue;
+    strDelay& d = *list[i];
+    d.delayTime -= step;
+    if (d.delayTime > 0 || !d.callback) continue;
+    // Keep the entry alive through its own callback, which may cancel or reschedule.
+    const DelayRef keep = list[i];
+    d.callback();
+    // A cancelled real-time entry leaves its list at once, which may shift this one down.
+    std::size_t at = std::min(i, list.size());
+    while (at > 0 && (at >= list.size() || list[at] != keep)) --at;
+    if (at < list.size() && list[at] == keep) {
+      list[at].reset();
+      deleted.push_back(keep);
+      hasDeleted = true;
+      i = at;
+    } else if (i > 0 && !list.empty()) {
+      i = std::min(i, list.size()) - 1;  // this entry left the list; revisit the slot it had
+    } else {
+      if (list.empty()) return;
+      i = static_cast<std::size_t>(-1);
+    }
+  }
+}
+
+void DelayHandle::Sweep(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted) {
+  if (!hasDeleted) return;
+  // Every remembered entry's slot is already empty; drop the empty slots in one go.
+  std::erase(list, nullptr);
+  deleted.clear();
+  hasDeleted = false;
+}
+
+void DelayHandle::Update() {
+  const engine::Time& t = engine::Engine::Get().time();
+  Pass(m_list, m_listDelete, hasDelete_, t.deltaTime);
+  Pass(m_listUnScale, m_listDeleteUnScale, hasDeleteUnScale_, t.unscaledDeltaTime);
+  Sweep(m_list, m_listDelete, hasDelete_);
+  Sweep(m_listUnScale, m_listDeleteUnScale, hasDeleteUnScale_);
+}
+
+}  // namespace game

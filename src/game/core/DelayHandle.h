@@ -1,0 +1,53 @@
+// One-shot delayed calls in game time (stopped by time scale 0) and in real time. Almost
+// every timed thing in the game goes through it; periodic jobs reschedule themselves from
+// their own callback. Driven by the hub's update event.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// One pending call, shared between the scheduler and the caller that keeps it to cancel.
+struct strDelay {
+  std::string name;
+  float delayTime = 0;
+  std::function<void()> callback;
+};
+
+using DelayRef = std::shared_ptr<strDelay>;
+
+class DelayHandle {
+ public:
+  // Registers the pass for the hub's update event.
+  DelayHandle();
+  ~DelayHandle();
+  DelayHandle(const DelayHandle&) = delete;
+  DelayHandle& operator=(const DelayHandle&) = delete;
+
+  DelayRef DelayCall(float time, std::function<void()> callback);
+  DelayRef DelayCallUnScale(float time, std::function<void()> callback);
+  void RemoveDelay(const DelayRef& data);
+  void RemoveAtAll();
+  std::string ShowDelayLog() const;
+
+  std::size_t PendingCount() const;
+
+ private:
+  void Update();
+  static void Pass(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted, float step);
+  static void Sweep(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted);
+
+  std::vector<DelayRef> m_list;
+  std::vector<DelayRef> m_listUnScale;
+  // Entries to take out after the pass; "exists" while the flag is set, and the vectors
+  // keep their capacity so a quiet pass allocates nothing.
+  std::vector<DelayRef> m_listDelete;
+  std::vector<DelayRef> m_listDeleteUnScale;
+  bool hasDelete_ = false;
+  bool hasDeleteUnScale_ = false;
+};
+
+}  // namespace game

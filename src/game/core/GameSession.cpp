@@ -1,0 +1,95 @@
+#include "game/core/GameSession.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/resources/ComponentRegistry.h"
+#include "game/core/CommonHandle.h"
+#include "game/core/GameStats.h"
+#include "game/core/MainManager.h"
+#include "game/core/MainMono.h"
+#include "game/economy/DataManager.h"
+#include "game/presentation/DecorBehaviours.h"
+#include "game/resources/ToolsManager.h"
+#include "game/ui/UIManager.h"
+
+namespace game {
+
+void ResetGameSingletons() {
+  // Reverse order of creation: the handlers unregister from the hub as they go.
+  UIManager::ResetInstance();
+  DataManager::ResetInstance();
+  ToolsManager::ResetInstance();
+  MainManager::ResetInstance();
+  CommonHandle::ResetRuntimeValues();
+  GameStats::Reset();
+  MainMono::afterDefaults = nullptr;
+  MainMono::debugKeys = false;
+}
+
+void GameSession::RegisterGameComponents() {
+  auto& reg = engine::ComponentRegistry::Instance();
+  if (reg.Has("Rotate")) return;
+  reg.Register("Rotate", [](const nlohmann::json&, engine::Resources&) { return std::make_unique<Rotate>(); });
+  reg.Register("RotaMySelf", [](const nlohmann::json& j, engine::Resources&) {
+    auto c = std::make_unique<RotaMySelf>();
+    c->angle = j.value("angle", 0.0f);
+    return c;
+  });
+  reg.Register("RoteMySelfMono", [](const nlohmann::json&, engine::Resources&) { return std::make_unique<RoteMySelfMono>(); });
+  reg.Register("AnimMoveTarget", [](const nlohmann::json& j, engine::Resources&) {
+    auto c = std::make_unique<AnimMoveTarget>();
+    c->Loop = j.value("loop", true);
+    c->Speed = j.value("speed", 1.0f);
+    return c;
+  });
+}
+
+GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions options) : options_(std::move(options)) {
+  ResetGameSingletons();
+  engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
+  RegisterGameComponents();
+  engine_->RegisterScene("MainScene", [](engine::Scene&) {
+    engine::Engine& e = engine::Engine::Get();
+    const auto t = e.resources().LoadTemplate("Scenes/MainScene");
+    engine::GameObject& root = t ? e.Instantiate(*t) : e.scene().CreateObject("Main");
+    root.AddComponent<MainMono>();
+  });
+  MainMono::debugKeys = options_.debugKeys;
+  const std::vector<StoredSetting> settings = options_.settings;
+  MainMono::afterDefaults = [settings] {
+    engine::KeyValueStore& s = engine::Engine::Get().store();
+    for (const StoredSetting& v : settings) {
+      if (v.isText) {
+        s.SetString(v.key, v.text);
+      } else {
+        s.SetInt(v.key, v.number);
+      }
+    }
+  };
+}
+
+GameSession::~GameSession() {
+  // Scene objects go first (their callbacks may still reach the managers), then the game's
+  // singletons, then the engine.
+  engine_->scene().Clear();
+  ResetGameSingletons();
+  engine_.reset();
+}
+
+MainMono* GameSession::mono() const {
+  engine::GameObject* root = engine_->scene().Find("Main");
+  return root ? root->GetComponent<MainMono>() : nullptr;
+}
+
+void GameSession::LoadMainScene() { engine_->LoadScene("MainScene"); }
+
+void GameSession::RunFrames(int frames, double frameSeconds) {
+  for (int i = 0; i < frames && !engine_->app().quitRequested; ++i) engine_->StepFrame(frameSeconds);
+}
+
+void GameSession::RunSeconds(double gameSeconds, double frameSeconds) {
+  RunFrames(static_cast<int>(std::llround(gameSeconds / frameSeconds)), frameSeconds);
+}
+
+}  // namespace game

@@ -1,0 +1,58 @@
+// One running game: the engine context, the game's singletons and the main scene, set up
+// in order and torn down in reverse. The executable and the integration tests use it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace game {
+
+class MainMono;
+
+// A stored value written at start-up: an integer, or a text.
+struct StoredSetting {
+  std::string key;
+  bool isText = false;
+  int number = 0;
+  std::string text;
+};
+
+struct GameOptions {
+  std::vector<StoredSetting> settings;  // written right after the first-launch defaults
+  bool debugKeys = false;
+};
+
+class GameSession {
+ public:
+  GameSession(engine::EngineOptions engineOptions, GameOptions options = {});
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  engine::Engine& engine() { return *engine_; }
+  // The frame driver, once the main scene is loaded.
+  MainMono* mono() const;
+
+  // Loads the main scene; its start-up runs in the next frame.
+  void LoadMainScene();
+  void RunFrames(int frames, double frameSeconds = 1.0 / 60.0);
+  void RunSeconds(double gameSeconds, double frameSeconds = 1.0 / 60.0);
+
+  // Registers the game's component kinds with the template registry (idempotent).
+  static void RegisterGameComponents();
+
+ private:
+  std::unique_ptr<engine::Engine> engine_;
+  GameOptions options_;
+};
+
+// Drops every game singleton; the engine is untouched.
+void ResetGameSingletons();
+
+}  // namespace game

@@ -1,0 +1,174 @@
+// The hub of the game: carries the ten events every handler meets through, creates and owns
+// the game handlers in their fixed order, keeps the game state and step, and forwards the
+// few queries other code may make of a handler (tower level, next free brick, a climb).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/resources/Assets.h"
+#include "engine/math/Vector.h"
+#include "engine/scene/GameObject.h"
+#include "game/core/GameTypes.h"
+#include "game/world/InMapParent.h"
+
+namespace game {
+
+class MainMono;
+class MousePosHandle;
+class CustomsHandle;
+class PlayerHandle;
+class MapHandle;
+class AIHandle;
+class DisasterHandle;
+class TipsMsgHandle;
+class ClientModel;
+class SkyHandle;
+class CharacterBase;
+struct BrickData;
+class MsgData;
+
+using MessagePtr = std::shared_ptr<MessageBase>;
+
+class MainManager {
+ public:
+  static MainManager& Instance();
+  static bool HasInstance();
+  // Drops the instance and its handlers (a new game in the same process: tests, restarts).
+  static void ResetInstance();
+
+  MainManager();
+  ~MainManager();
+  MainManager(const MainManager&) = delete;
+  MainManager& operator=(const MainManager&) = delete;
+
+  void Init();
+  void SetComponent(MainMono* com) { Com = com; }
+  MainMono* GetCom() const { return Com; }
+
+  // Register and unregister, one pair per event; a callback is (receiver, member function).
+  // Before Init they do nothing; registering twice keeps one entry.
+#define SKYPERCH_HUB_EVENT(Name, ...)                                                     \
+  template <typename D, typename T>                                                       \
+  void Register##Name(D* receiver, void (T::*method)(__VA_ARGS__)) {                      \
+    if (initialized_) m_##Name##Event.Add(receiver, method);                              \
+  }                                                                                       \
+  template <typename D, typename T>                                                       \
+  void Unregister##Name(D* receiver, void (T::*method)(__VA_ARGS__)) {                    \
+    if (initialized_) m_##Name##Event.Remove(receiver, method);                           \
+  }                                                                                       \
+  void Register##Name(const engine::CallbackKey& key, std::function<void(__VA_ARGS__)> fn) { \
+    if (initialized_) m_##Name##Event.Add(key, std::move(fn));                            \
+  }                                                                                       \
+  void Unregister##Name(const engine::CallbackKey& key) {                                 \
+    if (initialized_) m_##Name##Event.Remove(key);                                        \
+  }
+  SKYPERCH_HUB_EVENT(Update)
+  SKYPERCH_HUB_EVENT(FixedUpdate)
+  SKYPERCH_HUB_EVENT(LateUpdate)
+  SKYPERCH_HUB_EVENT(EFSwitch, bool)
+  SKYPERCH_HUB_EVENT(OneSecond)
+  SKYPERCH_HUB_EVENT(FixedTime)
+  SKYPERCH_HUB_EVENT(GameState, GameState)
+  SKYPERCH_HUB_EVENT(GameStep, GameStep)
+  SKYPERCH_HUB_EVENT(GameMessage, MessageType, MessagePtr)
+  SKYPERCH_HUB_EVENT(MouseDown)
+#undef SKYPERCH_HUB_EVENT
+
+  // Raises: each calls the listeners as the list stood when the raise began. A listener
+  // that throws ends the raise; the frame driver's caller logs it.
+  void InvokeUpdate() { m_UpdateEvent.Raise(); }
+  void InvokeFixedUpdate() { m_FixedUpdateEvent.Raise(); }
+  void InvokeLateUpdate() { m_LateUpdateEvent.Raise(); }
+  void InvokeOneSecond() { m_OneSecondEvent.Raise(); }
+  void InvokeFixedTime() { m_FixedTimeEvent.Raise(); }
+  void InvokeEFSwitch(bool bo) { m_EFSwitchEvent.Raise(bo); }
+  void InvokeGameState(GameState state) { m_GameStateEvent.Raise(state); }
+  void InvokeGameStep(GameStep step) { m_GameStepEvent.Raise(step); }
+  void SeedMessage(MessageType type, MessagePtr msg = nullptr) { m_GameMessageEvent.Raise(type, std::move(msg)); }
+  void InvokeMouseDown() { m_MouseDownEvent.Raise(); }
+
+  // The setters raise their event whether or not the value changed.
+  GameState GetGameState() const { return myGameState; }
+  void SetGameState(GameState s);
+  GameStep GetGameStep() const { return myStep; }
+  void SetGameStep(GameStep s);
+
+  void EnterGame();
+  void ExitGame();
+  void EnterNext() {}
+  void RestartGame() {}
+  void RemoveAtAll();
+
+  // Queries and commands forwarded to the handlers that own them.
+  int GetLevel() const;
+  // The next free slot of the floor under construction, or nullptr.
+  const BrickData* GetEmptyBrick() const;
+  void TriBrick(engine::GameObject* PlayerBirck, engine::GameObject* floorBrick);
+  void InStairs(CharacterBase* chara, bool GoUp, bool superSpeed, std::function<void()> complete = nullptr);
+  int RarningsCount(int curLevel) const;
+  void CountScience(const std::string& keyName, int level);
+  void SetParent2Map(InMapParent type, engine::Transform* tran);
+  void SwitchFixed(bool bo);
+  void RefreshTenFloor();
+  void RefreshAIData(const std::string& keyName, int level);
+  std::vector<std::shared_ptr<MsgData>> GetMsgDta() const;
+  void PlayerMove(engine::Vector3 v3);
+  CharacterBase* GetPlayer() const;
+  void CloseArrow();
+  bool isShake() const { return true; }
+
+  // Resource-pack folders for this platform; no path on an unknown platform.
+  std::optional<std::string> GetReadPersistentABPath() const;
+  std::optional<std::string> GetABReadPersistentPath() const;
+  std::optional<std::string> GetWritePersistentABPath() const;
+  std::optional<std::string> GetReadStreamingABPath() const;
+
+  // The handlers, owned here, in creation order.
+  MousePosHandle* GetMousePosHandle() const { return Mph.get(); }
+  CustomsHandle* GetCustomsHandle() const { return CH.get(); }
+  PlayerHandle* GetPlayerHandle() const { return PH.get(); }
+  MapHandle* GetMapHandle() const { return MH.get(); }
+  AIHandle* GetAIHandle() const { return AH.get(); }
+  DisasterHandle* GetDisasterHandle() const { return DH.get(); }
+  TipsMsgHandle* GetTipsMsgHandle() const { return TipsH.get(); }
+  ClientModel* GetClientModel() const { return ClientH.get(); }
+  SkyHandle* GetSkyHandle() const { return SkyH.get(); }
+
+  // Disaster pictures by kind, filled by the main panel.
+  std::vector<std::shared_ptr<engine::Texture>> m_listDisTex1, m_listDisTex2, m_listDisTex3;
+
+  std::size_t ListenerCount() const;
+
+ private:
+  std::unique_ptr<MousePosHandle> Mph;
+  std::unique_ptr<CustomsHandle> CH;
+  std::unique_ptr<PlayerHandle> PH;
+  std::unique_ptr<MapHandle> MH;
+  std::unique_ptr<AIHandle> AH;
+  std::unique_ptr<DisasterHandle> DH;
+  std::unique_ptr<TipsMsgHandle> TipsH;
+  std::unique_ptr<ClientModel> ClientH;
+  std::unique_ptr<SkyHandle> SkyH;
+
+  GameState myGameState = GameState::Runtime;
+  GameStep myStep = GameStep::Ready;
+  MainMono* Com = nullptr;
+  bool initialized_ = false;
+
+  engine::Event<> m_UpdateEvent;
+  engine::Event<> m_FixedUpdateEvent;
+  engine::Event<> m_LateUpdateEvent;
+  engine::Event<bool> m_EFSwitchEvent;
+  engine::Event<> m_OneSecondEvent;
+  engine::Event<> m_FixedTimeEvent;
+  engine::Event<GameState> m_GameStateEvent;
+  engine::Event<GameStep> m_GameStepEvent;
+  engine::Event<MessageType, MessagePtr> m_GameMessageEvent;
+  engine::Event<> m_MouseDownEvent;
+};
+
+}  // namespace game

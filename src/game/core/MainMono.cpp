@@ -1,0 +1,174 @@
+#include "game/core/MainMono.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/http/HttpClient.h"
+#include "game/core/MainManager.h"
+#include "game/core/PlatformSeam.h"
+#include "game/economy/DataManager.h"
+#include "game/resources/ToolsManager.h"
+#include "game/ui/UIManager.h"
+
+namespace game {
+namespace {
+
+engine::GameObjectRef FindUnder(engine::GameObject& root, const char* path) {
+  engine::Transform* t = root.transform().Find(path);
+  return t ? engine::GameObjectRef(&t->gameObject()) : engine::GameObjectRef();
+}
+
+}  // namespace
+
+std::unique_ptr<engine::Component> MainMono::Clone() const { return std::make_unique<MainMono>(); }
+
+void MainMono::Awake() {
+  engine::GameObject& root = gameObject();
+  m_tranCanvas = FindUnder(root, "Canvas");
+  m_tranCanvasBack = FindUnder(root, "Canvas/Back");
+  m_tranCanvasNormal = FindUnder(root, "Canvas/Normal");
+  tranCanvasMiddle = FindUnder(root, "Canvas/Middle");
+  m_tranCanvasWindow = FindUnder(root, "Canvas/Window");
+  m_tranCanvasTip = FindUnder(root, "Canvas/Tip");
+  m_tranEffectGroup = FindUnder(root, "EffectGroup");
+  m_tranPool = FindUnder(root, "Pool");
+  m_auBG = FindUnder(root, "Audio/BG");
+  m_auFront = FindUnder(root, "Audio/Front");
+  m_auFrontLoop = FindUnder(root, "Audio/FrontLoop");
+  CamerRota = FindUnder(root, "CamerRota");
+  m_mainCamera = FindUnder(root, "CamerRota/Main Camera");
+  m_renGet = engine::Texture::Create(512, 512, "renGet");
+  m_renGet->isRenderTarget = true;
+  m_renWin = engine::Texture::Create(512, 512, "renWin");
+  m_renWin->isRenderTarget = true;
+}
+
+void MainMono::Start() {
+  engine::Engine& e = engine::Engine::Get();
+  // 1. First launch.
+  if (e.store().GetInt("MyBest") <= 0) InitShopData();
+  if (afterDefaults) afterDefaults();
+  // 2.
+  e.app().keepScreenOn = true;
+  // 3. One-shot sound sources, copies of the template source.
+  m_listAudio.clear();
+  if (engine::GameObject* front = m_auFront.Get()) {
+    for (int i = 0; i < AudioNumber; ++i) {
+      engine::GameObject& copy = e.scene().Instantiate(*front, &gameObject().transform());
+      m_listAudio.emplace_back(&copy);
+    }
+  }
+  // 4.
+  e.app().targetFrameRate = 60;
+  // 5 to 8.
+  MainManager& hub = MainManager::Instance();
+  hub.SetComponent(this);
+  hub.Init();
+  ToolsManager& tools = ToolsManager::Instance();
+  tools.SetComponent(this);
+  tools.Init();
+  DataManager& data = DataManager::Instance();
+  data.SetComponent(this);
+  data.Init();
+  UIManager& ui = UIManager::Instance();
+  ui.SetComponent(this);
+  ui.Init();
+  // 9 to 13.
+  StartTimers();
+  ui.OpenPanel("PanelLoading");
+  tools.PlayBgAudio(0, true);
+  hub.EnterGame();
+  started_ = true;
+  PlatformSeam::BeginGatewayLogin();
+}
+
+void MainMono::StartTimers() {
+  engine::Routines& r = engine::Engine::Get().routines();
+  const engine::GameObjectRef self(&gameObject());
+  // Routines tied to this object stop with it, so `this` stays valid in them.
+  r.Wait(1.0, [this] { OnSecondTimer(); }, false, self);
+  r.Wait(0.05, [this] { OnFixedTimeTimer(); }, false, self);
+}
+
+void MainMono::OnSecondTimer() {
+  // Wait again first, so a failing listener does not stop the timer.
+  engine::Engine::Get().routines().Wait(1.0, [this] { OnSecondTimer(); }, false, engine::GameObjectRef(&gameObject()));
+  MainManager::Instance().InvokeOneSecond();
+}
+
+void MainMono::OnFixedTimeTimer() {
+  engine::Engine::Get().routines().Wait(0.05, [this] { OnFixedTimeTimer(); }, false, engine::GameObjectRef(&gameObject()));
+  MainManager::Instance().InvokeFixedTime();
+}
+
+void MainMono::Update() {
+  if (!started_) return;
+  MainManager::Instance().InvokeUpdate();
+  const engine::Input& input = engine::Engine::Get().input();
+  if (debugKeys) {
+    if (input.GetKey(engine::KeyCode::Q)) DataManager::Instance().IncomeExpensesMoney(10000);
+    if (input.GetKeyDown(engine::KeyCode::Space)) {
+      UIManager::Instance().ShowTips("你打野");
+      ToolsManager::Instance().CameraShake(3, 3);
+    }
+  }
+  if (input.GetMouseButtonDown(0)) MainManager::Instance().InvokeMouseDown();
+}
+
+void MainMono::FixedUpdate() {
+  if (started_) MainManager::Instance().InvokeFixedUpdate();
+}
+
+void MainMono::LateUpdate() {
+  if (started_) MainManager::Instance().InvokeLateUpdate();
+}
+
+void MainMono::InitShopData() {
+  engine::KeyValueStore& s = engine::Engine::Get().store();
+  s.SetInt("CurLevel", 0);
+  s.SetInt("BrokenLevel", 0);
+  s.SetInt("MyBest", 1);
+  s.SetInt("MyMoney", 500);
+  s.SetInt("MyParameter1", 0);
+  s.SetInt("MyParameter2", 0);
+  s.SetInt("BgMusic", 1);
+  s.SetInt("Voice", 1);
+  s.SetInt("PersonA", 0);
+  s.SetInt("PersonB", 0);
+  s.SetInt("PersonC", 0);
+  s.SetInt("StairsSpeed", 0);
+  s.SetInt("Defense", 0);
+  s.SetInt("Earnings", 0);
+  s.SetInt("Guidance", 0);
+  engine::Log::Info("首次设置后" + std::to_string(s.GetInt("BgMusic")));
+}
+
+void MainMono::RemoveAllSaveData() {
+  InitShopData();
+  std::error_code ec;
+  std::filesystem::remove(engine::Engine::Get().app().persistentDataPath / "msgData.json", ec);
+}
+
+void MainMono::GetStreamingAssetsText(const std::string& filaName, std::function<void(const std::string&)> action) {
+  const engine::Application& app = engine::Engine::Get().app();
+  const std::string folder = app.streamingAssetsPath.string();
+  GetText(app.platform == "Android" ? folder + "/" + filaName : "file://" + folder + "/" + filaName, std::move(action));
+}
+
+void MainMono::GetText(const std::string& str, std::function<void(const std::string&)> action) {
+  engine::HttpRequest req;
+  req.url = str;
+  const engine::GameObjectRef self(&gameObject());
+  engine::Engine::Get().http().Send(std::move(req), [self, action = std::move(action)](const engine::HttpResponse& r) {
+    if (!self || !action) return;
+    action(r.ok() ? r.body : std::string());
+  });
+}
+
+void MainMono::ReadPictrue(int, engine::GameObject*) {}
+
+void MainMono::ReadWinPictrue(engine::GameObject*) {}
+
+}  // namespace game

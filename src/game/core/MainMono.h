@@ -1,0 +1,66 @@
+// The frame driver: the one component of the main scene the engine calls. It runs the
+// start-up sequence once, then turns frames, fixed steps, late updates, pointer downs and
+// its one-second and fixed-time timers into the hub's events. It also holds the scene
+// references other code needs (canvases, pools, audio sources, camera pivot).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "engine/resources/Assets.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+namespace game {
+
+class MainMono final : public engine::Component {
+ public:
+  MainMono() : Component(kUpdate | kLateUpdate | kFixedUpdate) {}
+  std::unique_ptr<engine::Component> Clone() const override;
+
+  // Scene references, found by name under the main scene when the component wakes.
+  engine::GameObjectRef m_tranCanvas;
+  engine::GameObjectRef m_tranCanvasBack, m_tranCanvasNormal, tranCanvasMiddle, m_tranCanvasWindow,
+      m_tranCanvasTip;
+  engine::GameObjectRef m_tranEffectGroup;
+  engine::GameObjectRef m_tranPool;
+  std::shared_ptr<engine::Texture> m_renGet, m_renWin;
+  engine::GameObjectRef m_auBG, m_auFront, m_auFrontLoop;
+  std::int32_t AudioNumber = 8;
+  std::vector<engine::GameObjectRef> m_listAudio;
+  std::vector<engine::Color> defaultHouseBgColor;
+  engine::GameObjectRef CamerRota;
+  engine::GameObjectRef m_mainCamera;
+
+  // Debug keys (Q for money, space for a tip and a shake) only when asked for.
+  static inline bool debugKeys = false;
+  // Runs right after the first-launch defaults, before anything reads the store.
+  static inline std::function<void()> afterDefaults;
+
+  void InitShopData();
+  void RemoveAllSaveData();
+  void GetStreamingAssetsText(const std::string& filaName, std::function<void(const std::string&)> action);
+  void GetText(const std::string& str, std::function<void(const std::string&)> action);
+  void ReadPictrue(int index, engine::GameObject* raw);
+  void ReadWinPictrue(engine::GameObject* raw);
+
+  bool started() const { return started_; }
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void LateUpdate() override;
+
+ private:
+  void StartTimers();
+  void OnSecondTimer();
+  void OnFixedTimeTimer();
+  bool started_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,46 @@
+#include "game/core/SingleLevelHandle.h"
+
+#include "engine/core/Engine.h"
+#include "game/core/MainManager.h"
+#include "game/core/PlatformSeam.h"
+
+namespace game {
+
+const char* GamePatternName(GamePattern p) {
+  switch (p) {
+    case GamePattern::Default: return "Default";
+  }
+  return "Default";
+}
+
+SingleLevelHandle::~SingleLevelHandle() {
+  if (!entered_ || !MainManager::HasInstance()) return;
+  MainManager& hub = MainManager::Instance();
+  hub.UnregisterOneSecond(this, &SingleLevelHandle::OnSecond);
+  hub.UnregisterMouseDown(this, &SingleLevelHandle::MouseDown);
+}
+
+void SingleLevelHandle::EnterGame() {
+  MainManager& hub = MainManager::Instance();
+  // The step goes first, so the first second counted is the first one after start-up.
+  hub.SetGameStep(GameStep::Start);
+  hub.RegisterOneSecond(this, &SingleLevelHandle::OnSecond);
+  hub.RegisterMouseDown(this, &SingleLevelHandle::MouseDown);
+  entered_ = true;
+}
+
+void SingleLevelHandle::ExitGame() {
+  engine::Engine::Get().resources().UnloadUnusedAssets();
+}
+
+void SingleLevelHandle::OnSecond() {
+  ++m_HoleTime;
+  if (m_HoleTime >= 30) {
+    m_HoleTime = 0;
+    PlatformSeam::ShowAd("on_hook", nullptr, "0+100");
+  }
+}
+
+void SingleLevelHandle::MouseDown() { m_HoleTime = 0; }
+
+}  // namespace game

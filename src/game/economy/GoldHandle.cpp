@@ -1,0 +1,115 @@
+#include "game/economy/GoldHandle.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/core/Engine.h"
+#include "game/economy/DataManager.h"
+
+namespace game {
+namespace {
+
+engine::KeyValueStore& Store() { return engine::Engine::Get().store(); }
+
+// Applies an income (amount >= 0) or an expense to a counter. Incomes stop at the largest
+// 32-bit value instead of wrapping negative; an expense larger than the value is refused.
+bool Apply(std::int32_t& value, std::int32_t amount) {
+  if (amount >= 0) {
+    const std::int64_t sum = static_cast<std::int64_t>(value) + amount;
+    value = static_cast<std::int32_t>(std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
+    return true;
+  }
+  const std::int64_t cost = -static_cast<std::int64_t>(amount);
+  if (value < cost) return false;
+  value = static_cast<std::int32_t>(value - cost);
+  return true;
+}
+
+// Rounds to two decimals, ties to even, and prints the shortest form (up to 15 digits).
+std::string TwoDecimals(double d) {
+  const int saved = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  const double rounded = std::nearbyint(d * 100.0) / 100.0;
+  std::fesetround(saved);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", rounded);
+  return buf;
+}
+
+}  // namespace
+
+void GoldHandle::Init() {
+  m_myMoney = Store().GetInt("MyMoney");
+  m_myBest = Store().GetInt("MyBest");
+  m_myParameter1 = Store().GetInt("MyParameter1");
+  m_myParameter2 = Store().GetInt("MyParameter2");
+}
+
+void GoldHandle::SetGold(std::int32_t value) {
+  m_myMoney = value;
+  SaveMoneyData();
+}
+
+std::string GoldHandle::GetStrGold() const { return CountStringGold(m_myMoney); }
+
+std::string GoldHandle::CountStringGold(std::int32_t value) {
+  const float f = static_cast<float>(value);
+  if (f < 10000.0f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(f));
+    return buf;
+  }
+  if (f < 100000000.0f) return TwoDecimals(static_cast<double>(f / 10000.0f)) + "W";
+  return TwoDecimals(static_cast<double>(f / 100000000.0f)) + "Y";
+}
+
+void GoldHandle::SetMyBest(std::int32_t value) {
+  m_myBest = value;
+  Store().SetInt("MyBest", value);
+}
+
+bool GoldHandle::IncomeExpensesMoney(std::int32_t amount) {
+  if (!Apply(m_myMoney, amount)) {
+    DataManager::Instance().InvokeMoneyChange(GetStrGold());
+    return false;
+  }
+  DataManager::Instance().InvokeMoneyChange(GetStrGold());
+  Store().SetInt("MyMoney", m_myMoney);
+  return true;
+}
+
+void GoldHandle::SetParameter1(std::int32_t value) {
+  m_myParameter1 = value;
+  DataManager::Instance().InvokeParameter1Change(value);
+  Store().SetInt("MyParameter1", value);
+}
+
+bool GoldHandle::IncomeExpensesParameter1(std::int32_t amount) {
+  const bool ok = Apply(m_myParameter1, amount);
+  DataManager::Instance().InvokeParameter1Change(m_myParameter1);
+  if (ok) Store().SetInt("MyParameter1", m_myParameter1);
+  return ok;
+}
+
+void GoldHandle::SetParameter2(std::int32_t value) {
+  m_myParameter2 = value;
+  DataManager::Instance().InvokeParameter2Change(value);
+  Store().SetInt("MyParameter2", value);
+}
+
+bool GoldHandle::IncomeExpensesParameter2(std::int32_t amount) {
+  const bool ok = Apply(m_myParameter2, amount);
+  DataManager::Instance().InvokeParameter2Change(m_myParameter2);
+  if (ok) Store().SetInt("MyParameter2", m_myParameter2);
+  return ok;
+}
+
+void GoldHandle::SaveMoneyData() {
+  Store().SetInt("MyMoney", m_myMoney);
+  Store().SetInt("MyParameter1", m_myParameter1);
+  Store().SetInt("MyParameter2", m_myParameter2);
+}
+
+}  // namespace game

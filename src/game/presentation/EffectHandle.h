@@ -1,0 +1,56 @@
+// Shows visual effects by name ("Effect/" + name): one-off objects with a lifetime, pooled
+// effects per name, and a text effect whose label is filled in after an asynchronous load.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "engine/scene/Ref.h"
+
+namespace game {
+
+class MainMono;
+
+class EffectHandle {
+ public:
+  using Callback = std::function<void(engine::GameObject*)>;
+
+  void SetCom(MainMono* com) { Com = com; }
+  void Init();
+
+  engine::GameObject* ShowEffect(const std::string& name, engine::Vector3 pos, engine::Vector3 euler, float lifeSeconds,
+                                 engine::Transform* parent = nullptr, const Callback& callback = nullptr);
+  engine::GameObject* ShowEffectPool(const std::string& name, engine::Vector3 pos, engine::Vector3 euler,
+                                     float lifeSeconds, engine::Transform* parent = nullptr,
+                                     const Callback& callback = nullptr);
+  // Always returns none; the object arrives in the callback once its pack has loaded.
+  engine::GameObject* ShowTextEffect(const std::string& name, engine::Vector3 pos, engine::Vector3 euler,
+                                     float lifeSeconds, engine::Transform* parent, const std::string& text,
+                                     const Callback& callback = nullptr);
+  void HideEffect(engine::GameObject* obj);
+  void HidePoolEffect(const std::string& name);
+  void RemoveAtAll();
+
+  // How a text effect's pack is opened: given the pack name, instantiate its main object at
+  // the placement and call back on the main thread. Filled in by the resource-pack loader.
+  using PackLoader = std::function<void(const std::string& pack, engine::Vector3 pos, engine::Quaternion rot,
+                                        engine::Transform* parent, std::function<void(engine::GameObject*)> done)>;
+  static inline PackLoader packLoader;
+
+  std::size_t TrackedCount() const { return m_listObj.size(); }
+  std::size_t FreeCount(const std::string& name) const;
+
+ private:
+  static void SetLabelText(engine::GameObject& obj, const std::string& text);
+  engine::Transform* DefaultParent(engine::Transform* parent) const;
+
+  MainMono* Com = nullptr;
+  std::vector<engine::GameObjectRef> m_listObj;
+  std::map<std::string, std::vector<engine::GameObjectRef>> m_dicPool;
+  std::map<std::string, std::vector<engine::GameObjectRef>> m_dicScene;
+};
+
+}  // namespace game

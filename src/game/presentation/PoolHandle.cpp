@@ -1,0 +1,122 @@
+#include "game/presentation/PoolHandle.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "game/core/MainMono.h"
+#include "game/economy/LogMag.h"
+#include "game/resources/ToolsManager.h"
+
+namespace game {
+
+const char* PoolTypeName(PoolType t) {
+  switch (t) {
+    case PoolType::Box: return "Box";
+    case PoolType::DisasterIcon: return "DisasterIcon";
+    case PoolType::MessageItemA: return "MessageItemA";
+    case PoolType::MessageItemB: return "MessageItemB";
+    case PoolType::MessageItemC: return "MessageItemC";
+    case PoolType::MessageItemD: return "MessageItemD";
+    case PoolType::RankingItem: return "RankingItem";
+    case PoolType::ClientModel: return "ClientModel";
+    case PoolType::FlyMoney: return "FlyMoney";
+  }
+  return "";
+}
+
+namespace {
+template <typename List>
+bool Holds(const List& list, const engine::GameObject* obj) {
+  return std::any_of(list.begin(), list.end(), [obj](const engine::GameObjectRef& r) { return r.Get() == obj; });
+}
+template <typename List>
+void Drop(List& list, const engine::GameObject* obj) {
+  std::erase_if(list, [obj](const engine::GameObjectRef& r) { return r.Get() == obj; });
+}
+}  // namespace
+
+void PoolHandle::Init() {
+  m_listObj.clear();
+  m_dicPool.clear();
+  m_dicScene.clear();
+  if (Com) m_tranPool = Com->m_tranPool;
+}
+
+engine::GameObject* PoolHandle::GetObjPool(PoolType kind, engine::Vector3 pos, engine::Vector3 euler,
+                                           engine::Transform* parent, const Callback& callback) {
+  if (!parent && Com && Com->m_tranEffectGroup) parent = &Com->m_tranEffectGroup->transform();
+  const engine::Quaternion rot = engine::Quaternion::Euler(euler);
+  const std::string path = std::string("Pool/") + PoolTypeName(kind);
+  ToolsManager& tools = ToolsManager::Instance();
+  engine::GameObject* obj = nullptr;
+  auto free = m_dicPool.find(kind);
+  if (free == m_dicPool.end()) {
+    obj = tools.ResourcesLoad(path, pos, rot, parent);
+    m_dicPool[kind];
+    m_dicScene[kind];
+  } else {
+    // Parked objects may have been destroyed by someone else; skip those.
+    auto& list = free->second;
+    while (!list.empty() && !list.back()) list.pop_back();
+    if (list.empty()) {
+      obj = tools.ResourcesLoad(path, pos, rot, parent);
+    } else {
+      obj = list.back().Get();
+      list.pop_back();
+      obj->transform().SetParent(parent, true);
+      obj->SetActive(true);
+      obj->transform().SetPositionAndRotation(pos, rot);
+      if (obj->transform().parent() != parent) obj->transform().SetParent(parent, true);
+    }
+  }
+  if (!obj) {
+    LogMag::Log(std::string("***********PoolObjLost:") + PoolTypeName(kind));
+    return nullptr;
+  }
+  if (!Holds(m_listObj, obj)) m_listObj.emplace_back(obj);
+  m_dicScene[kind].emplace_back(obj);
+  if (callback) callback(*obj);
+  return obj;
+}
+
+void PoolHandle::In2Pool(PoolType kind, engine::GameObject* obj) {
+  if (!obj) return;
+  engine::GameObject* park = m_tranPool.Get();
+  obj->transform().SetParent(park ? &park->transform() : nullptr, true);
+  obj->SetActive(false);
+  if (auto free = m_dicPool.find(kind); free != m_dicPool.end() && !Holds(free->second, obj)) {
+    free->second.emplace_back(obj);
+  }
+  if (auto scene = m_dicScene.find(kind); scene != m_dicScene.end()) Drop(scene->second, obj);
+}
+
+void PoolHandle::HideAllPool(PoolType kind) {
+  for (auto* dic : {&m_dicPool, &m_dicScene}) {
+    const auto it = dic->find(kind);
+    if (it == dic->end()) continue;
+    for (const auto& ref : it->second) {
+      if (engine::GameObject* g = ref.Get()) g->SetActive(false);
+    }
+  }
+}
+
+void PoolHandle::RemoveAtAll() {
+  const auto list = std::move(m_listObj);
+  for (const auto& ref : list) {
+    if (engine::GameObject* g = ref.Get()) engine::Engine::Get().scene().Destroy(*g);
+  }
+  m_listObj.clear();
+}
+
+std::size_t PoolHandle::FreeCount(PoolType kind) const {
+  const auto it = m_dicPool.find(kind);
+  return it == m_dicPool.end() ? 0 : it->second.size();
+}
+
+std::size_t PoolHandle::InSceneCount(PoolType kind) const {
+  const auto it = m_dicScene.find(kind);
+  return it == m_dicScene.end() ? 0 : it->second.size();
+}
+
+}  // namespace game

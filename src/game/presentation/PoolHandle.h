@@ -1,0 +1,42 @@
+// Hands out and takes back reusable scene objects of the nine pooled kinds (carried
+// bricks, HUD icons, list rows, customers, coins); re-use takes the most recently parked.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "engine/scene/Ref.h"
+#include "game/presentation/PoolType.h"
+
+namespace game {
+
+class MainMono;
+
+class PoolHandle {
+ public:
+  using Callback = std::function<void(engine::GameObject&)>;
+
+  void SetCom(MainMono* com) { Com = com; }
+  void Init();
+
+  engine::GameObject* GetObjPool(PoolType kind, engine::Vector3 pos, engine::Vector3 euler,
+                                 engine::Transform* parent = nullptr, const Callback& callback = nullptr);
+  void In2Pool(PoolType kind, engine::GameObject* obj);
+  void HideAllPool(PoolType kind);
+  void RemoveAtAll();
+
+  std::size_t TrackedCount() const { return m_listObj.size(); }
+  std::size_t FreeCount(PoolType kind) const;
+  std::size_t InSceneCount(PoolType kind) const;
+
+ private:
+  MainMono* Com = nullptr;
+  std::vector<engine::GameObjectRef> m_listObj;
+  std::map<PoolType, std::vector<engine::GameObjectRef>> m_dicPool;
+  std::map<PoolType, std::vector<engine::GameObjectRef>> m_dicScene;
+  engine::GameObjectRef m_tranPool;
+};
+
+}  // namespace game
