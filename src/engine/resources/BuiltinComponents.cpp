@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiWidgetComponents.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/Resources.h"
 
@@ -157,6 +158,7 @@ void RegisterBuiltinComponents() {
   reg.Register("RectTransform", MakeRectTransform);
   reg.Register("Image", MakeImage);
   reg.Register("Text", MakeText);
+  RegisterUiWidgetComponents(reg);
 }
 
 }  // namespace engine

@@ -2,14 +2,70 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/MainMono.h"
+#include "game/resources/ToolsManager.h"
+#include "game/ui/PanelAD.h"
+#include "game/ui/PanelBrokenTips.h"
+#include "game/ui/PanelFeedback.h"
+#include "game/ui/PanelGameSetting.h"
+#include "game/ui/PanelGuidance.h"
+#include "game/ui/PanelLoading.h"
+#include "game/ui/PanelMain.h"
+#include "game/ui/PanelMessage.h"
+#include "game/ui/PanelRanking.h"
+#include "game/ui/PanelShop.h"
+#include "game/ui/PanelTips.h"
 
 namespace game {
 namespace {
+
 std::unique_ptr<UIManager>& Slot() {
   static std::unique_ptr<UIManager> instance;
   return instance;
 }
+
+struct NamedPanel {
+  const char* name;
+  panelLevel level;  // the layer its callers by name use
+  std::function<std::unique_ptr<BasePanel>()> make;
+};
+
+template <typename T>
+NamedPanel Entry(panelLevel level) {
+  return {T::kClassName, level, [] { return std::make_unique<T>(); }};
+}
+
+const std::vector<NamedPanel>& Named() {
+  static const std::vector<NamedPanel> table = {
+      Entry<PanelLoading>(panelLevel::Normal),     Entry<PanelMain>(panelLevel::Normal),
+      Entry<PanelShop>(panelLevel::Window),        Entry<PanelMessage>(panelLevel::Normal),
+      Entry<PanelRanking>(panelLevel::Window),     Entry<PanelGameSetting>(panelLevel::Window),
+      Entry<PanelFeedback>(panelLevel::Tips),      Entry<PanelAD>(panelLevel::Window),
+      Entry<PanelBrokenTips>(panelLevel::Tips),    Entry<PanelGuidance>(panelLevel::Normal),
+      Entry<PanelTips>(panelLevel::Tips),
+  };
+  return table;
+}
+
+const NamedPanel* FindNamed(const std::string& name) {
+  for (const NamedPanel& p : Named()) {
+    if (name == p.name) return &p;
+  }
+  return nullptr;
+}
+
+// A layer root drawn as its own screen canvas, covering the screen.
+void EnsureCanvas(engine::GameObject* root, engine::CanvasLayer layer) {
+  if (!root) return;
+  if (!root->GetComponent<engine::Canvas>()) root->AddComponent<engine::Canvas>().layer = layer;
+  if (!root->GetComponent<engine::RectTransform>()) root->AddComponent<engine::RectTransform>();
+}
+
 }  // namespace
 
 UIManager& UIManager::Instance() {
@@ -21,34 +77,192 @@ UIManager& UIManager::Instance() {
 bool UIManager::HasInstance() { return Slot() != nullptr; }
 void UIManager::ResetInstance() { Slot().reset(); }
 
-void UIManager::Init() {}
+UIManager::UIManager() = default;
+
+UIManager::~UIManager() {
+  *alive_ = false;
+  // Panels give back what they hold while the engine is still there.
+  if (engine::Engine::TryGet()) {
+    for (auto& [name, panel] : m_dicPanelList) panel->RemoveAtAll();
+  }
+}
+
+void UIManager::Init() {
+  if (!Com) return;
+  engine::GameObject* canvas = Com->m_tranCanvas.Get();
+  if (canvas) {
+    if (engine::Transform* n = canvas->transform().Find("Normal")) m_tranNormal = &n->gameObject();
+    // The scene normally carries the event system; a bare scene still gets one.
+    if (!canvas->GetComponentInChildren<engine::EventSystem>(true)) canvas->AddComponent<engine::EventSystem>();
+  }
+  EnsureCanvas(Com->m_tranCanvasBack.Get(), engine::CanvasLayer::Back);
+  EnsureCanvas(m_tranNormal.Get(), engine::CanvasLayer::Normal);
+  EnsureCanvas(Com->tranCanvasMiddle.Get(), engine::CanvasLayer::Middle);
+  EnsureCanvas(Com->m_tranCanvasWindow.Get(), engine::CanvasLayer::Window);
+  EnsureCanvas(Com->m_tranCanvasTip.Get(), engine::CanvasLayer::Tips);
+}
+
+engine::Transform* UIManager::LayerRoot(panelLevel level) const {
+  engine::GameObject* g = nullptr;
+  if (Com) {
+    switch (level) {
+      case panelLevel::Normal: g = m_tranNormal.Get(); break;
+      case panelLevel::Window: g = Com->m_tranCanvasWindow.Get(); break;
+      case panelLevel::Tips: g = Com->m_tranCanvasTip.Get(); break;
+      case panelLevel::Middle: g = Com->tranCanvasMiddle.Get(); break;
+      case panelLevel::Back: g = Com->m_tranCanvasBack.Get(); break;
+    }
+  }
+  return g ? &g->transform() : nullptr;
+}
+
+engine::GameObject* UIManager::CreatePanel(const std::string& path, panelLevel level) {
+  engine::Engine& e = engine::Engine::Get();
+  const auto t = e.resources().LoadTemplate(path);
+  if (!t) {
+    engine::Log::Info("UIManager __Createpanel :" + path + " is not find");
+    return nullptr;
+  }
+  engine::Transform* root = LayerRoot(level);
+  if (!root) {
+    engine::Log::Info(std::string("未找到对应UI层级:") + PanelLevelName(level));
+    return nullptr;
+  }
+  engine::GameObject& go = e.Instantiate(*t, root);
+  go.transform().SetLocalPosition({0, 0, 0});
+  if (auto* rt = go.GetComponent<engine::RectTransform>()) rt->SetAnchoredPosition({0, 0});
+  return &go;
+}
+
+BasePanel* UIManager::ShowPanelNamed(const std::string& className, panelLevel level, const Factory& make) {
+  if (const auto it = m_dicPanelList.find(className); it != m_dicPanelList.end()) {
+    BasePanel* p = it->second.get();
+    if (engine::GameObject* go = p->gameObject(); go && !go->activeSelf()) go->SetActive(true);
+    p->OnShow();
+    DeepCount();
+    return p;
+  }
+  std::unique_ptr<BasePanel> panel = make();
+  BasePanel* p = panel.get();
+  p->SetCom(Com);
+  // Registered first, so a panel that looks itself up while it initialises finds itself.
+  m_dicPanelList[className] = std::move(panel);
+  listPanel.push_back(p);
+  p->Create(level);
+  p->OnShow();
+  DeepCount();
+  return p;
+}
+
+BasePanel* UIManager::GetPanelNamed(const std::string& className) const {
+  const auto it = m_dicPanelList.find(className);
+  return it == m_dicPanelList.end() ? nullptr : it->second.get();
+}
+
+void UIManager::HidePanel(const std::string& className) {
+  const auto it = m_dicPanelList.find(className);
+  if (it == m_dicPanelList.end()) return;
+  std::unique_ptr<BasePanel> panel = std::move(it->second);
+  m_dicPanelList.erase(it);
+  std::erase(listPanel, panel.get());
+  panel->DestroyMyself();
+  panel->RemoveAtAll();
+  engine::Engine& e = engine::Engine::Get();
+  e.resources().UnloadUnusedAssets();
+  ScheduleDeepCount();
+  // The close often comes from the panel's own button: the instance goes at the start of
+  // the next frame, when none of its code is running.
+  auto holder = std::make_shared<std::unique_ptr<BasePanel>>(std::move(panel));
+  e.mainLoop().Post([holder] { holder->reset(); });
+}
+
+void UIManager::PausePanel(const std::string& className) {
+  const auto it = m_dicPanelList.find(className);
+  if (it == m_dicPanelList.end()) return;
+  if (engine::GameObject* go = it->second->gameObject()) go->SetActive(false);
+  ScheduleDeepCount();
+}
 
 void UIManager::OpenPanel(const std::string& className) {
-  if (!IsPanelOpen(className)) opened_.push_back(className);
+  const NamedPanel* p = FindNamed(className);
+  if (!p) {
+    engine::Log::Info("UIManager OpenPanel unknown panel:" + className);
+    return;
+  }
+  ShowPanelNamed(p->name, p->level, p->make);
 }
 
-void UIManager::HidePanel(const std::string& className) { std::erase(opened_, className); }
-
-void UIManager::PausePanel(const std::string& className) { std::erase(opened_, className); }
-
-bool UIManager::IsPanelOpen(const std::string& className) const {
-  return std::find(opened_.begin(), opened_.end(), className) != opened_.end();
+void UIManager::OpenPanel(const std::string& className, panelLevel level) {
+  const NamedPanel* p = FindNamed(className);
+  if (!p) {
+    engine::Log::Info("UIManager OpenPanel unknown panel:" + className);
+    return;
+  }
+  ShowPanelNamed(p->name, level, p->make);
 }
 
-void UIManager::SwitchPanelMainStaird(bool show, bool super) {
-  hud_.stairsShown = show;
-  hud_.superStairs = super;
+bool UIManager::IsPanelOpen(const std::string& className) const { return m_dicPanelList.count(className) > 0; }
+
+bool UIManager::IsPanelShown(const std::string& className) const {
+  const BasePanel* p = GetPanelNamed(className);
+  const engine::GameObject* go = p ? p->gameObject() : nullptr;
+  return go && go->activeInHierarchy();
 }
 
-void UIManager::PanelMainBeginDis(DisType, float) { ++hud_.disastersAnnounced; }
+std::vector<std::string> UIManager::openedPanels() const {
+  std::vector<std::string> out;
+  for (const BasePanel* p : listPanel) {
+    for (const auto& [name, panel] : m_dicPanelList) {
+      if (panel.get() == p) out.push_back(name);
+    }
+  }
+  return out;
+}
 
-void UIManager::SwitchMsgAnim(bool on) { hud_.msgAnim = on; }
+void UIManager::DeepCount() {
+  engine::GameObject* normal = m_tranNormal.Get();
+  if (!normal) return;
+  const std::vector<engine::Transform*> children = normal->transform().children();
+  if (children.empty()) return;
+  for (std::size_t i = 0; i + 1 < children.size(); ++i) children[i]->gameObject().SetActive(false);
+  children.back()->gameObject().SetActive(true);
+}
 
-void UIManager::SetMsgNum(int count) { hud_.msgNum = count; }
+void UIManager::ScheduleDeepCount() {
+  if (!ToolsManager::HasInstance()) return;
+  std::weak_ptr<bool> alive = alive_;
+  ToolsManager::Instance().DelayCall(0.1f, [this, alive] {
+    if (alive.lock()) DeepCount();
+  });
+}
 
 void UIManager::ShowTips(const std::string& text) {
   tips_.push_back(text);
   engine::Log::Info(text);
+  if (PanelTips* p = ShowPanel<PanelTips>(panelLevel::Tips)) p->SetMessage(text);
+}
+
+PanelMain* UIManager::Main() const { return GetPanel<PanelMain>(); }
+
+void UIManager::SwitchPanelMainStaird(bool show, bool super) {
+  hud_.stairsShown = show;
+  hud_.superStairs = super;
+  if (PanelMain* m = Main()) m->SwitchStaird(show, super);
+}
+
+void UIManager::PanelMainBeginDis(DisType type, float seconds) {
+  ++hud_.disastersAnnounced;
+  if (PanelMain* m = Main()) m->BeginDis(type, seconds);
+}
+
+void UIManager::SwitchMsgAnim(bool on) {
+  hud_.msgAnim = on;
+  if (PanelMain* m = Main()) m->SwitchMsgAnim(on);
+}
+
+void UIManager::SetMsgNum(int count) {
+  hud_.msgNum = count;
+  if (PanelMain* m = Main()) m->SetMsgNum(count);
 }
 
 }  // namespace game

@@ -1,16 +1,26 @@
-// The panel manager: owns every panel on its five layers. The panels themselves arrive
-// with the interface work; until then it keeps the calls game code makes of it.
+// The panel manager: the single owner of the game's panels. It makes at most one instance
+// of each panel class, puts its scene object on one of five layers, shows, pauses and
+// closes panels by class, and keeps only the last panel of the Normal layer visible. It
+// also forwards the game's few HUD updates to the main panel and shows short tips.
+//
+// Game code outside the interface may also name panels by class name ("PanelShop");
+// those calls reach the same typed panels.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/scene/GameObject.h"
 #include "game/economy/DisType.h"
+#include "game/ui/BasePanel.h"
 
 namespace game {
 
 class MainMono;
+class PanelMain;
 
 class UIManager {
  public:
@@ -18,14 +28,44 @@ class UIManager {
   static bool HasInstance();
   static void ResetInstance();
 
+  UIManager();
+  ~UIManager();
+
   void SetComponent(MainMono* com) { Com = com; }
   void Init();
+  void RemoveAtAll() {}
 
-  // Panels by class name ("PanelLoading", "PanelShop").
+  // Typed panels: T has a static kClassName and a default constructor that sets its path.
+  template <typename T>
+  T* ShowPanel(panelLevel level) {
+    return static_cast<T*>(ShowPanelNamed(T::kClassName, level, [] { return std::make_unique<T>(); }));
+  }
+  template <typename T>
+  T* GetPanel() const {
+    return dynamic_cast<T*>(GetPanelNamed(T::kClassName));
+  }
+  template <typename T>
+  void HidePanel() {
+    HidePanel(std::string(T::kClassName));
+  }
+  template <typename T>
+  void PausePanel() {
+    PausePanel(std::string(T::kClassName));
+  }
+
+  // Panels by class name; OpenPanel uses the layer the panel's usual caller uses
+  // (PanelMessage from the map: Normal). Unknown names are logged and ignored.
   void OpenPanel(const std::string& className);
+  void OpenPanel(const std::string& className, panelLevel level);
   void HidePanel(const std::string& className);
   void PausePanel(const std::string& className);
+  // Registered (open or paused).
   bool IsPanelOpen(const std::string& className) const;
+  // Registered and its scene object active in the scene.
+  bool IsPanelShown(const std::string& className) const;
+  BasePanel* GetPanelNamed(const std::string& className) const;
+
+  engine::GameObject* CreatePanel(const std::string& path, panelLevel level);
   void ShowTips(const std::string& text);
 
   // Forwarders to the main HUD; nothing happens while it is not open.
@@ -34,7 +74,7 @@ class UIManager {
   void SwitchMsgAnim(bool on);
   void SetMsgNum(int count);
 
-  // What the HUD was last told, for tests and the headless report.
+  // What the HUD was last told (kept even before the HUD exists), for tests and the report.
   struct HudState {
     bool stairsShown = false;
     bool superStairs = false;
@@ -44,14 +84,27 @@ class UIManager {
   };
   const HudState& hud() const { return hud_; }
 
-  const std::vector<std::string>& openedPanels() const { return opened_; }
+  // The class names of the open panels, in the order they were created.
+  std::vector<std::string> openedPanels() const;
   const std::vector<std::string>& shownTips() const { return tips_; }
+  engine::Transform* normalRoot() const { return m_tranNormal.Get() ? &m_tranNormal->transform() : nullptr; }
 
  private:
+  using Factory = std::function<std::unique_ptr<BasePanel>()>;
+  BasePanel* ShowPanelNamed(const std::string& className, panelLevel level, const Factory& make);
+  engine::Transform* LayerRoot(panelLevel level) const;
+  // Only the last child of the Normal layer stays visible.
+  void DeepCount();
+  void ScheduleDeepCount();
+  PanelMain* Main() const;
+
   MainMono* Com = nullptr;
-  std::vector<std::string> opened_;
+  engine::GameObjectRef m_tranNormal;
+  std::vector<BasePanel*> listPanel;
+  std::map<std::string, std::unique_ptr<BasePanel>> m_dicPanelList;
   std::vector<std::string> tips_;
   HudState hud_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace game

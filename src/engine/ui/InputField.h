@@ -1,0 +1,61 @@
+// A one-line text entry. It shows its text in the child text "Text" (and the child
+// "Placeholder" while empty), takes keyboard text while focused (the desktop's text
+// input, so Chinese arrives composed), and raises onEndEdit when editing ends: Return,
+// a click elsewhere, or DeactivateInputField. A read-only field only shows its text.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/ui/PointerHandler.h"
+
+namespace engine {
+
+class Text;
+
+class InputField final : public Component, public PointerHandler {
+ public:
+  InputField() : Component(kUpdate) {}
+  std::unique_ptr<Component> Clone() const override;
+
+  bool readOnly = false;
+  int characterLimit = 0;  // code points; 0 = no limit
+
+  const std::string& text() const { return text_; }
+  // Sets the text without raising events.
+  void SetText(std::string text);
+  bool isFocused() const { return focused_; }
+  // Starts editing (focus), when editable.
+  void ActivateInputField();
+  // Ends editing and raises onEndEdit.
+  void DeactivateInputField();
+
+  void AddEndEditListener(const CallbackKey& key, std::function<void(const std::string&)> fn) {
+    onEndEdit_.Add(key, std::move(fn));
+  }
+  void RemoveEndEditListener(const CallbackKey& key) { onEndEdit_.Remove(key); }
+  void RemoveAllEndEditListeners() { onEndEdit_.Clear(); }
+  std::size_t EndEditListenerCount() const { return onEndEdit_.Size(); }
+
+  bool HandlesPress() const override { return true; }
+  bool Selectable() const override { return !readOnly; }
+  void OnPointerClick(const PointerEventData&) override { ActivateInputField(); }
+  void OnSelect() override { ActivateInputField(); }
+  void OnDeselect() override { DeactivateInputField(); }
+  void Awake() override { Refresh(); }
+  void Update() override;
+  void OnDisable() override;
+
+ private:
+  void Refresh();
+  Event<const std::string&> onEndEdit_;
+  std::string text_;
+  bool focused_ = false;
+  float blink_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include "engine/ui/UiRaycast.h"
+
+#include <array>
+#include <functional>
+
+#include "engine/render/RenderMath.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+namespace {
+
+struct Quad {
+  std::array<Vector2, 4> c;
+  bool Contains(Vector2 p) const {
+    // Inside a convex quad: the point is on the same side of all four edges.
+    int sign = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Vector2 a = c[i], b = c[(i + 1) % 4];
+      const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+      if (cross == 0) continue;
+      const int s = cross > 0 ? 1 : -1;
+      if (sign != 0 && s != sign) return false;
+      sign = s;
+    }
+    return sign != 0;
+  }
+  float Area() const {
+    float a = 0;
+    for (std::size_t i = 0; i < 4; ++i) a += c[i].x * c[(i + 1) % 4].y - c[(i + 1) % 4].x * c[i].y;
+    return a * 0.5f;
+  }
+};
+
+struct Visitor {
+  Vector2 screen;
+  float scale;
+  const Canvas* canvas;
+  // Called per widget in drawing order with its screen quad.
+  const std::function<void(GameObject&, const Quad&, float)>& fn;
+};
+
+Quad ToScreen(const Visitor& v, const Matrix4& m, const UiRect& r) {
+  const Vector3 local[4] = {{r.x, r.y, 0}, {r.x + r.width, r.y, 0}, {r.x + r.width, r.y + r.height, 0},
+                            {r.x, r.y + r.height, 0}};
+  Quad q;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vector3 c = m.MultiplyPoint3x4(local[i]);
+    q.c[i] = {c.x * v.scale + v.screen.x * 0.5f, c.y * v.scale + v.screen.y * 0.5f};
+  }
+  return q;
+}
+
+void Visit(const Visitor& v, GameObject& g, const Matrix4& parent, const Matrix4* rootMatrix) {
+  if (!g.activeInHierarchy()) return;
+  if (const Canvas* c = g.GetComponent<Canvas>(); c && c != v.canvas) return;
+  RectTransform* rt = g.GetComponent<RectTransform>();
+  if (rt) rt->Sync();
+  const Transform& t = g.transform();
+  const Matrix4 m = rootMatrix ? *rootMatrix : parent * Matrix4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+  if (rt || rootMatrix) {
+    const UiRect r = rt ? rt->rect() : UiRect{};
+    v.fn(g, ToScreen(v, m, r), v.scale);
+  }
+  for (Transform* child : t.children()) Visit(v, child->gameObject(), m, nullptr);
+}
+
+void Walk(const Scene& scene, Vector2 screen, const std::function<void(GameObject&, const Quad&, float)>& fn) {
+  RectTransform::SetScreenSize(screen);
+  for (Canvas* c : Canvas::DrawOrder(scene)) {
+    if (c->worldSpace) continue;
+    std::vector<const Transform*> chain;
+    bool nested = false;
+    for (const Transform* p = &c->transform(); p; p = p->parent()) {
+      if (p != &c->transform() && p->gameObject().GetComponent<Canvas>()) {
+        nested = true;
+        break;
+      }
+      chain.push_back(p);
+    }
+    Matrix4 root = Matrix4::Identity();
+    if (nested) {
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (auto* rt = (*it)->gameObject().GetComponent<RectTransform>()) rt->Sync();
+        root = root * Matrix4::TRS((*it)->localPosition(), (*it)->localRotation(), (*it)->localScale());
+      }
+    }
+    const Visitor v{screen, c->ScaleFactor(screen), c, fn};
+    Visit(v, c->gameObject(), root, &root);
+  }
+  RectTransform::SetScreenSize({0, 0});
+}
+
+bool IsTarget(const GameObject& g) {
+  if (const Image* img = g.GetComponent<Image>(); img && img->enabled() && img->raycastTarget) return true;
+  if (const Text* txt = g.GetComponent<Text>(); txt && txt->enabled() && txt->raycastTarget) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<UiHit> UiRaycastAll(const Scene& scene, Vector2 screen, Vector2 point) {
+  std::vector<UiHit> hits;
+  const Canvas* current = nullptr;
+  Walk(scene, screen, [&](GameObject& g, const Quad& q, float scale) {
+    if (!IsTarget(g) || q.Area() == 0 || !q.Contains(point)) return;
+    current = g.GetComponentInParent<Canvas>();
+    hits.push_back({&g, current, scale});
+  });
+  // Drawn last is on top.
+  std::vector<UiHit> out(hits.rbegin(), hits.rend());
+  return out;
+}
+
+bool UiScreenCenter(const Scene& scene, Vector2 screen, const GameObject& widget, Vector2& out) {
+  bool found = false;
+  Walk(scene, screen, [&](GameObject& g, const Quad& q, float) {
+    if (&g != &widget) return;
+    out = {(q.c[0].x + q.c[2].x) * 0.5f, (q.c[0].y + q.c[2].y) * 0.5f};
+    found = true;
+  });
+  return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+// Registers the interactive UI widgets (Button, InputField, ScrollRect,
+// VerticalLayoutGroup, UiAnimation, EventSystem) with the template registry.
+#pragma once
+
+namespace engine {
+
+class ComponentRegistry;
+
+void RegisterUiWidgetComponents(ComponentRegistry& reg);
+
+}  // namespace engine

@@ -1,0 +1,173 @@
+#include "game/ui/PanelGameSetting.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/network/MiniGameSingleton.h"
+#include "game/platform/QuGame.h"
+#include "game/resources/ToolsManager.h"
+#include "game/ui/PanelFeedback.h"
+#include "game/ui/UIManager.h"
+
+namespace game {
+namespace {
+const char kEndEditTag = 0;
+
+engine::GameObjectRef FindInScene(const char* name) {
+  // The ambient objects may sit anywhere under the main scene's root.
+  for (engine::GameObject* root : engine::Engine::Get().scene().Roots()) {
+    if (root->name() == name) return root;
+    std::vector<engine::Transform*> stack{&root->transform()};
+    while (!stack.empty()) {
+      engine::Transform* t = stack.back();
+      stack.pop_back();
+      if (t->gameObject().name() == name) return &t->gameObject();
+      for (engine::Transform* c : t->children()) stack.push_back(c);
+    }
+  }
+  return {};
+}
+}  // namespace
+
+void PanelGameSetting::OnInit() {
+  m_panel = FindObj("Panel");
+  auto btn = [this](const char* p) { return Find<engine::Button>(std::string("Panel/middleBG/") + p); };
+  auto obj = [this](const char* p) { return engine::GameObjectRef(FindObj(std::string("Panel/middleBG/") + p)); };
+  m_BtnUserAgreement = btn("btnUserAgreement");
+  m_BtnFeedback = btn("btnFeedback");
+  m_BtnPrivacyPolicy = btn("btnPrivacyPolicy");
+  m_BtnDefault = btn("btnDefault");
+  m_BtnClose = btn("btnClose");
+  m_BtnSound = btn("soundIcon/btnSound");
+  m_BtnMusic = btn("musicIcon/btnMusic");
+  m_ImgCloseMusic = obj("musicIcon/closeImg");
+  m_ImgOpenMusic = obj("musicIcon/openImg");
+  m_ImgCloseSound = obj("soundIcon/closeImg");
+  m_ImgOpenSound = obj("soundIcon/openImg");
+  m_ifNickName = Find<engine::InputField>("Panel/middleBG/NickName/InputField");
+  m_btnEditName = btn("NickName/InputField/Edit");
+  m_txtUserID = Find<engine::Text>("Panel/middleBG/NickName/userId");
+  m_tranEnvironment1 = FindInScene("environment1");
+  m_tranEnvironment2 = FindInScene("environment2");
+
+  engine::KeyValueStore& store = engine::Engine::Get().store();
+  ShowSwitch(true, store.GetInt(m_MusicKey) == 1);
+  ShowSwitch(false, store.GetInt(m_SoundKey) == 1);
+  MiniGameSingleton& gateway = MiniGameSingleton::Instance();
+  if (engine::InputField* f = m_ifNickName.Get()) {
+    f->SetText(gateway.GetUserName());
+    f->readOnly = true;
+  }
+  if (engine::Text* t = m_txtUserID.Get()) t->text = "ID:" + gateway.GetUserID();
+}
+
+void PanelGameSetting::AddEvent() {
+  Bind(m_BtnMusic.Get(), [this] { OnMusic(); });
+  Bind(m_BtnSound.Get(), [this] { OnSound(); });
+  Bind(m_BtnUserAgreement.Get(), [] {
+    ToolsManager::Instance().PlayAudio(0);
+    QuGame::ShowUserAgreement();
+  });
+  Bind(m_BtnPrivacyPolicy.Get(), [] {
+    ToolsManager::Instance().PlayAudio(0);
+    QuGame::ShowPrivacyPolicy();
+  });
+  Bind(m_BtnFeedback.Get(), [] {
+    ToolsManager::Instance().PlayAudio(0);
+    UIManager::Instance().ShowPanel<PanelFeedback>(panelLevel::Tips);
+  });
+  Bind(m_BtnDefault.Get(), [] {
+    ToolsManager::Instance().PlayAudio(0);
+    engine::Log::Info("默认视角");
+  });
+  Bind(m_BtnClose.Get(), [] {
+    ToolsManager::Instance().PlayAudio(0);
+    UIManager::Instance().HidePanel<PanelGameSetting>();
+  });
+  Bind(m_btnEditName.Get(), [this] { OnEdit(); });
+}
+
+void PanelGameSetting::RemoveAtAllImpl() {
+  UnbindAll();
+  if (engine::InputField* f = m_ifNickName.Get()) f->RemoveEndEditListener(Key(&kEndEditTag));
+}
+
+void PanelGameSetting::ShowSwitch(bool music, bool on) {
+  const engine::GameObjectRef& open = music ? m_ImgOpenMusic : m_ImgOpenSound;
+  const engine::GameObjectRef& close = music ? m_ImgCloseMusic : m_ImgCloseSound;
+  if (engine::GameObject* g = open.Get()) g->SetActive(on);
+  if (engine::GameObject* g = close.Get()) g->SetActive(!on);
+}
+
+void PanelGameSetting::OnMusic() {
+  ToolsManager& tools = ToolsManager::Instance();
+  tools.PlayAudio(0);
+  engine::KeyValueStore& store = engine::Engine::Get().store();
+  const bool on = store.GetInt(m_MusicKey) != 1;
+  store.SetInt(m_MusicKey, on ? 1 : 0);
+  tools.SwitchBgAudio(on);
+  ShowSwitch(true, on);
+}
+
+void PanelGameSetting::OnSound() {
+  ToolsManager& tools = ToolsManager::Instance();
+  tools.PlayAudio(0);
+  engine::KeyValueStore& store = engine::Engine::Get().store();
+  const bool on = store.GetInt(m_SoundKey) != 1;
+  store.SetInt(m_SoundKey, on ? 1 : 0);
+  tools.SwitchAudioAtAll(on);
+  ShowSwitch(false, on);
+  for (const engine::GameObjectRef* env : {&m_tranEnvironment1, &m_tranEnvironment2}) {
+    if (engine::GameObject* g = env->Get()) g->SetActive(on);
+  }
+}
+
+void PanelGameSetting::OnEdit() {
+  ToolsManager::Instance().PlayAudio(0);
+  EditorLock = false;
+  engine::InputField* f = m_ifNickName.Get();
+  if (!f) return;
+  OriginName = f->text();
+  f->readOnly = false;
+  f->ActivateInputField();
+  f->AddEndEditListener(Key(&kEndEditTag), [this](const std::string& text) { OnEndEdit(text); });
+}
+
+void PanelGameSetting::OnEndEdit(const std::string& text) {
+  if (EditorLock) return;
+  EditorLock = true;
+  const std::string wanted = text;
+  if (engine::InputField* f = m_ifNickName.Get()) f->RemoveEndEditListener(Key(&kEndEditTag));
+  Delay(0.1f, [this, wanted] {
+    if (engine::InputField* f = m_ifNickName.Get()) f->SetText(OriginName);
+    ToolsManager::Instance().HasSensitiveWord(
+        wanted, Guard<bool>([this, wanted](bool bad) {
+          if (bad) {
+            EditorLock = false;
+            UIManager::Instance().ShowTips("名称含有敏感词,请重新尝试.");
+            return;
+          }
+          CheckName(wanted);
+        }));
+  });
+}
+
+void PanelGameSetting::CheckName(const std::string& wanted) {
+  MiniGameSingleton::Instance().ChangeInfo(
+      NetworkChangeInf::Name, wanted, Guard<const MiniChangeInfo&>([this, wanted](const MiniChangeInfo& a) {
+        if (a.code != 0 || a.data.user_name.value_or("") != wanted) {
+          EditorLock = false;
+          UIManager::Instance().ShowTips("修改名字错误,请重新尝试.");
+          return;
+        }
+        MiniGameSingleton::Instance().SetUserName(wanted);
+        Delay(0.1f, [this, wanted] {
+          if (engine::InputField* f = m_ifNickName.Get()) f->SetText(wanted);
+        });
+        Delay(0.2f, [this] {
+          if (engine::InputField* f = m_ifNickName.Get()) f->readOnly = true;
+          EditorLock = false;
+        });
+      }));
+}
+
+}  // namespace game

@@ -1,0 +1,49 @@
+// The settings (Window layer): music and sound switches, the nickname with its rename
+// (bad-word check, then the gateway), the user id, and the pages: user agreement, privacy
+// policy and the feedback form.
+#pragma once
+
+#include <string>
+
+#include "engine/scene/Ref.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "game/ui/BasePanel.h"
+
+namespace game {
+
+class PanelGameSetting final : public BasePanel {
+ public:
+  static constexpr const char* kClassName = "PanelGameSetting";
+  PanelGameSetting() { ABpath("Panel/PanelGameSetting"); }
+
+  bool editorLock() const { return EditorLock; }
+
+ protected:
+  void OnInit() override;
+  void AddEvent() override;
+  void RemoveAtAllImpl() override;
+
+ private:
+  void ShowSwitch(bool music, bool on);
+  void OnMusic();
+  void OnSound();
+  void OnEdit();
+  void OnEndEdit(const std::string& text);
+  void CheckName(const std::string& wanted);
+
+  engine::GameObjectRef m_panel;
+  engine::Ref<engine::Button> m_BtnUserAgreement, m_BtnFeedback, m_BtnPrivacyPolicy, m_BtnDefault, m_BtnClose,
+      m_BtnSound, m_BtnMusic, m_btnEditName;
+  engine::GameObjectRef m_ImgCloseMusic, m_ImgOpenMusic, m_ImgCloseSound, m_ImgOpenSound;
+  engine::Ref<engine::InputField> m_ifNickName;
+  engine::Ref<engine::Text> m_txtUserID;
+  engine::GameObjectRef m_tranEnvironment1, m_tranEnvironment2;
+  std::string m_MusicKey = "BgMusic";
+  std::string m_SoundKey = "Voice";
+  std::string OriginName;
+  bool EditorLock = false;
+};
+
+}  // namespace game

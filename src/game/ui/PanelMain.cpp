@@ -1,0 +1,262 @@
+#include "game/ui/PanelMain.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/core/CommonHandle.h"
+#include "game/core/MainManager.h"
+#include "game/core/MainMono.h"
+#include "game/economy/DataManager.h"
+#include "game/platform/QuGame.h"
+#include "game/resources/ToolsManager.h"
+#include "game/ui/PanelGameSetting.h"
+#include "game/ui/PanelMessage.h"
+#include "game/ui/PanelRanking.h"
+#include "game/ui/UIManager.h"
+#if __has_include("game/characters/RockerListener.h")
+#include "game/characters/CharacterBase.h"
+#include "game/characters/RockerListener.h"
+#define SKYPERCH_HAS_WORLD 1
+#endif
+
+namespace game {
+
+void PanelMain::OnInit() {
+  m_goRocker = FindObj("Panel/Rocker");
+  m_btnSetting = Find<engine::Button>("Panel/btnSetting");
+  m_btnRanking = Find<engine::Button>("Panel/btnRanking");
+  m_btnMsg = Find<engine::Button>("Panel/btnMessage");
+  m_animMsg = Find<engine::UiAnimation>("Panel/btnMessage");
+  m_objMsgRed = FindObj("Panel/btnMessage/Red");
+  m_btnStairs = Find<engine::Button>("Panel/btnStairs");
+  m_btnSuperStairs = Find<engine::Button>("Panel/btnSuperStairs");
+  m_txtMoney = Find<engine::Text>("Panel/MoneyLabel/Text");
+  m_txtFlourish = Find<engine::Text>("Panel/FlourishLabel/Text");
+  m_btnMoney = Find<engine::Button>("Panel/BtnMoney");
+  BtnResetFloor = Find<engine::Button>("Panel/BtnResetFloor");
+  BtnRemoveAtAll = Find<engine::Button>("Panel/BtnDeleteAtAll");
+  m_btnSwitch = Find<engine::Button>("Panel/BtnCamvas");
+  m_btnTen = Find<engine::Button>("Panel/btnTen");
+  m_btnVantor = Find<engine::Button>("Panel/btnVantor");
+  m_field = Find<engine::InputField>("Panel/InputField");
+  m_tranDisaster = FindObj("Panel/Disaster/Group");
+  m_rawCur = Find<engine::Image>("Panel/Disaster/CurDis");
+  m_objDisasterA = FindObj("Panel/DisasterA");
+  m_objDisasterB = FindObj("Panel/DisasterB");
+  m_objDisasterD = FindObj("Panel/DisasterD");
+
+  // The test buttons and their input field only in a debug run.
+  for (engine::GameObject* g : {FindObj("Panel/BtnMoney"), FindObj("Panel/BtnResetFloor"),
+                                FindObj("Panel/BtnDeleteAtAll"), FindObj("Panel/InputField")}) {
+    if (g) g->SetActive(MainMono::debugKeys);
+  }
+
+#ifdef SKYPERCH_HAS_WORLD
+  if (engine::GameObject* rocker = m_goRocker.Get()) {
+    auto& listener = ToolsManager::Instance().GetOrAddComponent<RockerListener>(*rocker);
+    listener.Init(m_myTran, [](float x, float y, float z) { MainManager::Instance().PlayerMove({x, y, z}); });
+  }
+#endif
+  DataManager& data = DataManager::Instance();
+  if (engine::Text* t = m_txtMoney.Get()) t->text = data.GetStrGold();
+  if (engine::Text* t = m_txtFlourish.Get()) t->text = data.GetStrParameter1();
+  LoadDisasterTextures();
+  SetMsgNum(static_cast<int>(MainManager::Instance().GetMsgDta().size()));
+  Delay(1.0f, [this] {
+    engine::Button* store = m_btnVantor.Get();
+    if (!store) return;
+    const std::string name = QuGame::GetPlatformName();
+    store->gameObject().SetActive(name == "vantorAd" || name == "vantorAStoreAd");
+  });
+}
+
+void PanelMain::LoadDisasterTextures() {
+  MainManager& hub = MainManager::Instance();
+  ToolsManager& tools = ToolsManager::Instance();
+  std::vector<std::shared_ptr<engine::Texture>>* lists[] = {&hub.m_listDisTex1, &hub.m_listDisTex2, &hub.m_listDisTex3};
+  for (int k = 0; k < 3; ++k) {
+    lists[k]->clear();
+    for (int t = 0; t < 4; ++t) {
+      lists[k]->push_back(tools.ResourcesLoadTexture(std::string("Panel/Disaster/") +
+                                                     DisTypeName(static_cast<DisType>(t)) + std::to_string(k + 1)));
+    }
+  }
+}
+
+void PanelMain::AddEvent() {
+  Bind(m_btnSetting.Get(), [] {
+    ToolsManager::Instance().PlayAudio(0);
+    UIManager::Instance().ShowPanel<PanelGameSetting>(panelLevel::Window);
+  });
+  Bind(m_btnRanking.Get(), [] {
+    QuGame::ShowAd(AdConfigType::open_rank, nullptr, std::string("0+100"));
+    ToolsManager::Instance().PlayAudio(0);
+    UIManager::Instance().ShowPanel<PanelRanking>(panelLevel::Window);
+  });
+  Bind(m_btnMsg.Get(), [this] {
+    QuGame::ShowAd(AdConfigType::open_message, nullptr, std::string("0+100"));
+    SwitchMsgAnim(false);
+    ToolsManager::Instance().PlayAudio(0);
+    UIManager::Instance().ShowPanel<PanelMessage>(panelLevel::Window);
+  });
+  Bind(m_btnStairs.Get(), [this] { OnStairs(); });
+  Bind(m_btnSuperStairs.Get(), [this] {
+    ToolsManager::Instance().PlayAudio(0);
+    QuGame::ShowAd(AdConfigType::accelerate, Guard<>(std::function<void()>([this] { RideStairsFast(); })),
+                   std::string("2+100"));
+  });
+  Bind(BtnRemoveAtAll.Get(), [this] {
+    if (Com) Com->RemoveAllSaveData();
+  });
+  Bind(m_btnSwitch.Get(), [this] { OnCameraSwitch(); });
+  Bind(m_btnTen.Get(), [] {
+    ToolsManager::Instance().PlayAudio(0);
+    QuGame::ShowAd(AdConfigType::build, [] { MainManager::Instance().RefreshTenFloor(); }, std::string("2+100"));
+  });
+  Bind(m_btnVantor.Get(), [] { QuGame::JumpLeisureSubject(); });
+  Bind(m_btnMoney.Get(), [] { DataManager::Instance().IncomeExpensesMoney(100000); });
+  Bind(BtnResetFloor.Get(), [this] {
+    engine::InputField* f = m_field.Get();
+    if (!f) return;
+    engine::Engine& e = engine::Engine::Get();
+    e.store().SetInt("CurLevel", ToolsManager::Str2Int(f->text()));
+    e.app().quitRequested = true;
+  });
+  DataManager& data = DataManager::Instance();
+  data.RegisterMoneyChange(this, &PanelMain::OnMoneyChange);
+  data.RegisterParameter1Change(this, &PanelMain::OnParameter1Change);
+}
+
+void PanelMain::RemoveAtAllImpl() {
+  UnbindAll();
+  if (DataManager::HasInstance()) {
+    DataManager& data = DataManager::Instance();
+    data.UnregisterMoneyChange(this, &PanelMain::OnMoneyChange);
+    data.UnregisterParameter1Change(this, &PanelMain::OnParameter1Change);
+  }
+}
+
+void PanelMain::OnMoneyChange(const std::string& text) {
+  if (engine::Text* t = m_txtMoney.Get()) t->text = text;
+}
+
+void PanelMain::OnParameter1Change(std::int32_t value) {
+  if (engine::Text* t = m_txtFlourish.Get()) t->text = std::to_string(value);
+}
+
+void PanelMain::SwitchStaird(bool showStairs, bool showSuperStairs) {
+  engine::Button* stairs = m_btnStairs.Get();
+  if (!stairs) return;
+  stairs->gameObject().SetActive(showStairs);
+  if (engine::Button* super = m_btnSuperStairs.Get()) super->gameObject().SetActive(showSuperStairs);
+}
+
+void PanelMain::SwitchMsgAnim(bool on) {
+  if (engine::UiAnimation* a = m_animMsg.Get()) a->SetEnabled(on);
+}
+
+void PanelMain::SetMsgNum(int count) {
+  if (engine::GameObject* red = m_objMsgRed.Get()) red->SetActive(count > 0);
+}
+
+void PanelMain::OnCameraSwitch() {
+  const engine::Vector3 handle = CommonHandle::CameraOffsetHandle;
+  const bool atHandle = curOffset.x == handle.x && curOffset.y == handle.y && curOffset.z == handle.z;
+  curOffset = atHandle ? CommonHandle::CameraOffsetLock : handle;
+  ToolsManager::Instance().SetCameraLocalPos(curOffset);
+}
+
+void PanelMain::OnStairs() {
+  ToolsManager& tools = ToolsManager::Instance();
+  tools.PlayAudio(0);
+#ifdef SKYPERCH_HAS_WORLD
+  CharacterBase* player = MainManager::Instance().GetPlayer();
+  if (!player) return;
+  const float height = player->GetPos().y;
+  engine::Log::Info("我的高度:" + std::to_string(height));
+  tools.PlayAudio(3, true);
+  Delay(1.0f, [this, player] {
+    if (MainManager::Instance().GetPlayer() != player) return;
+    const CharaState s = player->IsStairsing;
+    if (s != CharaState::floor1Normal && s != CharaState::roofNormal) SwitchStaird(false, true);
+  });
+  MainManager::Instance().InStairs(player, height <= 0.5f, false, Guard<>(std::function<void()>([this] {
+    ToolsManager::Instance().StopAudio(3);
+    SwitchStaird(false, false);
+  })));
+#endif
+}
+
+void PanelMain::RideStairsFast() {
+#ifdef SKYPERCH_HAS_WORLD
+  CharacterBase* player = MainManager::Instance().GetPlayer();
+  if (!player) return;
+  ToolsManager::Instance().PlayAudio(3, true);
+  SwitchStaird(false, false);
+  const CharaState s = player->IsStairsing;
+  const bool goUp = s == CharaState::floor1Normal || s == CharaState::floor1StairsUp ||
+                    s == CharaState::StairsUpFinish || s == CharaState::floorUpgread;
+  MainManager::Instance().InStairs(player, goUp, true, [] { ToolsManager::Instance().StopAudio(3); });
+#endif
+}
+
+void PanelMain::BeginDis(DisType type, float seconds) {
+  engine::GameObject* group = m_tranDisaster.Get();
+  if (!group) return;
+  MainManager& hub = MainManager::Instance();
+  ToolsManager& tools = ToolsManager::Instance();
+  engine::GameObject* icon = tools.GetObjPool(PoolType::DisasterIcon, {185, 0, 0}, {0, 0, 0}, &group->transform());
+  if (!icon) return;
+  icon->transform().SetLocalPosition({185, 0, 0});
+  const auto t = static_cast<std::size_t>(type);
+  engine::Image* image = icon->GetComponentInChildren<engine::Image>(true);
+  if (image && t < hub.m_listDisTex1.size()) image->texture = hub.m_listDisTex1[t];
+  m_listDisItem.push_back({type, seconds, image, icon});
+  const engine::GameObjectRef iconRef(icon);
+  engine::Engine::Get()
+      .tweens()
+      .LocalMove(icon->transform(), {-185, 0, 0}, seconds)
+      .SetEase(engine::Ease::Linear)
+      .OnComplete(Guard<>(std::function<void()>([this, type, iconRef] {
+        ToolsManager& tm = ToolsManager::Instance();
+        if (engine::GameObject* g = iconRef.Get()) tm.In2Pool(PoolType::DisasterIcon, g);
+        std::erase_if(m_listDisItem, [&](const PanelDisItem& d) { return d.obj == iconRef; });
+        const auto i = static_cast<std::size_t>(type);
+        if (engine::Image* cur = m_rawCur.Get()) {
+          cur->gameObject().SetActive(true);
+          const auto& list2 = MainManager::Instance().m_listDisTex2;
+          if (i < list2.size()) cur->texture = list2[i];
+        }
+        if (m_strDis) {
+          tm.RemoveDelay(m_strDis);
+          m_strDis.reset();
+        }
+        SwitchEffect(type, true);
+        m_strDis = Delay(5.0f, [this, type] {
+          m_strDis.reset();
+          SwitchEffect(type, false);
+          if (engine::Image* cur = m_rawCur.Get()) cur->gameObject().SetActive(false);
+        });
+      })));
+}
+
+void PanelMain::SwitchEffect(DisType type, bool on) {
+  auto show = [](const engine::GameObjectRef& r, bool v) {
+    if (engine::GameObject* g = r.Get()) g->SetActive(v);
+  };
+  switch (type) {
+    case DisType::A: show(m_objDisasterA, on); break;
+    case DisType::B: show(m_objDisasterB, on); break;
+    case DisType::C:
+      if (on) ToolsManager::Instance().CameraShake(3, 3);
+      break;
+    case DisType::D:
+      show(m_objDisasterD, on);
+      // The meteorite's own 3 s hide; the 5 s end call replaces it at once.
+      m_strDis = Delay(3.0f, [this] {
+        if (engine::GameObject* g = m_objDisasterD.Get()) g->SetActive(false);
+      });
+      break;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,456 @@
+#include "Panels.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace uigen {
+namespace {
+
+using J = nlohmann::ordered_json;
+
+// Colours of the game's interface.
+const J kCream = {0.99, 0.96, 0.89, 1};
+const J kCard = {1, 1, 1, 1};
+const J kHeader = {0.97, 0.56, 0.2, 1};
+const J kGreen = {0.31, 0.72, 0.37, 1};
+const J kBlue = {0.27, 0.56, 0.9, 1};
+const J kRed = {0.89, 0.32, 0.29, 1};
+const J kGold = {1, 0.77, 0.2, 1};
+const J kInk = {0.25, 0.19, 0.15, 1};
+const J kMuted = {0.5, 0.43, 0.38, 1};
+const J kWhite = {1, 1, 1, 1};
+const J kDim = {0, 0, 0, 0.55};
+const J kPill = {0.13, 0.15, 0.22, 0.78};
+const J kRow = {0.97, 0.93, 0.84, 1};
+
+struct Rect {
+  J anchorMin = {0.5, 0.5}, anchorMax = {0.5, 0.5}, pivot = {0.5, 0.5};
+  float x = 0, y = 0, w = 100, h = 100;
+};
+
+// Placements: centred in the parent, at an edge or corner, or stretched over it.
+Rect At(float x, float y, float w, float h) { return {{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, x, y, w, h}; }
+Rect Anchored(float ax, float ay, float x, float y, float w, float h) { return {{ax, ay}, {ax, ay}, {0.5, 0.5}, x, y, w, h}; }
+Rect Stretch(float inset = 0) { return {{0, 0}, {1, 1}, {0.5, 0.5}, 0, 0, -2 * inset, -2 * inset}; }
+Rect TopStretch(float h) { return {{0, 1}, {1, 1}, {0.5, 1}, 0, 0, 0, h}; }
+
+J RectJson(const Rect& r) {
+  return {{"type", "RectTransform"}, {"anchorMin", r.anchorMin}, {"anchorMax", r.anchorMax}, {"pivot", r.pivot},
+          {"anchoredPosition", {r.x, r.y}}, {"sizeDelta", {r.w, r.h}}};
+}
+
+struct Node {
+  std::string name;
+  Rect rect;
+  std::vector<J> components;
+  std::vector<Node> children;
+  bool active = true;
+
+  Node& Add(Node child) {
+    children.push_back(std::move(child));
+    return children.back();
+  }
+  Node& With(J component) {
+    components.push_back(std::move(component));
+    return *this;
+  }
+  J Json() const {
+    J j = {{"name", name}};
+    if (!active) j["active"] = false;
+    J comps = J::array();
+    comps.push_back(RectJson(rect));
+    for (const J& c : components) comps.push_back(c);
+    j["components"] = comps;
+    J kids = J::array();
+    for (const Node& c : children) kids.push_back(c.Json());
+    j["children"] = kids;
+    return j;
+  }
+};
+
+J Img(const J& color, const std::string& texture = "", bool raycast = true) {
+  J j = {{"type", "Image"}, {"color", color}, {"raycastTarget", raycast}};
+  if (!texture.empty()) j["texture"] = texture;
+  return j;
+}
+J Txt(const std::string& text, int size, const J& color = kInk, const char* align = "MiddleCenter") {
+  return {{"type", "Text"}, {"text", text}, {"fontSize", size}, {"color", color}, {"alignment", align}};
+}
+J Btn() { return {{"type", "Button"}}; }
+
+Node Empty(std::string name, Rect r) { return {std::move(name), r, {}, {}}; }
+Node Image(std::string name, Rect r, const J& color, const std::string& texture = "", bool raycast = false) {
+  return {std::move(name), r, {Img(color, texture, raycast)}, {}};
+}
+Node Label(std::string name, Rect r, const std::string& text, int size, const J& color = kInk,
+           const char* align = "MiddleCenter") {
+  return {std::move(name), r, {Txt(text, size, color, align)}, {}};
+}
+// A coloured button with an optional icon and a label in the child "Text".
+Node Button(std::string name, Rect r, const J& color, const std::string& label, int size = 44,
+            const std::string& icon = "") {
+  Node b{std::move(name), r, {Img(color), Btn()}, {}};
+  if (!icon.empty()) {
+    const float s = std::min(r.w, r.h) * (label.empty() ? 0.72f : 0.5f);
+    b.Add(Image("Icon", label.empty() ? At(0, 0, s, s) : At(-r.w / 2 + s * 0.75f, 0, s, s), kWhite, icon));
+  }
+  if (!label.empty()) {
+    const float shift = icon.empty() ? 0 : std::min(r.w, r.h) * 0.25f;
+    b.Add(Label("Text", At(shift, 0, r.w - 2 * shift - 16, r.h), label, size, kWhite));
+  }
+  return b;
+}
+Node Close(Rect r) { return Button("BtnClose", r, kRed, "", 0, "UI/Cross"); }
+// A full-screen shade that also keeps presses from reaching what lies below.
+Node Shade() { return Image("Shade", Stretch(), kDim, "", true); }
+// A white card with a coloured header strip and a title.
+Node Card(std::string name, Rect r, const std::string& title) {
+  Node c = Image(std::move(name), r, kCream, "", true);
+  c.Add(Image("Header", TopStretch(130), kHeader));
+  c.Add(Label("Title", {{0, 1}, {1, 1}, {0.5, 1}, 0, 0, 0, 130}, title, 58, kWhite));
+  return c;
+}
+Node Root(const std::string& name) { return Empty(name, Stretch()); }
+// A counter: an icon tile and its number in the child "Text".
+Node Counter(std::string name, Rect r, const std::string& icon, const J& bg = kPill) {
+  Node c = Image(std::move(name), r, bg);
+  c.Add(Image("Icon", Anchored(0, 0.5, r.h * 0.5f + 6, 0, r.h - 16, r.h - 16), kWhite, icon));
+  c.Add(Label("Text", {{0, 0}, {1, 1}, {0.5, 0.5}, r.h * 0.5f, 0, -r.h - 20, 0}, "0", 46, kWhite, "MiddleLeft"));
+  return c;
+}
+Node Input(std::string name, Rect r, const std::string& placeholder, int size = 40, bool readOnly = false) {
+  Node f{std::move(name), r, {Img(kWhite), {{"type", "InputField"}, {"readOnly", readOnly}}}, {}};
+  f.Add(Label("Text", Stretch(18), "", size, kInk, "MiddleLeft"));
+  f.Add(Label("Placeholder", Stretch(18), placeholder, size, kMuted, "MiddleLeft"));
+  return f;
+}
+
+// The HUD.
+Node MainPanel(bool) {
+  Node root = Root("PanelMain");
+  Node& p = root.Add(Empty("Panel", Stretch()));
+  // The joystick sits in the lower middle; it takes no pointer hits (the joystick reads
+  // the pointer itself and ignores presses that land on buttons).
+  Node& rocker = p.Add(Empty("Rocker", {{0, 0}, {0, 0}, {0, 0}, 0, 0, 0, 0}));
+  Node& out = rocker.Add(Image("OutImg", {{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, 540, 420, 260, 260}, {1, 1, 1, 0.35}, "UI/Round"));
+  out.Add(Image("ClickInImg", At(0, 0, 120, 120), {1, 1, 1, 0.8}, "UI/Round"));
+
+  p.Add(Counter("MoneyLabel", Anchored(0, 1, 230, -90, 380, 96), "UI/Coin"));
+  p.Add(Counter("FlourishLabel", Anchored(0, 1, 230, -200, 380, 96), "UI/Star"));
+
+  p.Add(Button("btnSetting", Anchored(1, 1, -90, -90, 124, 124), kBlue, "", 0, "UI/Gear"));
+  p.Add(Button("btnRanking", Anchored(1, 1, -90, -234, 124, 124), kGold, "", 0, "UI/Trophy"));
+  Node& msg = p.Add(Button("btnMessage", Anchored(1, 1, -90, -378, 124, 124), kHeader, "", 0, "UI/Envelope"));
+  msg.With({{"type", "UiAnimation"}, {"enabled", false}});
+  Node& red = msg.Add(Image("Red", Anchored(1, 1, -10, -10, 40, 40), kRed, "UI/Round"));
+  red.active = false;
+  p.Add(Button("BtnCamvas", Anchored(1, 1, -90, -522, 124, 124), {0.35, 0.4, 0.5, 1}, "", 0, "UI/Camera"));
+
+  Node& dis = p.Add(Image("Disaster", Anchored(0.5, 1, 0, -330, 440, 76), kPill));
+  dis.Add(Label("Label", Anchored(0.5, 0, 0, -24, 440, 40), "灾难来袭", 30, kWhite));
+  dis.Add(Image("Line", At(0, 0, 380, 8), {1, 1, 1, 0.5}));
+  dis.Add(Image("Mark", At(-185, 0, 14, 50), kRed));
+  dis.Add(Empty("Group", At(0, 0, 440, 76)));
+  Node& cur = dis.Add(Image("CurDis", At(0, -170, 220, 220), kWhite, "Panel/Disaster/A2"));
+  cur.active = false;
+
+  Node& stairs = p.Add(Button("btnStairs", Anchored(1, 0, -130, 820, 200, 200), kGreen, "爬楼", 40, "UI/Stairs"));
+  stairs.active = false;
+  Node& super = p.Add(Button("btnSuperStairs", Anchored(1, 0, -130, 1050, 200, 200), kHeader, "极速", 40, "UI/Rocket"));
+  super.active = false;
+  p.Add(Button("btnTen", Anchored(1, 0, -130, 560, 200, 200), kBlue, "十层", 40, "UI/Ten"));
+  Node& store = p.Add(Button("btnVantor", Anchored(0, 0, 130, 820, 180, 180), kGold, "游戏", 40, "UI/Film"));
+  store.active = false;
+
+  // Debug buttons (shown with --debug).
+  p.Add(Button("BtnMoney", Anchored(0, 0.5, 130, 200, 220, 100), {0.45, 0.45, 0.5, 1}, "加钱", 36));
+  p.Add(Button("BtnResetFloor", Anchored(0, 0.5, 130, 80, 220, 100), {0.45, 0.45, 0.5, 1}, "设层数", 36));
+  p.Add(Button("BtnDeleteAtAll", Anchored(0, 0.5, 130, -40, 220, 100), {0.45, 0.45, 0.5, 1}, "清存档", 36));
+  p.Add(Input("InputField", Anchored(0, 0.5, 130, -160, 220, 100), "层数", 36));
+
+  Node& a = p.Add(Image("DisasterA", Stretch(), {0.55, 0.7, 0.85, 0.35}));
+  a.active = false;
+  a.Add(Image("Swirl", At(0, 300, 700, 700), {1, 1, 1, 0.35}, "Panel/Disaster/A1"));
+  Node& b = p.Add(Image("DisasterB", Stretch(), {0.15, 0.12, 0.3, 0.45}));
+  b.active = false;
+  b.Add(Image("Bolt", At(-200, 500, 500, 500), {1, 1, 1, 0.5}, "Panel/Disaster/B1"));
+  Node& d = p.Add(Image("DisasterD", Stretch(), {0.9, 0.35, 0.15, 0.3}));
+  d.active = false;
+  d.Add(Image("Rock", At(200, 500, 600, 600), {1, 1, 1, 0.6}, "Panel/Disaster/D1"));
+  return root;
+}
+
+Node Loading() {
+  Node root = Root("PanelLoading");
+  Node& p = root.Add(Image("Panel", Stretch(), {0.42, 0.7, 0.95, 1}, "", true));
+  p.Add(Image("Sun", At(0, 460, 360, 360), {1, 0.86, 0.4, 1}, "UI/Round"));
+  p.Add(Image("Tower", Anchored(0.5, 0, 0, 420, 260, 840), {0.93, 0.6, 0.38, 1}));
+  for (int i = 0; i < 6; ++i) {
+    p.Add(Image("Floor" + std::to_string(i), Anchored(0.5, 0, 0, 130 + 140.0f * static_cast<float>(i), 280, 14),
+                {0.75, 0.42, 0.26, 1}));
+  }
+  p.Add(Label("Title", At(0, 120, 1000, 160), "天空塔楼", 120, kWhite));
+  p.Add(Label("Sub", At(0, -20, 1000, 80), "一砖一瓦，盖到云上", 48, {1, 1, 1, 0.9}));
+  p.Add(Image("BarBg", At(0, -200, 700, 36), {1, 1, 1, 0.4}));
+  p.Add(Label("Text", At(0, -280, 800, 70), "加载中...", 44, kWhite));
+  return root;
+}
+
+Node Tips() {
+  Node root = Root("PanelTips");
+  Node& p = root.Add(Empty("Panel", Stretch()));
+  Node& w = p.Add(Image("Window", At(0, 380, 860, 150), kPill));
+  w.Add(Label("Text", Stretch(24), "", 44, kWhite));
+  return root;
+}
+
+Node Guidance() {
+  Node root = Root("PanelGuidance");
+  Node& p = root.Add(Image("Panel", Stretch(), kDim, "", true));
+  Node& w = p.Add(Image("Window", At(0, 200, 900, 520), kCream));
+  w.Add(Image("Header", TopStretch(120), kHeader));
+  w.Add(Label("Title", {{0, 1}, {1, 1}, {0.5, 1}, 0, 0, 0, 120}, "小提示", 54, kWhite));
+  w.Add(Label("Text", At(0, -40, 820, 300), "楼越盖越高，灾难也会越来越多。记得去商店雇佣工人、升级防御，损坏的楼层可以在消息里维修。", 42));
+  p.Add(Image("Hand", At(0, -240, 200, 200), kWhite, "UI/Hand"));
+  p.Add(Label("Hint", At(0, -420, 900, 80), "点击任意位置继续", 44, kWhite));
+  return root;
+}
+
+Node BrokenTips() {
+  Node root = Root("PanelBrokenTips");
+  Node& p = root.Add(Empty("Panel", Stretch()));
+  p.Add(Shade());
+  Node& w = p.Add(Card("Window", At(0, 200, 880, 620), "楼层损坏"));
+  w.Add(Image("Icon", At(0, 90, 180, 180), kWhite, "UI/Hammer"));
+  w.Add(Label("Text", At(0, -70, 780, 120), "有楼层被灾难损坏了，工人们无法继续施工，快去维修吧！", 42));
+  w.Add(Button("btnGoFixed", At(0, -220, 420, 120), kGreen, "去维修", 48, "UI/Hammer"));
+  Node close = Close(Anchored(1, 1, -70, -65, 96, 96));
+  close.name = "btnClose";
+  w.Add(close);
+  return root;
+}
+
+Node AdPanel() {
+  Node root = Root("PanelAD");
+  Node& p = root.Add(Empty("Panel", Stretch()));
+  p.Add(Shade());
+  Node& w = p.Add(Card("Window", At(0, 200, 880, 720), "金币不足"));
+  w.Add(Image("Coin", At(-110, 110, 170, 170), kWhite, "UI/Coin"));
+  w.Add(Label("GetMoneyTxt", At(110, 110, 300, 120), "x1000", 72, kHeader, "MiddleLeft"));
+  w.Add(Label("Text", At(0, -60, 780, 100), "观看一段视频，即可获得金币", 42));
+  w.Add(Button("BtnGet", At(0, -230, 460, 130), kGreen, "看视频领取", 46, "UI/Film"));
+  w.Add(Close(Anchored(1, 1, -70, -65, 96, 96)));
+  return root;
+}
+
+// The shop takes the upper part of the screen only: the builder walks out of the shop zone
+// with the joystick below it.
+Node Shop() {
+  Node root = Root("PanelShop");
+  Node& p = root.Add(Card("Panel", Anchored(0.5, 1, 0, -760, 1000, 1180), "商店"));
+  p.Add(Close(Anchored(1, 1, -70, -65, 96, 96)));
+  p.Add(Counter("MoneyLabel", Anchored(0, 1, 200, -65, 320, 84), "UI/Coin"));
+  Node& recruit = p.Add(Empty("Recruit", Anchored(0.5, 1, 0, -420, 1000, 520)));
+  recruit.Add(Label("Title", Anchored(0.5, 1, 0, -30, 900, 60), "雇佣工人", 44, kMuted));
+  const char* persons[] = {"BtnPersonA", "BtnPersonB", "BtnPersonC"};
+  for (int i = 0; i < 3; ++i) {
+    Node item{persons[i], At(-315.0f + 315.0f * static_cast<float>(i), -40, 290, 420), {Img(kCard), Btn()}, {}};
+    item.Add(Image("Icon", At(0, 120, 140, 140), kWhite, "UI/Worker"));
+    item.Add(Label("Level", At(0, 20, 260, 56), "Lv.0", 40, kHeader));
+    item.Add(Label("Speed", At(0, -34, 260, 48), "速度+0.0%", 34, kInk));
+    item.Add(Label("Brick", At(0, -82, 260, 48), "搬砖：10", 34, kInk));
+    Node& price = item.Add(Image("Price", At(0, -160, 250, 76), kGreen));
+    price.Add(Image("Coin", At(-90, 0, 56, 56), kWhite, "UI/Coin"));
+    item.Add(Label("TxtMoney", At(25, -160, 170, 76), "500", 40, kWhite));
+    Node& lock = item.Add(Image("Lock", At(0, 60, 290, 300), {0.2, 0.2, 0.25, 0.6}));
+    lock.Add(Image("Icon", At(0, 30, 110, 110), kWhite, "UI/Lock"));
+    lock.Add(Label("Text", At(0, -70, 260, 56), "未雇佣", 38, kWhite));
+    recruit.Add(std::move(item));
+  }
+  Node& science = p.Add(Empty("Science", Anchored(0.5, 1, 0, -930, 1000, 420)));
+  science.Add(Label("Title", Anchored(0.5, 1, 0, -20, 900, 60), "升级科技", 44, kMuted));
+  const char* skills[] = {"BtnSkillsA", "BtnSkillsB", "BtnSkillsC"};
+  const char* skillNames[] = {"楼梯速度", "防御", "收益"};
+  const char* skillIcons[] = {"UI/Stairs", "UI/Lock", "UI/Coin"};
+  for (int i = 0; i < 3; ++i) {
+    Node item = Image(skills[i], At(-315.0f + 315.0f * static_cast<float>(i), -30, 290, 330), kCard);
+    item.Add(Image("Icon", At(-80, 100, 90, 90), kBlue, skillIcons[i]));
+    item.Add(Label("Name", At(50, 100, 180, 56), skillNames[i], 36, kInk));
+    item.Add(Label("Level", At(0, 30, 260, 50), "Lv.0", 38, kHeader));
+    item.Add(Label("Text", At(0, -24, 260, 50), "+0.0%", 36, kInk));
+    Node& buy = item.Add(Button("BtnBuy", At(0, -110, 250, 80), kGreen, "1000", 40, "UI/Coin"));
+    (void)buy;
+    science.Add(std::move(item));
+  }
+  // Lay the hint over the whole card the first time.
+  Node& hint = p.Add(Image("Guidance", Stretch(), {0, 0, 0, 0.6}));
+  hint.active = false;
+  hint.Add(Image("Hand", At(-315, -10, 160, 160), kWhite, "UI/Hand"));
+  hint.Add(Label("Text", At(0, 260, 900, 200), "在商店里雇佣工人帮你搬砖，升级科技让楼盖得更快！点击任意位置继续", 44, kWhite));
+  return root;
+}
+
+Node Message() {
+  Node root = Root("PanelMessage");
+  Node& p = root.Add(Empty("Panel", Stretch()));
+  p.Add(Shade());
+  Node& w = p.Add(Card("Window", At(0, -20, 980, 1640), "消息"));
+  w.Add(Close(Anchored(1, 1, -70, -65, 96, 96)));
+  Node& sv = w.Add(Node{"ScrollView", {{0, 0}, {1, 1}, {0.5, 0.5}, 0, -75, -40, -190},
+                        {Img({0.94, 0.89, 0.79, 1}), {{"type", "ScrollRect"}}}, {}});
+  Node& vp = sv.Add(Image("Viewport", Stretch(10), {0, 0, 0, 0}, "", true));
+  vp.Add(Node{"Content", TopStretch(0), {{{"type", "VerticalLayoutGroup"}, {"spacing", 14}}}, {}});
+  // The counter the coins fly to, above the window.
+  Node& money = p.Add(Counter("MoneyLabel", Anchored(0.5, 1, 0, -110, 380, 96), "UI/Coin"));
+  money.Add(Empty("Point", Anchored(0, 0.5, 48, 0, 10, 10)));
+  return root;
+}
+
+Node Ranking() {
+  Node root = Root("PanelRanking");
+  Node& p = root.Add(Empty("Panel", Stretch()));
+  p.Add(Shade());
+  Node& w = p.Add(Card("Window", At(0, 0, 980, 1800), "排行榜"));
+  w.Add(Close(Anchored(1, 1, -70, -65, 96, 96)));
+  const J medals[] = {{1, 0.84, 0.3, 1}, {0.85, 0.87, 0.9, 1}, {0.9, 0.66, 0.45, 1}};
+  const char* names[] = {"One", "Two", "Three"};
+  for (int i = 0; i < 3; ++i) {
+    Node row = Image(names[i], Anchored(0.5, 1, 0, -220 - 150.0f * static_cast<float>(i), 920, 136), medals[i]);
+    row.Add(Image("Medal", Anchored(0, 0.5, 80, 0, 90, 90), kWhite, "UI/Trophy"));
+    row.Add(Label("Ranking", Anchored(0, 0.5, 80, 0, 90, 90), std::to_string(i + 1), 40, kInk));
+    row.Add(Label("NickName", Anchored(0, 0.5, 390, 0, 420, 100), "虚位以待", 42, kInk, "MiddleLeft"));
+    row.Add(Label("Score", Anchored(1, 0.5, -130, 0, 220, 100), "0", 42, kInk, "MiddleRight"));
+    w.Add(std::move(row));
+  }
+  Node& sv = w.Add(Node{"ScrollView", {{0, 0}, {1, 1}, {0.5, 0.5}, 0, -110, -40, -880},
+                        {Img({0.94, 0.89, 0.79, 1}), {{"type", "ScrollRect"}}}, {}});
+  Node& vp = sv.Add(Image("Viewport", Stretch(10), {0, 0, 0, 0}, "", true));
+  vp.Add(Node{"Content", TopStretch(0), {{{"type", "VerticalLayoutGroup"}, {"spacing", 10}}}, {}});
+  Node me = Image("MySelf", Anchored(0.5, 0, 0, 100, 920, 140), kHeader);
+  me.Add(Label("Ranking", Anchored(0, 0.5, 80, 0, 120, 100), "-", 42, kWhite));
+  me.Add(Label("NickName", Anchored(0, 0.5, 390, 0, 420, 100), "我", 42, kWhite, "MiddleLeft"));
+  me.Add(Label("Score", Anchored(1, 0.5, -130, 0, 220, 100), "0", 42, kWhite, "MiddleRight"));
+  w.Add(std::move(me));
+  return root;
+}
+
+// A switch row: an icon, a name, the switch button and its on and off marks.
+Node Switch(const std::string& name, float y, const std::string& label, const std::string& icon, const std::string& btn) {
+  Node row = Empty(name, At(0, y, 800, 130));
+  row.Add(Image("Icon", Anchored(0, 0.5, 70, 0, 96, 96), kBlue, icon));
+  row.Add(Label("Name", Anchored(0, 0.5, 280, 0, 260, 100), label, 46, kInk, "MiddleLeft"));
+  row.Add(Node{btn, Anchored(1, 0.5, -120, 0, 200, 90), {Img({0, 0, 0, 0}), Btn()}, {}});
+  Node on = Image("openImg", Anchored(1, 0.5, -120, 0, 200, 90), kGreen);
+  on.Add(Image("Knob", Anchored(1, 0.5, -45, 0, 76, 76), kWhite, "UI/Round"));
+  on.Add(Label("Text", Anchored(0, 0.5, 55, 0, 90, 80), "开", 38, kWhite));
+  Node off = Image("closeImg", Anchored(1, 0.5, -120, 0, 200, 90), {0.7, 0.7, 0.72, 1});
+  off.Add(Image("Knob", Anchored(0, 0.5, 45, 0, 76, 76), kWhite, "UI/Round"));
+  off.Add(Label("Text", Anchored(1, 0.5, -55, 0, 90, 80), "关", 38, kWhite));
+  // The marks lie under the button, which takes the presses.
+  row.children.insert(row.children.begin() + 2, std::move(off));
+  row.children.insert(row.children.begin() + 2, std::move(on));
+  return row;
+}
+
+Node GameSetting() {
+  Node root = Root("PanelGameSetting");
+  Node& p = root.Add(Empty("Panel", Stretch()));
+  p.Add(Shade());
+  Node& w = p.Add(Card("middleBG", At(0, 60, 920, 1480), "设置"));
+  Node close = Close(Anchored(1, 1, -70, -65, 96, 96));
+  close.name = "btnClose";
+  w.Add(close);
+  w.Add(Switch("musicIcon", 480, "音乐", "UI/Note", "btnMusic"));
+  w.Add(Switch("soundIcon", 330, "音效", "UI/Speaker", "btnSound"));
+  Node& nick = w.Add(Empty("NickName", At(0, 120, 800, 240)));
+  nick.Add(Label("Label", Anchored(0, 1, 110, -30, 220, 60), "昵称", 40, kMuted, "MiddleLeft"));
+  Node& field = nick.Add(Input("InputField", At(0, 10, 800, 110), "输入新昵称", 44, true));
+  field.Add(Button("Edit", Anchored(1, 0.5, -70, 0, 120, 90), kBlue, "改名", 34));
+  nick.Add(Label("userId", Anchored(0, 0, 200, 20, 400, 60), "ID:", 36, kMuted, "MiddleLeft"));
+  w.Add(Button("btnDefault", At(0, -120, 700, 110), kBlue, "默认视角", 44, "UI/Camera"));
+  w.Add(Button("btnFeedback", At(0, -260, 700, 110), kHeader, "意见反馈", 44, "UI/Envelope"));
+  w.Add(Button("btnUserAgreement", At(-180, -420, 340, 100), {0.55, 0.5, 0.47, 1}, "用户协议", 38));
+  w.Add(Button("btnPrivacyPolicy", At(180, -420, 340, 100), {0.55, 0.5, 0.47, 1}, "隐私政策", 38));
+  w.Add(Label("Version", At(0, -560, 800, 60), "天空塔楼", 34, kMuted));
+  return root;
+}
+
+Node Feedback() {
+  Node root = Root("PanelFeedback");
+  root.Add(Shade());
+  Node& w = root.Add(Card("window", At(0, 100, 940, 1200), "意见反馈"));
+  Node close = Close(Anchored(1, 1, -70, -65, 96, 96));
+  close.name = "btnClose";
+  w.Add(close);
+  w.Add(Label("TitleLabel", Anchored(0.5, 1, 0, -200, 840, 60), "标题", 40, kMuted, "MiddleLeft"));
+  w.Add(Input("title", Anchored(0.5, 1, 0, -290, 840, 110), "请输入标题"));
+  w.Add(Label("DescLabel", Anchored(0.5, 1, 0, -390, 840, 60), "描述", 40, kMuted, "MiddleLeft"));
+  Node desc = Input("description", Anchored(0.5, 1, 0, -640, 840, 420), "请描述你遇到的问题或建议");
+  for (Node& c : desc.children) c.components[0]["alignment"] = "UpperLeft";
+  w.Add(std::move(desc));
+  w.Add(Button("btnSubmit", Anchored(0.5, 0, 0, 120, 460, 120), kGreen, "提交", 48));
+  return root;
+}
+
+// Pooled items.
+Node MessageItem(char kind) {
+  const std::string name = std::string("MessageItem") + kind;
+  Node item = Image(name, At(0, 0, 900, 210), kCard, "", true);
+  const float textX = kind == 'A' ? 60 : -40;
+  if (kind == 'A') item.Add(Image("Image", Anchored(0, 0.5, 100, 0, 150, 150), kWhite, "Panel/Disaster/A3"));
+  if (kind == 'B') item.Add(Image("Badge", Anchored(0, 0.5, 100, 0, 130, 130), kGreen, "UI/Worker"));
+  if (kind == 'C') item.Add(Image("Badge", Anchored(0, 0.5, 100, 0, 130, 130), kRed, "UI/Worker"));
+  if (kind == 'D') item.Add(Image("Badge", Anchored(0, 0.5, 100, 0, 130, 130), kGold, "UI/Trophy"));
+  item.Add(Label("Title", At(textX, 45, 500, 70), "", 40, kInk, "MiddleLeft"));
+  item.Add(Label("Txt1", At(textX - 125, -40, 250, 60), "", 34, kMuted, "MiddleLeft"));
+  item.Add(Label("Txt2", At(textX + 125, -40, 250, 60), "", 34, kHeader, "MiddleLeft"));
+  const char* labels[] = {"维修", "领取", "看视频", "领取"};
+  const J colors[] = {kBlue, kGreen, kHeader, kGreen};
+  const int i = kind - 'A';
+  item.Add(Button("Button", Anchored(1, 0.5, -110, 0, 180, 100), colors[i], labels[i], 40));
+  return item;
+}
+
+Node RankingItem() {
+  Node row = Image("RankingItem", At(0, 0, 900, 116), kCard, "", true);
+  row.Add(Label("Ranking", Anchored(0, 0.5, 80, 0, 120, 100), "4", 40, kInk));
+  row.Add(Label("NickName", Anchored(0, 0.5, 390, 0, 420, 100), "", 40, kInk, "MiddleLeft"));
+  row.Add(Label("Score", Anchored(1, 0.5, -130, 0, 220, 100), "0", 40, kInk, "MiddleRight"));
+  return row;
+}
+
+bool Write(const std::filesystem::path& file, const Node& node) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file);
+  out << node.Json().dump(1) << "\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+bool WritePanels(const std::filesystem::path& root) {
+  const std::filesystem::path panel = root / "Panel";
+  bool ok = true;
+  ok = Write(panel / "PanelMain.prefab", MainPanel(false)) && ok;
+  ok = Write(panel / "PanelLoading.prefab", Loading()) && ok;
+  ok = Write(panel / "PanelTips.prefab", Tips()) && ok;
+  ok = Write(panel / "PanelGuidance.prefab", Guidance()) && ok;
+  ok = Write(panel / "PanelBrokenTips.prefab", BrokenTips()) && ok;
+  ok = Write(panel / "PanelAD.prefab", AdPanel()) && ok;
+  ok = Write(panel / "PanelShop.prefab", Shop()) && ok;
+  ok = Write(panel / "PanelMessage.prefab", Message()) && ok;
+  ok = Write(panel / "PanelRanking.prefab", Ranking()) && ok;
+  ok = Write(panel / "PanelGameSetting.prefab", GameSetting()) && ok;
+  ok = Write(panel / "PanelFeedback.prefab", Feedback()) && ok;
+  const std::filesystem::path pool = root / "Pool";
+  for (char k : {'A', 'B', 'C', 'D'}) ok = Write(pool / (std::string("MessageItem") + k + ".prefab"), MessageItem(k)) && ok;
+  ok = Write(pool / "RankingItem.prefab", RankingItem()) && ok;
+  ok = Write(pool / "FlyMoney.prefab", Image("FlyMoney", At(0, 0, 64, 64), kWhite, "UI/Coin")) && ok;
+  ok = Write(pool / "DisasterIcon.prefab", Image("DisasterIcon", At(0, 0, 72, 72), kWhite, "Panel/Disaster/A1")) && ok;
+  return ok;
+}
+
+}  // namespace uigen
