@@ -7,7 +7,10 @@
 
 #include <unistd.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "engine/core/Engine.h"
@@ -182,6 +185,104 @@ TEST_F(WindowTest, ScreenshotIsAPng) {
   in.read(sig, 8);
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
   std::filesystem::remove(file);
+}
+
+TEST_F(WindowTest, CameraDrawsIntoItsTargetTexture) {
+  Scene& scene = engine_.scene();
+  GameObject& cam = scene.CreateObject("Capture");
+  auto& camera = cam.AddComponent<Camera>();
+  camera.clearFlags = CameraClearFlags::SolidColor;
+  camera.backgroundColor = {1, 0.5f, 0, 1};
+  camera.targetTexture = Texture::Create(64, 32, "House");
+  cam.transform().SetPosition({0, 0, -5});
+  GameObject& box = scene.CreateObject("Box");
+  box.AddComponent<MeshRenderer>().SetMaterial(Colored({0, 0, 1, 1}));
+  engine_.StepFrame();
+  const Texture& t = *camera.targetTexture;
+  ASSERT_EQ(t.width, 64);
+  ASSERT_EQ(t.height, 32);
+  const Color corner = t.GetPixel(1, 1);
+  EXPECT_NEAR(corner.r, 1, 0.02);
+  EXPECT_NEAR(corner.g, 0.5f, 0.02);
+  const Color centre = t.GetPixel(32, 16);
+  EXPECT_GT(centre.b, centre.r + 0.3f) << "the box in the middle";
+}
+
+// Records what the game sees of the input during a frame.
+class InputRecorder final : public ComponentOf<InputRecorder> {
+ public:
+  InputRecorder() : ComponentOf(kUpdate) {}
+  void CopySettingsFrom(const InputRecorder&) {}
+  void Update() override {
+    const Input& in = Engine::Get().input();
+    text += in.inputString();
+    f12 = f12 || in.GetKeyDown(KeyCode::F12);
+    pressed0 = pressed0 || in.GetMouseButtonDown(0);
+    pressed1 = pressed1 || in.GetMouseButtonDown(1);
+  }
+  std::string text;
+  bool f12 = false, pressed0 = false, pressed1 = false;
+};
+
+TEST_F(WindowTest, SdlEventsFeedTheInput) {
+  auto& rec = engine_.scene().CreateObject("Recorder").AddComponent<InputRecorder>();
+  const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_w;
+  push(key);
+  key.key.keysym.sym = SDLK_F12;
+  push(key);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "金");
+  push(text);
+  SDL_Event mouse{};
+  mouse.type = SDL_MOUSEBUTTONDOWN;
+  mouse.button.button = SDL_BUTTON_LEFT;
+  mouse.button.x = 10;
+  mouse.button.y = 20;
+  push(mouse);
+  engine_.StepFrame();
+  const Input& in = engine_.input();
+  EXPECT_TRUE(in.GetKey(KeyCode::W));
+  EXPECT_TRUE(rec.f12);
+  EXPECT_EQ(rec.text, "金");
+  EXPECT_TRUE(rec.pressed0);
+  EXPECT_TRUE(in.GetMouseButton(0));
+  // Pixels from the bottom left of the drawable. On a real display the real pointer's
+  // own motion events follow ours, so positions are checked offscreen only.
+  const bool offscreen = std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0;
+  const float h = static_cast<float>(engine_.app().screen.height);
+  if (offscreen) {
+    EXPECT_NEAR(in.mousePosition().x, 10 * static_cast<float>(engine_.app().screen.width) / 360.0f, 0.5);
+    EXPECT_NEAR(in.mousePosition().y, h - 20 * h / 640.0f, 0.5);
+  }
+
+  SDL_Event up = mouse;
+  up.type = SDL_MOUSEBUTTONUP;
+  push(up);
+  // Two fingers: the first is the pointer, the second stands for the right button.
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.fingerId = 7;
+  finger.tfinger.x = 0.5f;
+  finger.tfinger.y = 0.25f;
+  push(finger);
+  finger.tfinger.fingerId = 8;
+  push(finger);
+  engine_.StepFrame();
+  EXPECT_TRUE(rec.pressed1);
+  EXPECT_TRUE(in.GetMouseButton(1));
+  if (offscreen) {
+    EXPECT_NEAR(in.mousePosition().y, h * 0.75f, 1);
+  }
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push(quit);
+  engine_.StepFrame();
+  EXPECT_TRUE(engine_.app().quitRequested);
 }
 
 }  // namespace
