@@ -75,6 +75,7 @@ void InputField::Update() {
 }
 
 void InputField::Refresh() {
+  if (!attached_) return;
   if (Transform* t = transform().Find("Text")) {
     if (Text* txt = t->gameObject().GetComponent<Text>()) {
       // A caret that blinks while editing.

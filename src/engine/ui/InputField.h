@@ -46,7 +46,10 @@ class InputField final : public Component, public PointerHandler {
   void OnPointerClick(const PointerEventData&) override { ActivateInputField(); }
   void OnSelect() override { ActivateInputField(); }
   void OnDeselect() override { DeactivateInputField(); }
-  void Awake() override { Refresh(); }
+  void Awake() override {
+    attached_ = true;
+    Refresh();
+  }
   void Update() override;
   void OnDisable() override;
 
@@ -55,6 +58,7 @@ class InputField final : public Component, public PointerHandler {
   Event<const std::string&> onEndEdit_;
   std::string text_;
   bool focused_ = false;
+  bool attached_ = false;  // Awake ran: the widget's children can be reached
   float blink_ = 0;
 };
 
