@@ -1,0 +1,234 @@
+// The interactive widgets through the real pointer routing: hit-testing across layers,
+// clicks and their pressed look, presses that do not reach the joystick, a drag that
+// scrolls a list instead of clicking its row, and typing into an input field.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiAnimation.h"
+#include "engine/ui/UiRaycast.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+
+namespace {
+
+using engine::Vector2;
+
+class Widgets : public ::testing::Test {
+ protected:
+  Widgets() { e.scene().CreateObject("Events").AddComponent<engine::EventSystem>(); }
+
+  engine::GameObject& Layer(engine::CanvasLayer layer) {
+    engine::GameObject& g = e.scene().CreateObject("Layer");
+    g.AddComponent<engine::Canvas>().layer = layer;
+    g.AddComponent<engine::RectTransform>();
+    return g;
+  }
+  // A widget with a colour image at (x, y) from the canvas centre.
+  engine::GameObject& Widget(engine::GameObject& parent, const char* name, float x, float y, float w, float h) {
+    engine::GameObject& g = e.scene().CreateObject(name, &parent.transform());
+    auto& rt = g.AddComponent<engine::RectTransform>();
+    rt.sizeDelta = {w, h};
+    rt.SetAnchoredPosition({x, y});
+    g.AddComponent<engine::Image>();
+    return g;
+  }
+  engine::Button& ButtonAt(engine::GameObject& parent, const char* name, float x, float y, int& clicks) {
+    engine::GameObject& g = Widget(parent, name, x, y, 200, 100);
+    auto& b = g.AddComponent<engine::Button>();
+    b.AddListener(engine::CallbackKey::Tagged(&clicks, nullptr), [&clicks] { ++clicks; });
+    return b;
+  }
+  // Screen pixels of a canvas point (the screen is 1080 x 2248, one pixel per unit).
+  static Vector2 Px(float x, float y) { return {540 + x, 1124 + y}; }
+  void Down(Vector2 p) {
+    e.input().SetMousePosition(p);
+    e.input().SetMouseButton(0, true);
+    e.StepFrame();
+  }
+  void Move(Vector2 p) {
+    e.input().SetMousePosition(p);
+    e.StepFrame();
+  }
+  void Up() {
+    e.input().SetMouseButton(0, false);
+    e.StepFrame();
+  }
+  void Click(Vector2 p) {
+    Down(p);
+    Up();
+  }
+
+  engine::Engine e;
+};
+
+TEST_F(Widgets, TheTopMostLayerTakesTheClick) {
+  int back = 0, tips = 0;
+  engine::GameObject& low = Layer(engine::CanvasLayer::Back);
+  engine::GameObject& high = Layer(engine::CanvasLayer::Tips);
+  // Created first but drawn last: the layer decides, not the order.
+  ButtonAt(high, "Top", 0, 0, tips);
+  ButtonAt(low, "Bottom", 0, 0, back);
+  Click(Px(0, 0));
+  EXPECT_EQ(tips, 1);
+  EXPECT_EQ(back, 0);
+  Click(Px(0, 200));
+  EXPECT_EQ(tips + back, 1);
+}
+
+TEST_F(Widgets, ClickNeedsTheReleaseOverTheSameButtonAndShowsThePress) {
+  int clicks = 0;
+  engine::GameObject& layer = Layer(engine::CanvasLayer::Normal);
+  engine::Button& b = ButtonAt(layer, "B", 0, 0, clicks);
+  const engine::Color rest = b.gameObject().GetComponent<engine::Image>()->color;
+  Down(Px(10, 0));
+  EXPECT_TRUE(b.pressed());
+  EXPECT_LT(b.transform().localScale().x, 1.0f);
+  EXPECT_LT(b.gameObject().GetComponent<engine::Image>()->color.r, rest.r);
+  Move(Px(400, 400));
+  Up();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(b.pressed());
+  EXPECT_EQ(b.transform().localScale().x, 1.0f);
+  EXPECT_EQ(b.gameObject().GetComponent<engine::Image>()->color, rest);
+  Click(Px(-90, 40));
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Widgets, APressOnAWidgetIsMarkedOverTheUiForThatFrame) {
+  int clicks = 0;
+  engine::GameObject& layer = Layer(engine::CanvasLayer::Normal);
+  ButtonAt(layer, "B", 0, 0, clicks);
+  bool overOnButton = false, overElsewhere = true;
+  struct Probe final : engine::Component {
+    Probe() : Component(kUpdate) {}
+    std::unique_ptr<Component> Clone() const override { return nullptr; }
+    void Update() override {
+      const engine::Input& in = engine::Engine::Get().input();
+      if (in.GetMouseButtonDown(0)) *seen = in.pointerOverUi();
+    }
+    bool* seen = nullptr;
+  };
+  // The probe updates after the event system, as the joystick does.
+  Probe& probe = e.scene().CreateObject("Probe").AddComponent<Probe>();
+  probe.seen = &overOnButton;
+  Click(Px(0, 0));
+  probe.seen = &overElsewhere;
+  Click(Px(0, -700));
+  EXPECT_TRUE(overOnButton);
+  EXPECT_FALSE(overElsewhere);
+}
+
+TEST_F(Widgets, InactiveHiddenAndDisabledWidgetsTakeNoPress) {
+  int clicks = 0;
+  engine::GameObject& layer = Layer(engine::CanvasLayer::Normal);
+  engine::Button& b = ButtonAt(layer, "B", 0, 0, clicks);
+  b.gameObject().SetActive(false);
+  Click(Px(0, 0));
+  b.gameObject().SetActive(true);
+  b.interactable = false;
+  Click(Px(0, 0));
+  EXPECT_EQ(clicks, 0);
+  b.interactable = true;
+  b.gameObject().GetComponent<engine::Image>()->raycastTarget = false;
+  EXPECT_TRUE(engine::UiRaycastAll(e.scene(), {1080, 2248}, Px(0, 0)).empty());
+}
+
+TEST_F(Widgets, DraggingAListScrollsItAndDoesNotClickTheRow) {
+  engine::GameObject& layer = Layer(engine::CanvasLayer::Window);
+  engine::GameObject& view = Widget(layer, "ScrollView", 0, 0, 600, 500);
+  auto& scroll = view.AddComponent<engine::ScrollRect>();
+  engine::GameObject& viewport = Widget(view, "Viewport", 0, 0, 600, 500);
+  engine::GameObject& content = e.scene().CreateObject("Content", &viewport.transform());
+  auto& crt = content.AddComponent<engine::RectTransform>();
+  crt.anchorMin = {0, 1};
+  crt.anchorMax = {1, 1};
+  crt.pivot = {0.5f, 1};
+  crt.sizeDelta = {0, 0};
+  content.AddComponent<engine::VerticalLayoutGroup>().spacing = 0;
+  int clicks = 0;
+  std::vector<engine::Button*> rows;
+  for (int i = 0; i < 10; ++i) rows.push_back(&ButtonAt(content, "Row", 0, 0, clicks));
+  e.StepFrame();
+  // 10 rows of 100 with 12 padding at either end.
+  EXPECT_FLOAT_EQ(crt.size().y, 1024);
+  EXPECT_FLOAT_EQ(scroll.maxOffset(), 524);
+  // Rows below the viewport are collapsed and cannot be hit.
+  EXPECT_EQ(rows[2]->transform().localScale().x, 1.0f);
+  EXPECT_EQ(rows[6]->transform().localScale().x, 0.0f);
+
+  Down(Px(0, 100));
+  Move(Px(0, 160));
+  Move(Px(0, 400));
+  Up();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FLOAT_EQ(scroll.scrollOffset(), 300);
+  EXPECT_EQ(rows[0]->transform().localScale().x, 0.0f);
+  EXPECT_EQ(rows[6]->transform().localScale().x, 1.0f);
+  // Held within its ends.
+  Down(Px(0, 0));
+  Move(Px(0, 2000));
+  Up();
+  EXPECT_FLOAT_EQ(scroll.scrollOffset(), 524);
+  Click(Px(0, 0));
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Widgets, TypingIntoAFieldEndsWithReturnOrAClickElsewhere) {
+  engine::GameObject& layer = Layer(engine::CanvasLayer::Normal);
+  engine::GameObject& g = Widget(layer, "Field", 0, 0, 500, 100);
+  engine::GameObject& label = e.scene().CreateObject("Text", &g.transform());
+  label.AddComponent<engine::RectTransform>();
+  engine::Text& shown = label.AddComponent<engine::Text>();
+  auto& field = g.AddComponent<engine::InputField>();
+  std::vector<std::string> ended;
+  field.AddEndEditListener(engine::CallbackKey::Tagged(&ended, nullptr), [&](const std::string& s) { ended.push_back(s); });
+
+  field.readOnly = true;
+  Click(Px(0, 0));
+  EXPECT_FALSE(field.isFocused());
+  field.readOnly = false;
+  Click(Px(0, 0));
+  ASSERT_TRUE(field.isFocused());
+  e.input().AddText("天空");
+  e.StepFrame();
+  e.input().AddText("ab");
+  e.StepFrame();
+  e.input().SetKey(engine::KeyCode::Backspace, true);
+  e.StepFrame();
+  e.input().SetKey(engine::KeyCode::Backspace, false);
+  e.StepFrame();
+  EXPECT_EQ(field.text(), "天空a");
+  e.input().SetKey(engine::KeyCode::Return, true);
+  e.StepFrame();
+  e.input().SetKey(engine::KeyCode::Return, false);
+  EXPECT_FALSE(field.isFocused());
+  EXPECT_EQ(shown.text, "天空a");
+  ASSERT_EQ(ended, std::vector<std::string>{"天空a"});
+
+  Click(Px(0, 0));
+  e.input().AddText("塔");
+  e.StepFrame();
+  Click(Px(0, -800));
+  EXPECT_FALSE(field.isFocused());
+  EXPECT_EQ(ended.back(), "天空a塔");
+}
+
+TEST_F(Widgets, TheAttentionAnimationRestsWhereItBegan) {
+  engine::GameObject& layer = Layer(engine::CanvasLayer::Normal);
+  engine::GameObject& g = Widget(layer, "Msg", 0, 0, 100, 100);
+  auto& anim = g.AddComponent<engine::UiAnimation>();
+  for (int i = 0; i < 20; ++i) e.StepFrame();
+  EXPECT_NE(g.transform().localScale().x, 1.0f);
+  anim.SetEnabled(false);
+  EXPECT_EQ(g.transform().localScale().x, 1.0f);
+  EXPECT_FALSE(anim.playing());
+}
+
+}  // namespace
