@@ -1,0 +1,77 @@
+// A started game whose panels are clicked through the real hit-testing with the engine's
+// pointer, plus waits for answers that come from other threads (videos, HTTP).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRaycast.h"
+#include "game/ui/BasePanel.h"
+#include "game/ui/UIManager.h"
+#include "support/GameFixture.h"
+
+namespace paneltest {
+
+class PanelGame : public testing_support::GameFixture {
+ protected:
+  game::UIManager& ui() { return game::UIManager::Instance(); }
+
+  // The HUD is up once the loading cover has handed over.
+  void StartPlaying(game::GameOptions options = {}) {
+    StartGame(std::move(options));
+    Seconds(1.3);
+  }
+
+  engine::GameObject* Widget(const std::string& panel, const std::string& path) {
+    const game::BasePanel* p = ui().GetPanelNamed(panel);
+    engine::GameObject* root = p ? p->gameObject() : nullptr;
+    engine::Transform* t = root ? root->transform().Find(path) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+  }
+  std::string TextOf(const std::string& panel, const std::string& path) {
+    engine::GameObject* g = Widget(panel, path);
+    const engine::Text* t = g ? g->GetComponent<engine::Text>() : nullptr;
+    return t ? t->text : "<missing " + path + ">";
+  }
+  bool Shown(const std::string& panel, const std::string& path) {
+    engine::GameObject* g = Widget(panel, path);
+    return g && g->activeInHierarchy();
+  }
+
+  // Presses and releases the pointer on the widget's centre; false when the widget is not
+  // on screen or something else lies on top of it.
+  bool Click(engine::GameObject* widget) {
+    if (!widget) return false;
+    engine::Vector2 p;
+    if (!engine::UiScreenCenter(engine().scene(), engine::RectTransform::ScreenSize(), *widget, p)) return false;
+    const auto hits = engine::UiRaycastAll(engine().scene(), engine::RectTransform::ScreenSize(), p);
+    if (hits.empty() || !hits.front().object->transform().IsChildOf(widget->transform())) return false;
+    engine::Input& in = engine().input();
+    in.SetMousePosition(p);
+    in.SetMouseButton(0, true);
+    Frames(1);
+    in.SetMouseButton(0, false);
+    Frames(1);
+    return true;
+  }
+  bool Click(const std::string& panel, const std::string& path) { return Click(Widget(panel, path)); }
+
+  // Steps frames until done() holds, for answers handed over from other threads.
+  bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      Frames(1);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+};
+
+}  // namespace paneltest
