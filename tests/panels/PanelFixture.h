@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
@@ -21,6 +23,13 @@ namespace paneltest {
 class PanelGame : public testing_support::GameFixture {
  protected:
   game::UIManager& ui() { return game::UIManager::Instance(); }
+
+  // Options with stored integers written after the first-launch defaults.
+  static game::GameOptions With(std::vector<std::pair<std::string, int>> values) {
+    game::GameOptions o;
+    for (auto& [key, v] : values) o.settings.push_back({key, false, v, {}});
+    return o;
+  }
 
   // The HUD is up once the loading cover has handed over.
   void StartPlaying(game::GameOptions options = {}) {
