@@ -212,12 +212,15 @@ TEST_F(Widgets, TypingIntoAFieldEndsWithReturnOrAClickElsewhere) {
   EXPECT_EQ(shown.text, "天空a");
   ASSERT_EQ(ended, std::vector<std::string>{"天空a"});
 
+  // Focusing again selects the text: the first key replaces it.
   Click(Px(0, 0));
   e.input().AddText("塔");
   e.StepFrame();
+  e.input().AddText("楼");
+  e.StepFrame();
   Click(Px(0, -800));
   EXPECT_FALSE(field.isFocused());
-  EXPECT_EQ(ended.back(), "天空a塔");
+  EXPECT_EQ(ended.back(), "塔楼");
 }
 
 TEST_F(Widgets, TheAttentionAnimationRestsWhereItBegan) {

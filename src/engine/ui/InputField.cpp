@@ -12,6 +12,7 @@ std::unique_ptr<Component> InputField::Clone() const {
   auto f = std::make_unique<InputField>();
   f->readOnly = readOnly;
   f->characterLimit = characterLimit;
+  f->selectAllOnFocus = selectAllOnFocus;
   f->text_ = text_;
   f->SetEnabled(enabled());
   return f;
@@ -25,6 +26,7 @@ void InputField::SetText(std::string text) {
 void InputField::ActivateInputField() {
   if (readOnly || focused_) return;
   focused_ = true;
+  replaceOnType_ = selectAllOnFocus;
   blink_ = 0;
   // Selected, so that a press anywhere else ends the editing.
   EventSystem::SetSelected(&gameObject(), this);
@@ -55,7 +57,11 @@ void InputField::Update() {
   }
   const Input& in = Engine::Get().input();
   bool changed = false;
-  if (in.GetKeyDown(KeyCode::Backspace) && !text_.empty()) {
+  if (replaceOnType_ && (in.GetKeyDown(KeyCode::Backspace) || !in.inputString().empty())) {
+    replaceOnType_ = false;
+    text_.clear();
+    changed = true;
+  } else if (in.GetKeyDown(KeyCode::Backspace) && !text_.empty()) {
     const auto cps = SplitCodePoints(text_);
     text_.resize(text_.size() - cps.back().size());
     changed = true;

@@ -24,6 +24,8 @@ class InputField final : public Component, public PointerHandler {
 
   bool readOnly = false;
   int characterLimit = 0;  // code points; 0 = no limit
+  // The first key after focusing replaces the whole text (as if it had been selected).
+  bool selectAllOnFocus = true;
 
   const std::string& text() const { return text_; }
   // Sets the text without raising events.
@@ -58,6 +60,7 @@ class InputField final : public Component, public PointerHandler {
   Event<const std::string&> onEndEdit_;
   std::string text_;
   bool focused_ = false;
+  bool replaceOnType_ = false;
   bool attached_ = false;  // Awake ran: the widget's children can be reached
   float blink_ = 0;
 };

@@ -24,6 +24,7 @@ void RegisterUiWidgetComponents(ComponentRegistry& reg) {
     auto f = std::make_unique<InputField>();
     f->readOnly = j.value("readOnly", false);
     f->characterLimit = j.value("characterLimit", 0);
+    f->selectAllOnFocus = j.value("selectAllOnFocus", true);
     f->SetText(j.value("text", ""));
     return f;
   });
