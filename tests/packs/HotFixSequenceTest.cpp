@@ -310,4 +310,51 @@ TEST_F(HotFixSequenceTest, FailedDownloadIsNotRecordedAsCurrent) {
   EXPECT_NE(ReadFile(DataPacks() / "Version.txt"), ReadFile(ServerFolder() / "Version.txt"));
 }
 
+TEST_F(HotFixSequenceTest, MissingPersistentListIsCopiedFromThePackageAndComparedAgain) {
+  MakeSources();
+  BuildFolder(Src("one"), Package(), 2);
+  SeedPersistent(Package());
+  fs::remove(DataPacks() / "ResInfoJson.txt");
+  BuildFolder(Src("two"), ServerFolder(), 3);
+  StartServer();
+  StartEngine();
+  PressStart();
+  ASSERT_TRUE(RunUntil([&] { return PanelShown(); }));
+  EXPECT_TRUE(log_.Contains("获取Persistent 资源表 错误"));
+  EXPECT_TRUE(log_.Contains("五、Persistent读取“资源表”错误"));
+  EXPECT_EQ(server_->Requests("/ResInfoJson.txt"), 2);
+  // Beta changed and Gamma is new; Alpha is the same.
+  EXPECT_EQ(manager().listHotFixResInfo.size(), 2u);
+}
+
+TEST_F(HotFixSequenceTest, UnreadablePackageListDoesNotSendTheListStepRound) {
+  MakeSources();
+  BuildFolder(Src("one"), Package(), 2);
+  SeedPersistent(Package());
+  fs::remove(DataPacks() / "ResInfoJson.txt");
+  WriteFile(Package() / "ResInfoJson.txt", "\xEF\xBB\xBFnot a list");
+  BuildFolder(Src("two"), ServerFolder(), 3);
+  StartServer();
+  StartEngine();
+  PressStart();
+  ASSERT_TRUE(RunUntil([&] { return log_.Contains("五、本地Persistent写入“资源表”错误"); }));
+  Settle();
+  EXPECT_EQ(server_->Requests("/ResInfoJson.txt"), 1);
+  EXPECT_FALSE(InMainScene());
+}
+
+TEST_F(HotFixSequenceTest, ServerErrorAnswersAreFailuresNotFiles) {
+  SetUpUpdate();
+  // An error page with a body: neither a list nor a pack.
+  server_->SetOverride([](const std::string& path, httplib::Response& res) {
+    if (path != "/Version.txt") return false;
+    res.status = 503;
+    res.set_content("\xEF\xBB\xBF{\"Version\":9}", "text/plain");
+    return true;
+  });
+  PressStart();
+  ASSERT_TRUE(RunUntil([&] { return InMainScene(); }));
+  EXPECT_TRUE(log_.Contains("获取网络 版本表 有问题"));
+}
+
 }  // namespace

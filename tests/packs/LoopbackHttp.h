@@ -149,9 +149,9 @@ class LoopbackHttpClient final : public engine::HttpClient {
       r.error = "Cannot connect to destination host";
       return r;
     }
+    // Like a plain transfer: an error status arrives as an answer, not as an error text.
     r.status = res->status;
     r.body = res->body;
-    if (res->status >= 400) r.error = "HTTP/1.1 " + std::to_string(res->status);
     return r;
   }
 

@@ -44,7 +44,7 @@ void ABHandleBase::RequestPack(const std::string& path, std::function<bool(const
                                                          callback = std::move(callback)](const engine::HttpResponse& r) {
     if (!callback) return;
     if (isWanted && !isWanted(path)) return;
-    std::shared_ptr<engine::Pack> pack = r.ok() ? BuildPack(r.body) : nullptr;
+    std::shared_ptr<engine::Pack> pack = r.ok() && r.status < 400 ? BuildPack(r.body) : nullptr;
     if (!pack) engine::Log::Info("加载资源出错:" + path);
     callback(std::move(pack));
   });

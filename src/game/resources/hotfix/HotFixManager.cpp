@@ -429,9 +429,11 @@ void HotFixManager::ReadPersistentResInfo() {
       Info("五、Persistent读取“资源表”错误");
       const std::string from = *GetReadStreamingBasePath() + strResInfoTxt;
       Com->GetPathByte(from, strResInfoTxt, [this](const std::optional<std::string>& bytes, const std::string&) {
+        if (!bytes) Info("__CopyStreamming2PersistentDate 资源:" + strResInfoTxt + "加载错误");
+        // A package list that does not read either would send this step round forever.
+        const bool readable = bytes && ParseResList(Trim(DecodeListText(*bytes)));
         std::string error;
-        if (!bytes || !AtomicFile::Write(*GetWritePersistentABPath() + strResInfoTxt, *bytes, &error)) {
-          if (!bytes) Info("__CopyStreamming2PersistentDate 资源:" + strResInfoTxt + "加载错误");
+        if (!readable || !AtomicFile::Write(*GetWritePersistentABPath() + strResInfoTxt, *bytes, &error)) {
           Error("五、本地Persistent写入“资源表”错误");
           return;
         }

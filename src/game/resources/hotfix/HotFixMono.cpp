@@ -17,6 +17,13 @@ std::string AsUrl(const std::string& path) {
   return path.find("://") == std::string::npos ? "file://" + path : path;
 }
 
+// A transfer error, or an answer the server marked as one.
+std::optional<std::string> Failure(const engine::HttpResponse& r) {
+  if (!r.ok()) return r.error;
+  if (r.status >= 400) return "HTTP " + std::to_string(r.status);
+  return std::nullopt;
+}
+
 std::string Fixed(double value, int decimals) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
@@ -59,8 +66,8 @@ void HotFixMono::GetText(const std::string& path, TextCallback callback) {
   engine::Engine::Get().http().Send(std::move(request), [alive = std::weak_ptr<char>(alive_),
                                                          callback = std::move(callback)](const engine::HttpResponse& r) {
     if (alive.expired() || !callback) return;
-    if (!r.ok()) {
-      engine::Log::Info(r.error);
+    if (const auto failure = Failure(r)) {
+      engine::Log::Info(*failure);
       callback("Error");
       return;
     }
@@ -79,8 +86,8 @@ void HotFixMono::GetPathByte(const std::string& path, const std::string& name, B
   engine::Engine::Get().http().Send(std::move(request), [alive = std::weak_ptr<char>(alive_), name,
                                                          callback = std::move(callback)](const engine::HttpResponse& r) {
     if (alive.expired() || !callback) return;
-    if (!r.ok()) {
-      engine::Log::Info(r.error);
+    if (const auto failure = Failure(r)) {
+      engine::Log::Info(*failure);
       callback(std::nullopt, name);
       return;
     }
