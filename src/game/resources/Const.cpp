@@ -21,9 +21,12 @@ const std::array<std::string, 13> Const::tipList = {
 std::string Const::StringForTime(int seconds) {
   const int minutes = seconds / 60;
   const int rest = seconds % 60;
-  std::string text = (seconds < 600 ? "0" : "") + std::to_string(minutes);
-  text += ":";
-  text += (rest < 10 ? "0" : "") + std::to_string(rest);
+  std::string text;
+  if (seconds < 600) text.push_back('0');
+  text.append(std::to_string(minutes));
+  text.push_back(':');
+  if (rest < 10) text.push_back('0');
+  text.append(std::to_string(rest));
   return text;
 }
 
