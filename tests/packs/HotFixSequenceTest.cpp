@@ -79,10 +79,13 @@ TEST_F(HotFixSequenceTest, NewerServerDownloadsChangedPacksIncludingADigestInOth
   EXPECT_EQ(manager().GetCom()->hotFixText(), std::to_string(bytes / 1024) + "KB");
   EXPECT_FALSE(engine().scene().Find("Canvas/PanelStart")->activeSelf());
 
-  // The second press while the downloads run does nothing.
+  // A second press while the downloads run does nothing, nor does the skip button.
   PressDownload();
   PressDownload();
+  PressSkip();
   ASSERT_TRUE(RunUntil([&] { return InMainScene(); }));
+  EXPECT_EQ(log_.Count("当前平台是:"), 1);
+  EXPECT_EQ(log_.Count("热更新完成:跳转场景..."), 1);
   EXPECT_EQ(server_->Requests("/Linux/Alpha.respack"), 1);
   EXPECT_EQ(server_->Requests("/Linux/Beta.respack"), 1);
   EXPECT_EQ(manager().intHotFixComplete, 3);

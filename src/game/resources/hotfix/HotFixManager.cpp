@@ -120,12 +120,16 @@ std::optional<std::string> HotFixManager::FromPlatformGetPath() const {
 
 // ---- Entry points ----
 
+// While downloads run, the buttons wait for them: a new run now would load the main scene
+// twice and race the list writes.
 void HotFixManager::HotFixStart() {
+  if (downloading_) return;
   needHotFix = true;
   RunSequence();
 }
 
 void HotFixManager::StartGame() {
+  if (downloading_) return;
   needHotFix = false;
   RunSequence();
 }
@@ -143,7 +147,6 @@ void HotFixManager::RunSequence() {
     Error("HotFixManager: 没有启动场景控制器");
     return;
   }
-  downloading_ = false;
   Info("当前平台是:" + engine::Engine::Get().app().platform);
   if (!GetWritePersistentABPath()) {
     Error("HotFixManager: 当前平台没有资源路径");
@@ -228,6 +231,7 @@ std::vector<HotfixResData> HotFixManager::RefuseUnsafeNames(std::vector<HotfixRe
 }
 
 bool HotFixManager::StorePack(const HotfixResData& entry, const std::string& bytes, const std::string& step) {
+  if (!IsSafePackName(entry.Name)) return false;  // refused when the list was read
   const std::string file = *GetWritePersistentABPath() + entry.Name + engine::Pack::kExtension;
   const std::string digest = MD5Manager::BuildMd5(bytes);
   if (!SameDigest(digest, entry.Md5)) {
