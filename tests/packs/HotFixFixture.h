@@ -110,7 +110,7 @@ class HotFixFixture : public ::testing::Test {
     http_ = client.get();
     engine_->SetHttpClient(std::move(client));
     savedUrl_ = game::hotfix::HotFixManager::serverUrl;
-    game::hotfix::HotFixManager::serverUrl = !serverUrl.empty() ? serverUrl : server_ ? server_->base() : savedUrl_;
+    game::hotfix::HotFixManager::serverUrl = !serverUrl.empty() ? serverUrl : server_ ? server_->base() : "";
     game::hotfix::RegisterStartScene(*engine_);
     engine_->RegisterScene("MainScene", [](engine::Scene& s) { s.CreateObject("Main"); });
     game::hotfix::BeginStartUp(*engine_, game::hotfix::HotUpdateMode::Player);
@@ -122,7 +122,7 @@ class HotFixFixture : public ::testing::Test {
   void TearDown() override {
     engine_.reset();
     game::hotfix::ResetResourceSingletons();
-    if (!savedUrl_.empty()) game::hotfix::HotFixManager::serverUrl = savedUrl_;
+    game::hotfix::HotFixManager::serverUrl = savedUrl_;
     server_.reset();
   }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Pack.h"
+#include "game/network/NetworkConfig.h"
 #include "game/resources/AtomicFile.h"
 #include "game/resources/MD5Manager.h"
 #include "game/resources/hotfix/HotFixMono.h"
@@ -44,7 +45,7 @@ bool SameDigest(const std::string& a, const std::string& b) {
 }  // namespace
 
 void HotFixManager::Init() {
-  strUrlPath = serverUrl;
+  strUrlPath = serverUrl.empty() ? NetworkConfig::Current().fileServerBase : serverUrl;
   if (strUrlPath.empty() || strUrlPath.back() != '/') strUrlPath += '/';
   strVersionTxt = "Version.txt";
   strResInfoTxt = "ResInfoJson.txt";

@@ -25,9 +25,9 @@ class HotFixMono;
 
 class HotFixManager : public HotfixSingleton<HotFixManager> {
  public:
-  // The file server's base address, configured before the manager is first used; a
-  // missing trailing "/" is added.
-  static inline std::string serverUrl = "http://127.0.0.1:18080/";
+  // The file server's base address, read when the manager is first used; empty: the
+  // network configuration's file server. A missing trailing "/" is added.
+  static inline std::string serverUrl;
 
   void Init() override;
   void UnInit() override {}
