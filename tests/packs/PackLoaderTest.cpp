@@ -7,6 +7,7 @@
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/EffectHandle.h"
+#include "game/resources/ResourceHooks.h"
 #include "game/resources/ABHandle.h"
 
 namespace {
@@ -58,7 +59,7 @@ class PackLoaderTest : public ::testing::Test {
     engine_.reset();
     game::hotfix::ResetResourceSingletons();
     game::MainManager::ResetInstance();
-    game::EffectHandle::packLoader = nullptr;
+    game::RemoveResourceHooks();
   }
 
   fs::path Src() const { return dir_.path() / "src"; }

@@ -6,6 +6,7 @@
 #include "game/core/GameSession.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/EffectHandle.h"
+#include "game/resources/ResourceHooks.h"
 #include "game/resources/ToolsManager.h"
 
 namespace {
@@ -34,7 +35,7 @@ class StartUpTest : public ::testing::Test {
   void TearDown() override {
     session_.reset();
     game::hotfix::ResetResourceSingletons();
-    game::EffectHandle::packLoader = nullptr;
+    game::RemoveResourceHooks();
     game::hotfix::HotFixManager::serverUrl = savedUrl_;
     server_.reset();
   }

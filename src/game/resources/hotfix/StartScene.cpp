@@ -4,9 +4,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/resources/ComponentRegistry.h"
-#include "game/presentation/EffectHandle.h"
 #include "game/resources/ABHandle.h"
 #include "game/resources/BinDataReader.h"
+#include "game/resources/ResourceHooks.h"
 #include "game/resources/hotfix/HotFixManager.h"
 #include "game/resources/hotfix/HotFixMono.h"
 #include "game/resources/hotfix/HotFixWidgets.h"
@@ -70,12 +70,7 @@ void BeginStartUp(engine::Engine& engine, HotUpdateMode mode) {
   engine.LoadScene(kStartSceneName);
 }
 
-void InstallPackLoaders() {
-  EffectHandle::packLoader = [](const std::string& pack, engine::Vector3 pos, engine::Quaternion rot,
-                                engine::Transform* parent, std::function<void(engine::GameObject*)> done) {
-    HotFixManager::Instance().ABLoadObjAsync(pack, pos, rot, parent, std::move(done));
-  };
-}
+void InstallPackLoaders() { InstallResourceHooks(); }
 
 void ResetResourceSingletons() {
   HotFixManager::ResetInstance();
