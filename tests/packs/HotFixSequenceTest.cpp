@@ -2,6 +2,7 @@
 // package, the list comparison, downloads, stored lists and the scene change.
 #include "HotFixFixture.h"
 
+#include "engine/ui/Text.h"
 #include "game/resources/MD5Manager.h"
 
 namespace {
@@ -77,6 +78,9 @@ TEST_F(HotFixSequenceTest, NewerServerDownloadsChangedPacksIncludingADigestInOth
   EXPECT_EQ(manager().intHotFixSize, bytes);
   EXPECT_TRUE(log_.Contains("计算完毕：需要下载的总大小为:" + std::to_string(bytes) + "字节"));
   EXPECT_EQ(manager().GetCom()->hotFixText(), std::to_string(bytes / 1024) + "KB");
+  const auto* widget = engine().scene().Find("Canvas/PanelHotFix/Text")->GetComponent<engine::Text>();
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->text, std::to_string(bytes / 1024) + "KB");
   EXPECT_FALSE(engine().scene().Find("Canvas/PanelStart")->activeSelf());
 
   // A second press while the downloads run does nothing, nor does the skip button.

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Text.h"
 #include "game/resources/hotfix/HotFixManager.h"
 #include "game/resources/hotfix/HotFixWidgets.h"
 #include "game/resources/hotfix/HotfixResData.h"
@@ -125,6 +126,7 @@ void HotFixMono::ShowPanelHotFix(std::int64_t size) {
     HotFixLabel* seam = label.GetComponent<HotFixLabel>();
     if (!seam) seam = &label.AddComponent<HotFixLabel>();
     seam->text = text;
+    if (auto* widget = label.GetComponent<engine::Text>()) widget->text = text;
     if (setText) setText(label, text);
   }
   if (autoPress == AutoPress::Start) HotFixDowmload();

@@ -46,7 +46,8 @@ class HotFixMono final : public engine::Component {
   void StartGame();
 
   // Hooks for the interface widgets: bind a click callback to a button object, show a
-  // text on a text object. The plain seams (HotFixButton, HotFixLabel) are always set.
+  // text on a text object. The plain seams (HotFixButton, HotFixLabel) and a Text widget
+  // on the label are always set.
   static inline std::function<void(engine::GameObject&, std::function<void()>)> bindButton;
   static inline std::function<void(engine::GameObject&, const std::string&)> setText;
 
