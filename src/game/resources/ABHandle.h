@@ -46,7 +46,7 @@ class ABHandle : public ABHandleBase {
   template <typename T>
   void ABLoadAnyAsync(const std::string& name, std::function<void(std::shared_ptr<T>)> callback);
 
-  // The frame driver's pack request (MainMono::GetResPack forwards here): delivers only
+  // The frame driver's pack request (a MainMono::GetResPack forwards here): delivers only
   // while the path is among the main loader's started background opens.
   static void GetResPack(const std::string& path, PackCallback callback);
   // Replaces the request, for a frame driver that runs it itself.
