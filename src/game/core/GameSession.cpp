@@ -3,7 +3,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "game/characters/CharacterMono.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
 #include "game/core/MainManager.h"
@@ -12,6 +14,7 @@
 #include "game/presentation/DecorBehaviours.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/world/WorldText.h"
 
 namespace game {
 
@@ -43,11 +46,23 @@ void GameSession::RegisterGameComponents() {
     c->Speed = j.value("speed", 1.0f);
     return c;
   });
+  reg.Register("CharacterMono", [](const nlohmann::json&, engine::Resources&) { return std::make_unique<CharacterMono>(); });
+  reg.Register("WorldText", [](const nlohmann::json& j, engine::Resources&) {
+    auto t = std::make_unique<WorldText>();
+    t->text = j.value("text", "");
+    t->size = j.value("size", 1.0f);
+    if (const auto c = j.find("color"); c != j.end() && c->is_array() && c->size() >= 3) {
+      t->color = {(*c)[0].get<float>(), (*c)[1].get<float>(), (*c)[2].get<float>(), c->size() > 3 ? (*c)[3].get<float>() : 1.0f};
+    }
+    return t;
+  });
 }
 
 GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions options) : options_(std::move(options)) {
   ResetGameSingletons();
   engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
+  // Trigger physics before any scene object exists, so every collider finds the world.
+  engine_->SetPhysics(std::make_unique<engine::PhysicsWorld>());
   RegisterGameComponents();
   engine_->RegisterScene("MainScene", [](engine::Scene&) {
     engine::Engine& e = engine::Engine::Get();
