@@ -57,6 +57,9 @@ json Text(const std::string& name, json pos, const std::string& text, float size
   return n;
 }
 
+// The zone at the foot and at the top of the staircase: x in (0.4, 2.0), z in (-2.1, -0.9).
+json StairsZone() { return Trigger(Vec(0, 1, 0), Vec(1.6f, 2, 1.2f)); }
+
 // One brick slot: the trigger at the slot, the hidden laid brick above it.
 json Slot(const std::string& name, float x, float z, json colliderSize, json brickPos, json brickScale) {
   json slot = Node(name);
@@ -124,14 +127,15 @@ json FloorTemplate() {
   kids.push_back(Node("BrickPool"));
   kids.push_back(Visual("Wall", "Box", Vec(7.5f, -kFloorHeight / 2, 5.55f), Vec(18.1f, kFloorHeight, 12.6f),
                         json::array({0.85, 0.8, 0.72, 1})));
-  // The staircase landing on the roof: the zone holds the top of the stairs (1.2, -1.5)
-  // and the roof end of a climb (3.5, 0).
+  // The staircase landing on the roof, at the top of the stairs (1.2, -1.5). Its zone stays
+  // outside the roof rectangle, so figures walking between slots never touch it, and it
+  // leaves out the roof end of a climb (3.5, 0): a figure stepping onto the roof leaves it.
   json landing = Node("StairsPoint");
   landing["tag"] = "Stairs";
   landing["active"] = false;
-  landing["position"] = Vec(1.2f, 0, -1.2f);
-  landing["components"] = json::array({Trigger(Vec(1.15f, 1, 0.45f), Vec(3.6f, 2, 2.4f))});
-  Children(landing).push_back(Visual("Landing", "Box", Vec(1.15f, -0.05f, 0.45f), Vec(3.6f, 0.1f, 2.4f), json::array({0.5, 0.5, 0.55, 1})));
+  landing["position"] = Vec(1.2f, 0, -1.5f);
+  landing["components"] = json::array({StairsZone()});
+  Children(landing).push_back(Visual("Landing", "Box", Vec(0, -0.05f, 0), Vec(1.6f, 0.1f, 1.2f), json::array({0.5, 0.5, 0.55, 1})));
   kids.push_back(std::move(landing));
   return f;
 }
@@ -159,8 +163,8 @@ json MapTemplate() {
   json stairs = Node("StairsPoint");
   stairs["tag"] = "Stairs";
   stairs["position"] = Vec(1.2f, 0, -1.5f);
-  stairs["components"] = json::array({Trigger(Vec(0, 1, 0), Vec(2.4f, 2, 2.4f))});
-  Children(stairs).push_back(Visual("Column", "Box", Vec(0, 0.05f, 0), Vec(1.6f, 0.1f, 1.6f), json::array({0.5, 0.5, 0.55, 1})));
+  stairs["components"] = json::array({StairsZone()});
+  Children(stairs).push_back(Visual("Column", "Box", Vec(0, 0.05f, 0), Vec(1.6f, 0.1f, 1.2f), json::array({0.5, 0.5, 0.55, 1})));
   kids.push_back(std::move(stairs));
   json shop = Node("Shop");
   shop["tag"] = "Shop";

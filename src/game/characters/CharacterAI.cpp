@@ -195,6 +195,18 @@ void CharacterAI::GetBox() {
   }
 }
 
+void CharacterAI::InFloor(engine::GameObject* floorBrick) {
+  const int before = BoxCount();
+  CharacterBase::InFloor(floorBrick);
+  // Aim at the next slot at once: walking on past the laid slot until the next re-aim can
+  // carry a fast worker off the roof and into the staircase with bricks still in hand.
+  if (BoxCount() < before && aa == AIOver::PutBricking) {
+    if (moveDely) ToolsManager::Instance().RemoveDelay(moveDely);
+    moveDely.reset();
+    CheckGoPutBirck();
+  }
+}
+
 void CharacterAI::InStairs() {
   CharacterBase::InStairs();
   CheckOrder();

@@ -48,6 +48,7 @@ class CharacterAI final : public CharacterBase {
  protected:
   void InGetPoint() override;
   void GetBox() override;
+  void InFloor(engine::GameObject* floorBrick) override;
   void InStairs() override;
 
  private:

@@ -1,0 +1,97 @@
+// A running game on the real world for integration tests: a fresh data folder, stored
+// values written before start-up, the main scene loaded and one frame run so the tower,
+// the builder and the workers exist.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "game/characters/AIHandle.h"
+#include "game/characters/PlayerHandle.h"
+#include "game/core/GameSession.h"
+#include "game/core/MainManager.h"
+#include "game/world/MapHandle.h"
+
+namespace worldtest {
+
+// Feeds the primary pointer from the test, frame by frame.
+class ScriptedPointer final : public engine::InputSource {
+ public:
+  struct State {
+    bool down = false;
+    bool second = false;
+    engine::Vector2 pos{};
+  };
+  explicit ScriptedPointer(std::shared_ptr<State> s) : state_(std::move(s)) {}
+  void Poll(engine::Input& input) override {
+    input.SetMousePosition(state_->pos);
+    input.SetMouseButton(0, state_->down);
+    input.SetMouseButton(1, state_->second);
+  }
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+inline std::filesystem::path FreshDataDir() {
+  static std::atomic<int> n{0};
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("skyperch-world-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+class Game {
+ public:
+  explicit Game(std::vector<std::pair<std::string, int>> stored = {}) : dir_(FreshDataDir()) {
+    engine::EngineOptions eo;
+    eo.persistentDir = dir_;
+    game::GameOptions go;
+    for (auto& [k, v] : stored) go.settings.push_back(game::StoredSetting{k, false, v, {}});
+    session_ = std::make_unique<game::GameSession>(std::move(eo), go);
+    session_->engine().SetInputSource(std::make_unique<ScriptedPointer>(pointer));
+    session_->LoadMainScene();
+    session_->RunFrames(1);
+  }
+  ~Game() {
+    session_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  game::GameSession& session() { return *session_; }
+  engine::Engine& engine() { return session_->engine(); }
+  game::MainManager& hub() { return game::MainManager::Instance(); }
+  game::MapHandle& map() { return *hub().GetMapHandle(); }
+  game::SingleFloor& floor() { return *map().GetFloor(); }
+  game::AIHandle& ai() { return *hub().GetAIHandle(); }
+  game::CharacterBase& builder() { return *hub().GetPlayer(); }
+  void Run(double seconds) { session_->RunSeconds(seconds); }
+  void Frames(int n) { session_->RunFrames(n); }
+  // Runs until pred holds or the time is up; true when it held.
+  template <typename Pred>
+  bool RunUntil(Pred pred, double maxSeconds) {
+    const int frames = static_cast<int>(maxSeconds * 60);
+    for (int i = 0; i < frames; ++i) {
+      if (pred()) return true;
+      session_->RunFrames(1);
+    }
+    return pred();
+  }
+
+  std::shared_ptr<ScriptedPointer::State> pointer = std::make_shared<ScriptedPointer::State>();
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<game::GameSession> session_;
+};
+
+}  // namespace worldtest
