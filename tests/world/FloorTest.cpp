@@ -18,15 +18,7 @@ namespace {
 using game::CommonHandle;
 using game::SingleFloor;
 
-// Hands n pooled boxes to the floor, one per free slot in slot order, as a figure would.
-void Lay(worldtest::Game& g, int n) {
-  for (int i = 0; i < n; ++i) {
-    const game::BrickData* slot = g.hub().GetEmptyBrick();
-    ASSERT_TRUE(slot) << "no free slot for brick " << i;
-    engine::GameObject* box = game::ToolsManager::Instance().GetObjPool(game::PoolType::Box, {0, 0, 0}, {});
-    g.hub().TriBrick(box, slot->tran.Get());
-  }
-}
+void Lay(worldtest::Game& g, int n) { worldtest::LayBricks(g, n); }
 
 struct MessageLog {
   explicit MessageLog(game::MainManager& hub) {

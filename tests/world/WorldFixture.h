@@ -17,6 +17,7 @@
 #include "game/characters/PlayerHandle.h"
 #include "game/core/GameSession.h"
 #include "game/core/MainManager.h"
+#include "game/resources/ToolsManager.h"
 #include "game/world/MapHandle.h"
 
 namespace worldtest {
@@ -93,5 +94,26 @@ class Game {
   std::filesystem::path dir_;
   std::unique_ptr<game::GameSession> session_;
 };
+
+// Hands n pooled boxes to the floor, one per free slot in slot order, as a figure would;
+// when every slot of the phase is taken it lets the flights land first.
+inline void LayBricks(Game& g, int n) {
+  for (int i = 0; i < n; ++i) {
+    const game::BrickData* slot = g.hub().GetEmptyBrick();
+    if (!slot) {
+      g.Run(0.35);
+      slot = g.hub().GetEmptyBrick();
+    }
+    ASSERT_TRUE(slot) << "no free slot for brick " << i;
+    engine::GameObject* box = game::ToolsManager::Instance().GetObjPool(game::PoolType::Box, {0, 0, 0}, {});
+    g.hub().TriBrick(box, slot->tran.Get());
+  }
+}
+
+// Lays the rest of the floor under construction and lets it finish.
+inline void FinishFloor(Game& g) {
+  LayBricks(g, 146 - g.floor().FinishedBricks());
+  g.Run(0.35);
+}
 
 }  // namespace worldtest
