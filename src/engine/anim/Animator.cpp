@@ -29,11 +29,20 @@ void Animator::FindLimbs() {
   }
 }
 
+namespace {
+// A turn about the limb's x axis (the joint's hinge), without the general Euler path.
+Quaternion Hinge(float degrees) {
+  const float half = degrees * mathf::kDeg2Rad * 0.5f;
+  return {std::sin(half), 0, 0, std::cos(half)};
+}
+}  // namespace
+
 void Animator::Apply(float swing, float armLift) {
   // Legs swing in opposition, arms against the legs; climbing lifts the arms forward.
-  const float angles[4] = {swing, -swing, -swing * 0.8f - armLift, swing * 0.8f - armLift};
+  const Quaternion leg = Hinge(swing);
+  const Quaternion rotations[4] = {leg, leg.Inverse(), Hinge(-swing * 0.8f - armLift), Hinge(swing * 0.8f - armLift)};
   for (std::size_t i = 0; i < limbs_.size(); ++i) {
-    if (GameObject* g = limbs_[i].Get()) g->transform().SetLocalRotation(Quaternion::Euler({angles[i], 0, 0}));
+    if (GameObject* g = limbs_[i].Get()) g->transform().SetLocalRotation(rotations[i]);
   }
 }
 

@@ -79,7 +79,6 @@ void PhysicsWorld::AddCollider(BoxCollider& c) {
   e.collider = &c;
   e.sensor = c.gameObject().GetComponent<Rigidbody>() != nullptr;
   e.bounds = c.WorldBounds();
-  e.version = c.transform().version();
   e.contacts.clear();
   e.stamp = 0;
   c.worldSlot_ = slot;
@@ -88,7 +87,7 @@ void PhysicsWorld::AddCollider(BoxCollider& c) {
   } else {
     e.cells = RangeOf(e.bounds);
     Insert(slot, e.cells);
-    zones_.push_back(slot);
+    zones_.push_back(ZoneRef{slot, c.transform().version(), &c.transform()});
     ++zoneCount_;
   }
 }
@@ -103,7 +102,7 @@ void PhysicsWorld::RemoveCollider(BoxCollider& c) {
     std::erase(sensors_, slot);
   } else {
     Erase(slot, e.cells);
-    std::erase(zones_, slot);
+    std::erase_if(zones_, [slot](const ZoneRef& z) { return z.slot == slot; });
     --zoneCount_;
     // Bodies inside this zone hear of it at the next step.
     const TriggerContact contact = ContactOf(c);
@@ -135,17 +134,17 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
 
 void PhysicsWorld::RemoveBody(Rigidbody& b) { std::erase(bodies_, &b); }
 
-void PhysicsWorld::Refresh(std::uint32_t slot) {
-  Entry& e = entries_[slot];
-  const std::uint32_t v = e.collider->transform().version();
-  if (v == e.version) return;
-  e.version = v;
+void PhysicsWorld::Refresh(ZoneRef& zone) {
+  const std::uint32_t v = zone.tran->version();
+  if (v == zone.version) return;
+  zone.version = v;
+  Entry& e = entries_[zone.slot];
   e.bounds = e.collider->WorldBounds();
   const CellRange r = RangeOf(e.bounds);
   if (r == e.cells) return;
-  Erase(slot, e.cells);
+  Erase(zone.slot, e.cells);
   e.cells = r;
-  Insert(slot, r);
+  Insert(zone.slot, r);
 }
 
 void PhysicsWorld::Deliver(const Event& e) {
@@ -183,7 +182,7 @@ void PhysicsWorld::Step(float dt) {
   }
 
   // Zones that moved (the construction floor rising) change cells; a version check each.
-  for (std::uint32_t slot : zones_) Refresh(slot);
+  for (ZoneRef& zone : zones_) Refresh(zone);
 
   events_.clear();
   lastCandidates_ = 0;

@@ -54,10 +54,15 @@ class PhysicsWorld final : public PhysicsSystem {
     std::uint32_t generation = 1;
     bool sensor = false;  // moves with a body and receives contacts
     Aabb bounds{};
-    std::uint32_t version = 0;
     CellRange cells;
     std::vector<Handle> contacts;  // sensors only: the zones it is inside
     std::uint32_t stamp = 0;
+  };
+  // Registered zones, with what the per-step move check reads kept together.
+  struct ZoneRef {
+    std::uint32_t slot;
+    std::uint32_t version;
+    const Transform* tran;
   };
   struct PendingExit {
     Handle sensor;
@@ -76,14 +81,14 @@ class PhysicsWorld final : public PhysicsSystem {
   static std::uint64_t Key(int x, int y, int z);
   void Insert(std::uint32_t slot, const CellRange& r);
   void Erase(std::uint32_t slot, const CellRange& r);
-  void Refresh(std::uint32_t slot);
+  void Refresh(ZoneRef& zone);
   static TriggerContact ContactOf(const BoxCollider& c);
   void Deliver(const Event& e);
 
   float cellSize_;
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> free_;
-  std::vector<std::uint32_t> zones_;    // slots of registered zones
+  std::vector<ZoneRef> zones_;
   std::vector<std::uint32_t> sensors_;  // slots of registered sensors
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid_;
   std::vector<Rigidbody*> bodies_;

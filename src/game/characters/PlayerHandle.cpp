@@ -73,7 +73,10 @@ void PlayerHandle::Move(engine::Vector3 v) {
 
 void PlayerHandle::Update() {
   const engine::Vector3 pos = chara->GetPos();
-  if (Com && Com->CamerRota) Com->CamerRota->transform().SetPosition(pos);
+  if (Com && Com->CamerRota) {
+    engine::Transform& rig = Com->CamerRota->transform();
+    if (!(rig.position() == pos)) rig.SetPosition(pos);
+  }
   engine::GameObject* arrow = m_tranArrow.Get();
   if (!arrow) return;
   engine::Vector3 target;
@@ -82,6 +85,12 @@ void PlayerHandle::Update() {
   } else {
     target = chara->BoxCount() == 0 ? CommonHandle::GetBrickPointPos : CommonHandle::GetFloorStairsPos;
   }
+  // Turning the arrow again is only needed when the builder or the target moved.
+  const engine::Quaternion facing = chara->GetTran()->rotation();
+  if (pos == arrowFrom_ && target == arrowTo_ && facing == arrowFacing_) return;
+  arrowFrom_ = pos;
+  arrowTo_ = target;
+  arrowFacing_ = facing;
   arrow->transform().LookAt(target);
 }
 
@@ -92,6 +101,7 @@ void PlayerHandle::CreateArrow() {
   if (!arrow) return;
   arrow->transform().SetLocalPosition({});
   m_tranArrow = arrow;
+  arrowFrom_ = arrowTo_ = {1e30f, 0, 0};
 }
 
 void PlayerHandle::CloseArrow() {

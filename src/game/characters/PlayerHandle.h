@@ -49,6 +49,8 @@ class PlayerHandle {
   std::unique_ptr<CharacterPlayer> chara;
   MessageType curPattern = MessageType::InHandlePattern;
   engine::GameObjectRef m_tranArrow;
+  engine::Vector3 arrowFrom_{}, arrowTo_{};
+  engine::Quaternion arrowFacing_{};
 };
 
 }  // namespace game
