@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -30,17 +31,40 @@ void Animator::FindLimbs() {
 }
 
 namespace {
-// A turn about the limb's x axis (the joint's hinge), without the general Euler path.
+
+// A turn about the limb's x axis (the joint's hinge).
 Quaternion Hinge(float degrees) {
   const float half = degrees * mathf::kDeg2Rad * 0.5f;
   return {std::sin(half), 0, 0, std::cos(half)};
 }
+
+// The limb turns of one cycle of a pose, sampled finely enough that a frame never shows a
+// step: legs swing in opposition, arms against the legs, climbing lifts the arms forward.
+constexpr int kSamples = 128;
+using PoseTable = std::array<std::array<Quaternion, 4>, kSamples>;
+
+PoseTable MakeTable(float swing, float armScale, float armLift) {
+  PoseTable t{};
+  for (int i = 0; i < kSamples; ++i) {
+    const float a = std::sin(static_cast<float>(i) * 6.2831853f / kSamples) * swing;
+    t[static_cast<std::size_t>(i)] = {Hinge(a), Hinge(-a), Hinge(-a * armScale - armLift), Hinge(a * armScale - armLift)};
+  }
+  return t;
+}
+
+const PoseTable& WalkTable() {
+  static const PoseTable t = MakeTable(35.0f, 0.8f, 0.0f);
+  return t;
+}
+
+const PoseTable& ClimbTable() {
+  static const PoseTable t = MakeTable(25.0f, 0.8f, 120.0f);
+  return t;
+}
+
 }  // namespace
 
-void Animator::Apply(float swing, float armLift) {
-  // Legs swing in opposition, arms against the legs; climbing lifts the arms forward.
-  const Quaternion leg = Hinge(swing);
-  const Quaternion rotations[4] = {leg, leg.Inverse(), Hinge(-swing * 0.8f - armLift), Hinge(swing * 0.8f - armLift)};
+void Animator::Apply(const std::array<Quaternion, 4>& rotations) {
   for (std::size_t i = 0; i < limbs_.size(); ++i) {
     if (GameObject* g = limbs_[i].Get()) g->transform().SetLocalRotation(rotations[i]);
   }
@@ -51,20 +75,21 @@ void Animator::Update() {
   if (pose_ == Pose::Rest) {
     // Standing still costs nothing once the limbs are back at rest.
     if (!atRest_) {
-      Apply(0, 0);
+      const Quaternion rest{};
+      Apply({rest, rest, rest, rest});
       atRest_ = true;
     }
     return;
   }
   atRest_ = false;
   const float dt = Engine::Get().time().deltaTime * speed;
-  if (pose_ == Pose::Walk) {
-    phase_ += dt * 12.0f;
-    Apply(std::sin(phase_) * 35.0f, 0);
-  } else {
-    phase_ += dt * (state_ == "ClimbUp" ? 16.0f : -16.0f);
-    Apply(std::sin(phase_) * 25.0f, 120.0f);
-  }
+  // Phase in cycles: a walk step is 12 rad/s, a climb 16 rad/s (backwards going down).
+  constexpr float kTwoPi = 6.2831853f;
+  const float rate = pose_ == Pose::Walk ? 12.0f : (state_ == "ClimbUp" ? 16.0f : -16.0f);
+  phase_ += dt * rate / kTwoPi;
+  phase_ -= std::floor(phase_);
+  const int index = std::min(kSamples - 1, static_cast<int>(phase_ * kSamples));
+  Apply((pose_ == Pose::Walk ? WalkTable() : ClimbTable())[static_cast<std::size_t>(index)]);
 }
 
 }  // namespace engine

@@ -35,11 +35,11 @@ class Animator final : public ComponentOf<Animator> {
  private:
   enum class Pose { Rest, Walk, Climb };
   void FindLimbs();
-  void Apply(float swingDegrees, float armLift);
+  void Apply(const std::array<Quaternion, 4>& rotations);
 
   std::string state_ = "Idle";
   Pose pose_ = Pose::Rest;
-  float phase_ = 0;
+  float phase_ = 0;  // in cycles, 0 to 1
   bool found_ = false;
   bool atRest_ = true;
   int playCount_ = 0;

@@ -11,7 +11,9 @@ namespace {
 PhysicsWorld* g_current = nullptr;
 }
 
-PhysicsWorld::PhysicsWorld(float cellSize) : cellSize_(cellSize), previous_(g_current) { g_current = this; }
+PhysicsWorld::PhysicsWorld(float cellSize) : cellSize_(cellSize), invCell_(1.0f / cellSize), previous_(g_current) {
+  g_current = this;
+}
 
 PhysicsWorld::~PhysicsWorld() {
   // Colliders outliving the world must not call back into it.
@@ -36,7 +38,12 @@ std::uint64_t PhysicsWorld::Key(int x, int y, int z) {
 }
 
 PhysicsWorld::CellRange PhysicsWorld::RangeOf(const Aabb& b) const {
-  auto c = [this](float v) { return static_cast<int>(std::floor(v / cellSize_)); };
+  // floor() without the library call: this runs for every body every step.
+  auto c = [this](float v) {
+    const float q = v * invCell_;
+    const int i = static_cast<int>(q);
+    return i - (q < static_cast<float>(i) ? 1 : 0);
+  };
   return {c(b.min.x), c(b.min.y), c(b.min.z), c(b.max.x), c(b.max.y), c(b.max.z)};
 }
 
@@ -81,12 +88,14 @@ void PhysicsWorld::AddCollider(BoxCollider& c) {
   e.bounds = c.WorldBounds();
   e.contacts.clear();
   e.stamp = 0;
+  e.searched = UINT64_MAX;
   c.worldSlot_ = slot;
   if (e.sensor) {
     sensors_.push_back(slot);
   } else {
     e.cells = RangeOf(e.bounds);
     Insert(slot, e.cells);
+    ++zoneChanges_;
     zones_.push_back(ZoneRef{slot, c.transform().version(), &c.transform()});
     ++zoneCount_;
   }
@@ -102,6 +111,7 @@ void PhysicsWorld::RemoveCollider(BoxCollider& c) {
     std::erase(sensors_, slot);
   } else {
     Erase(slot, e.cells);
+    ++zoneChanges_;
     std::erase_if(zones_, [slot](const ZoneRef& z) { return z.slot == slot; });
     --zoneCount_;
     // Bodies inside this zone hear of it at the next step.
@@ -140,6 +150,7 @@ void PhysicsWorld::Refresh(ZoneRef& zone) {
   zone.version = v;
   Entry& e = entries_[zone.slot];
   e.bounds = e.collider->WorldBounds();
+  ++zoneChanges_;
   const CellRange r = RangeOf(e.bounds);
   if (r == e.cells) return;
   Erase(zone.slot, e.cells);
@@ -188,7 +199,11 @@ void PhysicsWorld::Step(float dt) {
   lastCandidates_ = 0;
   for (std::uint32_t s : sensors_) {
     Entry& sensor = entries_[s];
-    sensor.bounds = sensor.collider->WorldBounds();
+    const Aabb bounds = sensor.collider->WorldBounds();
+    // A body that stands still among zones that did not change keeps its contacts.
+    if (sensor.searched == zoneChanges_ && bounds.min == sensor.bounds.min && bounds.max == sensor.bounds.max) continue;
+    sensor.searched = zoneChanges_;
+    sensor.bounds = bounds;
     const CellRange r = RangeOf(sensor.bounds);
     ++stamp_;
     now_.clear();

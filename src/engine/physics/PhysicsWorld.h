@@ -57,6 +57,7 @@ class PhysicsWorld final : public PhysicsSystem {
     CellRange cells;
     std::vector<Handle> contacts;  // sensors only: the zones it is inside
     std::uint32_t stamp = 0;
+    std::uint64_t searched = UINT64_MAX;  // sensors: zoneChanges_ at the last search
   };
   // Registered zones, with what the per-step move check reads kept together.
   struct ZoneRef {
@@ -86,6 +87,8 @@ class PhysicsWorld final : public PhysicsSystem {
   void Deliver(const Event& e);
 
   float cellSize_;
+  float invCell_;
+  std::uint64_t zoneChanges_ = 0;
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> free_;
   std::vector<ZoneRef> zones_;
