@@ -80,18 +80,18 @@ TEST(Map, TenFloorRewardGrowsTheMapLevelByLevel) {
 
 TEST(Map, PastSeventyTheMovingLabelFollowsAndHundredsGetAFixedLabel) {
   {
-  worldtest::Game g({{"CurLevel", 69}});
-  game::SingleMap& m = *g.map().GetMap();
-  worldtest::FinishFloor(g);  // 70: the last milestone; the board stays on its picture
-  EXPECT_EQ(Labels(m), 6);
-  EXPECT_EQ(m.milestoneIndex(), 5);
-  EXPECT_EQ(m.boardMaterial()->mainTexture, g.engine().resources().LoadTexture("Map/FloorPanelTexture/70"));
-  EXPECT_FALSE(m.movingLabel());
-  worldtest::FinishFloor(g);  // 71
-  ASSERT_TRUE(m.movingLabel());
-  EXPECT_FLOAT_EQ(m.movingLabel()->transform().position().y, 4.3f * 71);
-  EXPECT_EQ(m.milestoneIndex(), 5);
-  EXPECT_EQ(Labels(m), 6);
+    worldtest::Game g({{"CurLevel", 69}});
+    game::SingleMap& m = *g.map().GetMap();
+    worldtest::FinishFloor(g);  // 70: the last milestone; the board stays on its picture
+    EXPECT_EQ(Labels(m), 6);
+    EXPECT_EQ(m.milestoneIndex(), 5);
+    EXPECT_EQ(m.boardMaterial()->mainTexture, g.engine().resources().LoadTexture("Map/FloorPanelTexture/70"));
+    EXPECT_FALSE(m.movingLabel());
+    worldtest::FinishFloor(g);  // 71
+    ASSERT_TRUE(m.movingLabel());
+    EXPECT_FLOAT_EQ(m.movingLabel()->transform().position().y, 4.3f * 71);
+    EXPECT_EQ(m.milestoneIndex(), 5);
+    EXPECT_EQ(Labels(m), 6);
   }
   worldtest::Game h({{"CurLevel", 99}});
   game::SingleMap& n = *h.map().GetMap();

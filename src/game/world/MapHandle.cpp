@@ -63,11 +63,7 @@ void MapHandle::InStairs(CharacterBase* chara, bool GoUp, bool superSpeed, std::
 }
 
 void MapHandle::CountScience(const std::string& keyName, int level) {
-  if (Map) {
-    Map->CountScience(keyName, level);
-  } else {
-    SingleMap().CountScience(keyName, level);
-  }
+  SingleMap::CountScience(keyName, level);
 }
 
 void MapHandle::SetParent(InMapParent type, engine::Transform* tran) {

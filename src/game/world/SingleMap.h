@@ -23,7 +23,8 @@ class SingleMap {
   void Create();
   void CreateFloorComplete(int curLevel);
   void RefreshAdvertising(int floor);
-  void CountScience(const std::string& keyName, int level);
+  // Applies an upgrade level to the tuning table; other keys are ignored.
+  static void CountScience(const std::string& keyName, int level);
   void SetParent(InMapParent type, engine::Transform* tran);
   void SwitchFixed(bool bo);
   // What the repair button does when clicked: the message panel on the normal layer.
