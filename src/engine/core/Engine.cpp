@@ -99,7 +99,6 @@ void Engine::RunFrame() {
   time_.unscaledTime += real;
   time_.time += dt;
 
-  input_.BeginFrame();
   if (inputSource_) inputSource_->Poll(input_);
   mainLoop_.Drain();
 
@@ -125,6 +124,7 @@ void Engine::RunFrame() {
   audio_->Update(*scene_, realDt);
   renderer_->Render(*scene_);
   scene_->FlushDestroyed();
+  input_.EndFrame();
   ++time_.frameCount;
   inFrame_ = false;
   ApplySceneLoad();

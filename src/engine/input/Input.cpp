@@ -2,7 +2,7 @@
 
 namespace engine {
 
-void Input::BeginFrame() {
+void Input::EndFrame() {
   keysDown_.fill(false);
   keysUp_.fill(false);
   buttonsDown_.fill(false);

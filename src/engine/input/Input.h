@@ -32,8 +32,9 @@ class Input {
   bool pointerOverUi() const { return pointerOverUi_; }
   void SetPointerOverUi(bool v) { pointerOverUi_ = v; }
 
-  // Feeding, by backends.
-  void BeginFrame();
+  // Feeding, by backends, between frames. The frame loop clears the edges (went down,
+  // went up, typed text) once a frame has seen them.
+  void EndFrame();
   void SetKey(KeyCode k, bool down);
   void SetMouseButton(int b, bool down);
   void SetMousePosition(Vector2 p) { mouse_ = p; }

@@ -76,10 +76,6 @@ std::optional<std::string> Resources::ReadFile(const std::string& fileName) {
 Resources::Entry Resources::LoadEntry(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   if (auto bytes = ReadFile(path + ".prefab")) {
-    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
-      Log::Warning("template " + path + " includes itself");
-      return {};
-    }
     nlohmann::json doc = nlohmann::json::parse(*bytes, nullptr, false);
     if (doc.is_discarded()) {
       Log::Warning("template " + path + " does not parse");
@@ -134,8 +130,15 @@ Resources::Entry Resources::LoadEntry(const std::string& path) {
 Resources::Entry& Resources::Lookup(std::string_view path) {
   const auto it = cache_.find(path);
   if (it != cache_.end()) return it->second;
+  if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
+    // A template that nests itself: the inner copy is left out, nothing is cached.
+    Log::Warning("template " + std::string(path) + " includes itself");
+    static Entry none;
+    none = {};
+    return none;
+  }
   Entry e = LoadEntry(std::string(path));
-  return cache_.emplace(std::string(path), std::move(e)).first->second;
+  return cache_.insert_or_assign(std::string(path), std::move(e)).first->second;
 }
 
 ResourceKind Resources::Find(std::string_view path) {

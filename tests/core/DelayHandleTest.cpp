@@ -1,0 +1,179 @@
+// The delay scheduler: firing order, the same-frame rule, cancelling, clearing, real time,
+// and a quiet pass that allocates nothing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
+#include "game/core/DelayHandle.h"
+#include "game/core/GameSession.h"
+#include "game/core/MainManager.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// Counts allocations of this test binary, for the quiet-pass check. The replacements pair
+// malloc with free, which the compiler cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using game::DelayHandle;
+using game::MainManager;
+
+class DelayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game::ResetGameSingletons();
+    MainManager::Instance().Init();
+    // An update listener ahead of the scheduler, as touch input is in the game.
+    MainManager::Instance().RegisterUpdate(&before, &Hook::OnUpdate);
+    delays = std::make_unique<DelayHandle>();
+    MainManager::Instance().RegisterUpdate(&after, &Hook::OnUpdate);
+  }
+  void TearDown() override {
+    delays.reset();
+    game::ResetGameSingletons();
+  }
+  // One frame: the hub's update event, as the frame driver raises it.
+  void Frame(float dt = 1.0f / 60.0f) {
+    e.time().deltaTime = dt;
+    e.time().unscaledDeltaTime = dt;
+    MainManager::Instance().InvokeUpdate();
+  }
+  struct Hook {
+    std::function<void()> fn;
+    void OnUpdate() {
+      if (fn) {
+        auto f = std::move(fn);
+        fn = nullptr;
+        f();
+      }
+    }
+  };
+  engine::Engine e;
+  Hook before, after;
+  std::unique_ptr<DelayHandle> delays;
+  std::string trace;
+};
+
+TEST_F(DelayTest, ZeroDelayFromAnEarlierListenerFiresThisFrameFromALaterOneNext) {
+  before.fn = [&] { delays->DelayCall(0, [&] { trace += "early;"; }); };
+  after.fn = [&] { delays->DelayCall(0, [&] { trace += "late;"; }); };
+  Frame();
+  EXPECT_EQ(trace, "early;");
+  Frame();
+  EXPECT_EQ(trace, "early;late;");
+}
+
+TEST_F(DelayTest, EntriesDueTogetherFireInSchedulingOrder) {
+  delays->DelayCall(1, [&] { trace += "A"; });
+  delays->DelayCall(1, [&] { trace += "B"; });
+  Frame(0.5f);
+  EXPECT_EQ(trace, "");
+  Frame(0.5f);
+  EXPECT_EQ(trace, "AB");
+  EXPECT_EQ(delays->PendingCount(), 0u);
+}
+
+TEST_F(DelayTest, AnEntryScheduledDuringThePassIsCountedDownInIt) {
+  delays->DelayCall(0, [&] {
+    trace += "1";
+    delays->DelayCall(0, [&] { trace += "2"; });
+    delays->DelayCall(0.5f, [&] { trace += "3"; });
+  });
+  Frame(0.1f);
+  EXPECT_EQ(trace, "12");
+  Frame(0.4f);
+  EXPECT_EQ(trace, "123");
+}
+
+TEST_F(DelayTest, GameTimeStopsWithTheTimeScaleRealTimeDoesNot) {
+  delays->DelayCall(0.1f, [&] { trace += "game;"; });
+  delays->DelayCallUnScale(0.1f, [&] { trace += "real;"; });
+  e.time().deltaTime = 0;
+  e.time().unscaledDeltaTime = 0.2f;
+  MainManager::Instance().InvokeUpdate();
+  EXPECT_EQ(trace, "real;");
+}
+
+TEST_F(DelayTest, CancellingFromAnEarlierCallbackKeepsTheEntryFromFiring) {
+  game::DelayRef victim;
+  delays->DelayCall(1, [&] { delays->RemoveDelay(victim); });
+  victim = delays->DelayCall(1, [&] { trace += "victim"; });
+  Frame(1);
+  Frame(1);
+  EXPECT_EQ(trace, "");
+}
+
+TEST_F(DelayTest, CancellingAFiredOrCancelledEntryChangesNothing) {
+  game::DelayRef a = delays->DelayCall(0, [&] { trace += "a"; });
+  game::DelayRef b = delays->DelayCall(5, [&] { trace += "b"; });
+  Frame();
+  delays->RemoveDelay(a);
+  delays->RemoveDelay(b);
+  delays->RemoveDelay(b);
+  delays->RemoveDelay(nullptr);
+  Frame(10);
+  EXPECT_EQ(trace, "a");
+  EXPECT_EQ(delays->PendingCount(), 0u);
+}
+
+TEST_F(DelayTest, RealTimeEntriesCancelledMidPassDoNotFire) {
+  game::DelayRef second;
+  delays->DelayCallUnScale(0.1f, [&] {
+    trace += "1";
+    delays->RemoveDelay(second);
+  });
+  second = delays->DelayCallUnScale(0.1f, [&] { trace += "2"; });
+  delays->DelayCallUnScale(0.1f, [&] { trace += "3"; });
+  Frame(0.2f);
+  EXPECT_EQ(trace, "13");
+}
+
+TEST_F(DelayTest, AfterRemoveAtAllNothingEarlierFiresAndNewEntriesWork) {
+  delays->DelayCall(0.1f, [&] { trace += "old"; });
+  delays->DelayCallUnScale(0.1f, [&] { trace += "oldReal"; });
+  delays->RemoveAtAll();
+  delays->DelayCall(0.1f, [&] { trace += "new"; });
+  Frame(1);
+  EXPECT_EQ(trace, "new");
+}
+
+TEST_F(DelayTest, AFailingCallbackEndsThePassAndTheFiredOnesAreSweptNextTime) {
+  delays->DelayCall(0, [&] { trace += "a"; });
+  delays->DelayCall(0, [&] { throw std::runtime_error("fail"); });
+  delays->DelayCall(0, [&] { trace += "c"; });
+  EXPECT_THROW(Frame(), std::runtime_error);
+  EXPECT_EQ(trace, "a");
+  delays->RemoveAtAll();
+  EXPECT_EQ(delays->PendingCount(), 0u);
+}
+
+TEST_F(DelayTest, AQuietPassAllocatesNothing) {
+  for (int i = 0; i < 1000; ++i) delays->DelayCall(1000.0f + static_cast<float>(i), [] {});
+  Frame();
+  const long before = g_allocations.load();
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(g_allocations.load(), before);
+}
+
+TEST_F(DelayTest, TheDiagnosticTextListsEveryGameTimeSlot) {
+  delays->DelayCall(2.5f, [] {});
+  const std::string log = delays->ShowDelayLog();
+  EXPECT_EQ(log.rfind("总长度:1延迟日志:   当前索引:0  前名:", 0), 0u) << log;
+  EXPECT_NE(log.find("   时间:2.5"), std::string::npos);
+}
+
+}  // namespace

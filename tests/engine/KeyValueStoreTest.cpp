@@ -1,0 +1,91 @@
+// The key-value store: values by kind, write-through durability, damaged files.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/store/KeyValueStore.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using engine::KeyValueStore;
+
+TEST(KeyValueStore, UnwrittenKeysReadAsZeroOrEmpty) {
+  KeyValueStore s({});
+  EXPECT_EQ(s.GetInt("MyMoney"), 0);
+  EXPECT_EQ(s.GetString("UnrealUid"), "");
+  EXPECT_FALSE(s.HasKey("MyMoney"));
+  s.SetString("Name", "砖工");
+  EXPECT_EQ(s.GetInt("Name"), 0);  // a text key does not read as a number
+  EXPECT_EQ(s.GetString("Name"), "砖工");
+}
+
+TEST(KeyValueStore, ValuesSurviveReopening) {
+  testing_support::TempDir dir;
+  const auto file = dir.path() / "prefs.sqlite";
+  {
+    KeyValueStore s(file);
+    s.SetInt("MyMoney", 500);
+    s.SetInt("MyMoney", 750);
+    s.SetString("UnrealUid", "abc-123");
+    s.SetInt("Gone", 1);
+    s.DeleteKey("Gone");
+  }
+  KeyValueStore s(file);
+  EXPECT_EQ(s.GetInt("MyMoney"), 750);
+  EXPECT_EQ(s.GetString("UnrealUid"), "abc-123");
+  EXPECT_FALSE(s.HasKey("Gone"));
+}
+
+TEST(KeyValueStore, AKilledWriterLosesNothingItHadSet) {
+  testing_support::TempDir dir;
+  const auto file = dir.path() / "prefs.sqlite";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    KeyValueStore s(file);
+    for (int i = 1;; ++i) {
+      s.SetInt("Counter", i);
+      s.SetString("Text", std::to_string(i));
+      // Report only after Set returned: everything reported must be on disk.
+      if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+    }
+  }
+  close(fds[1]);
+  int last = 0, got = 0;
+  while (last < 300 && read(fds[0], &got, sizeof got) == sizeof got) last = got;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  while (read(fds[0], &got, sizeof got) == sizeof got) last = got;  // drain what was reported before the kill
+  close(fds[0]);
+  ASSERT_GE(last, 300);
+  KeyValueStore s(file);
+  EXPECT_GE(s.GetInt("Counter"), last);
+  EXPECT_GE(std::stoi(s.GetString("Text")), last);
+}
+
+TEST(KeyValueStore, ADamagedDatabaseIsMovedAsideAndTheStoreStartsEmpty) {
+  testing_support::TempDir dir;
+  const auto file = dir.path() / "prefs.sqlite";
+  std::ofstream(file) << "this is not a database, just some bytes that look nothing like one";
+  engine::LogCapture log;
+  KeyValueStore s(file);
+  EXPECT_FALSE(s.movedAside().empty());
+  EXPECT_TRUE(std::filesystem::exists(s.movedAside()));
+  EXPECT_TRUE(log.Contains("moved aside"));
+  EXPECT_EQ(s.GetInt("MyBest"), 0);
+  s.SetInt("MyBest", 1);
+  KeyValueStore again(file);
+  EXPECT_EQ(again.GetInt("MyBest"), 1);
+  EXPECT_TRUE(again.movedAside().empty());
+}
+
+}  // namespace
