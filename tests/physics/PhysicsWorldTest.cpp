@@ -143,6 +143,24 @@ TEST_F(PhysicsTest, ZoneMovedWithItsParentIsFoundAtItsNewPlace) {
   EXPECT_EQ(f.rec->log, (std::vector<std::string>{"+Brick"}));
 }
 
+TEST_F(PhysicsTest, ZoneMovedOnItsOwnOrManyTimesBetweenStepsIsFollowed) {
+  engine::GameObject& z = Zone("GetPoint", {50, 0, 0});
+  Figure f = Body({0, 0, 0});
+  Step();
+  for (int i = 0; i < 100; ++i) z.transform().SetPosition({50.0f - 0.5f * static_cast<float>(i), 0, 0});
+  Step();
+  EXPECT_EQ(f.rec->log, (std::vector<std::string>{"+GetPoint"}));
+  z.transform().SetPosition({30, 0, 0});
+  Step();
+  EXPECT_EQ(f.rec->log, (std::vector<std::string>{"+GetPoint", "-GetPoint"}));
+  // A zone that moved and then went away before the step is simply gone.
+  z.transform().SetPosition({0, 0, 0});
+  e.scene().DestroyImmediate(z);
+  Step();
+  EXPECT_EQ(f.rec->log, (std::vector<std::string>{"+GetPoint", "-GetPoint"}));
+  EXPECT_EQ(world().ZoneCount(), 0u);
+}
+
 TEST_F(PhysicsTest, FarZonesAreNotLookedAt) {
   Zone("GetPoint", {0, 0, 0});
   Figure f = Body({0, 0, 0});

@@ -13,12 +13,17 @@ PhysicsWorld* g_current = nullptr;
 
 PhysicsWorld::PhysicsWorld(float cellSize) : cellSize_(cellSize), invCell_(1.0f / cellSize), previous_(g_current) {
   g_current = this;
+  Transform::moveHook = [](Transform& t) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->OnZoneMoved(t);
+  };
 }
 
 PhysicsWorld::~PhysicsWorld() {
   // Colliders outliving the world must not call back into it.
   for (Entry& e : entries_) {
-    if (e.collider) e.collider->worldSlot_ = UINT32_MAX;
+    if (!e.collider) continue;
+    e.collider->worldSlot_ = UINT32_MAX;
+    if (!e.sensor) e.collider->transform().SetWatched(false);
   }
   if (g_current == this) g_current = previous_;
 }
@@ -88,6 +93,7 @@ void PhysicsWorld::AddCollider(BoxCollider& c) {
   e.bounds = c.WorldBounds();
   e.contacts.clear();
   e.stamp = 0;
+  e.queued = false;
   e.searched = UINT64_MAX;
   c.worldSlot_ = slot;
   if (e.sensor) {
@@ -96,7 +102,7 @@ void PhysicsWorld::AddCollider(BoxCollider& c) {
     e.cells = RangeOf(e.bounds);
     Insert(slot, e.cells);
     ++zoneChanges_;
-    zones_.push_back(ZoneRef{slot, c.transform().version(), &c.transform()});
+    c.transform().SetWatched(true);
     ++zoneCount_;
   }
 }
@@ -112,7 +118,7 @@ void PhysicsWorld::RemoveCollider(BoxCollider& c) {
   } else {
     Erase(slot, e.cells);
     ++zoneChanges_;
-    std::erase_if(zones_, [slot](const ZoneRef& z) { return z.slot == slot; });
+    if (!OtherZoneOn(c.gameObject(), c)) c.transform().SetWatched(false);
     --zoneCount_;
     // Bodies inside this zone hear of it at the next step.
     const TriggerContact contact = ContactOf(c);
@@ -144,18 +150,34 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
 
 void PhysicsWorld::RemoveBody(Rigidbody& b) { std::erase(bodies_, &b); }
 
-void PhysicsWorld::Refresh(ZoneRef& zone) {
-  const std::uint32_t v = zone.tran->version();
-  if (v == zone.version) return;
-  zone.version = v;
-  Entry& e = entries_[zone.slot];
+bool PhysicsWorld::OtherZoneOn(const GameObject& g, const BoxCollider& except) const {
+  for (const auto& comp : g.components()) {
+    const auto* c = dynamic_cast<const BoxCollider*>(comp.get());
+    if (c && c != &except && c->worldSlot_ != UINT32_MAX && !entries_[c->worldSlot_].sensor) return true;
+  }
+  return false;
+}
+
+void PhysicsWorld::OnZoneMoved(Transform& t) {
+  for (const auto& comp : t.gameObject().components()) {
+    const auto* c = dynamic_cast<const BoxCollider*>(comp.get());
+    if (!c || c->worldSlot_ == UINT32_MAX) continue;
+    Entry& e = entries_[c->worldSlot_];
+    if (e.sensor || e.queued) continue;
+    e.queued = true;
+    moved_.push_back(Handle{c->worldSlot_, e.generation});
+  }
+}
+
+void PhysicsWorld::Refresh(Entry& e, std::uint32_t slot) {
+  e.queued = false;
   e.bounds = e.collider->WorldBounds();
   ++zoneChanges_;
   const CellRange r = RangeOf(e.bounds);
   if (r == e.cells) return;
-  Erase(zone.slot, e.cells);
+  Erase(slot, e.cells);
   e.cells = r;
-  Insert(zone.slot, r);
+  Insert(slot, r);
 }
 
 void PhysicsWorld::Deliver(const Event& e) {
@@ -192,8 +214,14 @@ void PhysicsWorld::Step(float dt) {
     t.SetPosition(t.position() + b->velocity * dt);
   }
 
-  // Zones that moved (the construction floor rising) change cells; a version check each.
-  for (ZoneRef& zone : zones_) Refresh(zone);
+  // Zones that moved (the construction floor rising) change cells. Only the moved ones.
+  if (!moved_.empty()) {
+    // Handles of zones removed since they moved read as dead and are skipped.
+    for (const Handle& h : moved_) {
+      if (Alive(h)) Refresh(entries_[h.slot], h.slot);
+    }
+    moved_.clear();
+  }
 
   events_.clear();
   lastCandidates_ = 0;

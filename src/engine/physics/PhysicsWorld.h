@@ -1,8 +1,9 @@
 // The trigger physics the game needs: bodies moved by their velocity every fixed step, and
 // enter/exit contacts between a body's colliders and the trigger zones, delivered to the
-// body's TriggerReceiver components. Zones live in a uniform spatial grid, so a step costs
-// the bodies times the zones near them, not every zone of the tower. A zone disabled or
-// deactivated while a body is inside it sends its exit at the next step.
+// body's TriggerReceiver components. Zones live in a uniform spatial grid and report their
+// own moves (watched transforms), so a step costs the bodies times the zones near them plus
+// the zones that moved, never every zone of the tower. A zone disabled, deactivated or
+// destroyed while a body is inside it sends its exit at the next step.
 #pragma once
 
 #include <cstdint>
@@ -57,13 +58,8 @@ class PhysicsWorld final : public PhysicsSystem {
     CellRange cells;
     std::vector<Handle> contacts;  // sensors only: the zones it is inside
     std::uint32_t stamp = 0;
+    bool queued = false;                  // zones: waiting in moved_
     std::uint64_t searched = UINT64_MAX;  // sensors: zoneChanges_ at the last search
-  };
-  // Registered zones, with what the per-step move check reads kept together.
-  struct ZoneRef {
-    std::uint32_t slot;
-    std::uint32_t version;
-    const Transform* tran;
   };
   struct PendingExit {
     Handle sensor;
@@ -82,7 +78,10 @@ class PhysicsWorld final : public PhysicsSystem {
   static std::uint64_t Key(int x, int y, int z);
   void Insert(std::uint32_t slot, const CellRange& r);
   void Erase(std::uint32_t slot, const CellRange& r);
-  void Refresh(ZoneRef& zone);
+  void Refresh(Entry& e, std::uint32_t slot);
+  void OnZoneMoved(Transform& t);
+  // Whether another registered zone collider sits on the same object.
+  bool OtherZoneOn(const GameObject& g, const BoxCollider& except) const;
   static TriggerContact ContactOf(const BoxCollider& c);
   void Deliver(const Event& e);
 
@@ -91,7 +90,7 @@ class PhysicsWorld final : public PhysicsSystem {
   std::uint64_t zoneChanges_ = 0;
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> free_;
-  std::vector<ZoneRef> zones_;
+  std::vector<Handle> moved_;  // zones that moved since the last step, each once
   std::vector<std::uint32_t> sensors_;  // slots of registered sensors
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid_;
   std::vector<Rigidbody*> bodies_;
