@@ -9,7 +9,6 @@
 #include "game/core/GameStats.h"
 #include "game/economy/DataManager.h"
 #include "game/resources/ToolsManager.h"
-#include "game/world/RankUpload.h"
 #include "game/world/SingleFloor.h"
 #include "world/WorldFixture.h"
 
@@ -36,8 +35,6 @@ TEST(Floor, SeventiethBrickShowsTheWallsAndTheLastFinishesTheFloor) {
   SingleFloor& f = g.floor();
   ASSERT_EQ(f.bricks().size(), 146u);
   MessageLog log(g.hub());
-  int uploads = 0;
-  game::RankUpload::hook = [&](game::GamePattern, std::int32_t) { ++uploads; };
   engine::LogCapture capture;
   const int prosperity = game::DataManager::Instance().GetParameter1();
 
@@ -68,11 +65,9 @@ TEST(Floor, SeventiethBrickShowsTheWallsAndTheLastFinishesTheFloor) {
   EXPECT_EQ(log.types, (std::vector<game::MessageType>{game::MessageType::Upgread}));
   EXPECT_EQ(log.nums, (std::vector<int>{1}));
   EXPECT_EQ(game::DataManager::Instance().GetParameter1(), prosperity + 51);
-  EXPECT_TRUE(capture.Contains("上传数据"));
-  EXPECT_EQ(uploads, 1);
+  EXPECT_EQ(capture.Count("上传数据"), 1);
   EXPECT_EQ(game::GameStats::Get().floorsFinished, 1);
   EXPECT_EQ(game::GameStats::Get().bricksLaid, 146);
-  game::RankUpload::hook = nullptr;
 
   // The floor rises 4.3 in 1.1 s and then tells the workers where the roof landing is.
   g.Run(0.5);

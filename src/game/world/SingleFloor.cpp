@@ -10,7 +10,7 @@
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/resources/ToolsManager.h"
-#include "game/world/RankUpload.h"
+#include "game/network/MiniGameSingleton.h"
 
 namespace game {
 namespace {
@@ -178,7 +178,8 @@ void SingleFloor::RiseTo(int level) {
 
 void SingleFloor::UploadScore() {
   engine::Log::Info("上传数据");
-  if (RankUpload::hook) RankUpload::hook(GamePattern::Default, DataManager::Instance().GetParameter1());
+  MiniGameSingleton::Instance().UploadRank(GamePattern::Default, DataManager::Instance().GetParameter1(),
+                                           MiniGameSingleton::GetSeason());
 }
 
 void SingleFloor::Rarnings() {
