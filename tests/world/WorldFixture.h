@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +17,7 @@
 #include "game/core/MainManager.h"
 #include "game/resources/ToolsManager.h"
 #include "game/world/MapHandle.h"
+#include "support/TempDir.h"
 
 namespace worldtest {
 
@@ -41,20 +40,11 @@ class ScriptedPointer final : public engine::InputSource {
   std::shared_ptr<State> state_;
 };
 
-inline std::filesystem::path FreshDataDir() {
-  static std::atomic<int> n{0};
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("skyperch-world-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 class Game {
  public:
-  explicit Game(std::vector<std::pair<std::string, int>> stored = {}) : dir_(FreshDataDir()) {
+  explicit Game(std::vector<std::pair<std::string, int>> stored = {}) {
     engine::EngineOptions eo;
-    eo.persistentDir = dir_;
+    eo.persistentDir = dir_.path();
     game::GameOptions go;
     for (auto& [k, v] : stored) go.settings.push_back(game::StoredSetting{k, false, v, {}});
     session_ = std::make_unique<game::GameSession>(std::move(eo), go);
@@ -62,11 +52,7 @@ class Game {
     session_->LoadMainScene();
     session_->RunFrames(1);
   }
-  ~Game() {
-    session_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  ~Game() { session_.reset(); }
 
   game::GameSession& session() { return *session_; }
   engine::Engine& engine() { return session_->engine(); }
@@ -91,7 +77,7 @@ class Game {
   std::shared_ptr<ScriptedPointer::State> pointer = std::make_shared<ScriptedPointer::State>();
 
  private:
-  std::filesystem::path dir_;
+  testing_support::TempDir dir_;  // outlives the session, which writes into it
   std::unique_ptr<game::GameSession> session_;
 };
 
