@@ -5,7 +5,7 @@
 #include "game/core/CommonHandle.h"
 #include "game/ui/UIManager.h"
 #include "game/world/SingleMap.h"
-#include "game/world/WorldText.h"
+#include "game/world/WorldLabel.h"
 #include "world/WorldFixture.h"
 
 namespace {
@@ -100,7 +100,7 @@ TEST(Map, PastSeventyTheMovingLabelFollowsAndHundredsGetAFixedLabel) {
   ASSERT_EQ(n.hundredLabels().size(), 1u);
   engine::GameObject* hundred = n.hundredLabels()[0].Get();
   EXPECT_FLOAT_EQ(hundred->transform().position().y, 4.3f * 100);
-  EXPECT_EQ(hundred->transform().Find("Floor")->gameObject().GetComponent<game::WorldText>()->text, "100");
+  EXPECT_EQ(game::GetWorldText(&hundred->transform().Find("Floor")->gameObject()), "100");
   EXPECT_FLOAT_EQ(n.movingLabel()->transform().position().y, 4.3f * 100);
 }
 

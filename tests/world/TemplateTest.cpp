@@ -12,7 +12,8 @@
 #include "game/characters/CharacterBase.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameSession.h"
-#include "game/world/WorldText.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(Templates, MapHasTheNamedChildrenAndZones) {
   for (const char* text : {"Advertising/Canvas/Floor", "Advertising/Canvas/Money", "Advertising/Canvas/Money2"}) {
     const engine::Transform* t = Find(map, text);
     ASSERT_TRUE(t) << text;
-    EXPECT_TRUE(t->gameObject().GetComponent<game::WorldText>()) << text;
+    EXPECT_TRUE(t->gameObject().GetComponent<engine::Text>()) << text;
   }
   EXPECT_TRUE(Find(map, "Advertising/ADPlane/Mesh")->gameObject().GetComponent<engine::MeshRenderer>());
   EXPECT_FALSE(Find(map, "FixedCanvas")->gameObject().activeSelf());
@@ -158,7 +159,7 @@ TEST_F(Templates, FinishedFloorsLabelsAndPictures) {
   }
   const engine::Transform* floorText = Find(Load("Map/FloorLabel/Default"), "Floor");
   ASSERT_TRUE(floorText);
-  EXPECT_TRUE(floorText->gameObject().GetComponent<game::WorldText>());
+  EXPECT_TRUE(floorText->gameObject().GetComponent<engine::Text>());
 }
 
 TEST_F(Templates, FiguresHaveBodyColliderAnimatorLimbsAndTheBoxNode) {
@@ -174,7 +175,7 @@ TEST_F(Templates, FiguresHaveBodyColliderAnimatorLimbsAndTheBoxNode) {
   }
   const engine::Transform* log = Find(Load("Player/AI"), "Log/Text");
   ASSERT_TRUE(log);
-  EXPECT_TRUE(log->gameObject().GetComponent<game::WorldText>());
+  EXPECT_TRUE(log->gameObject().GetComponent<engine::Text>());
   EXPECT_NO_THROW(Load("Player/GuidanceArrow"));
   EXPECT_TRUE(Load("Pool/Box").GetComponent<engine::MeshRenderer>());
 }

@@ -50,10 +50,20 @@ json Trigger(json center, json size) {
   return {{"type", "BoxCollider"}, {"center", std::move(center)}, {"size", std::move(size)}, {"isTrigger", true}};
 }
 
-json Text(const std::string& name, json pos, const std::string& text, float size) {
+// A text standing in the world: its own world-space canvas, scaled so that a line is size
+// units tall, with room for width units of text.
+json Text(const std::string& name, json pos, const std::string& text, float size, float width = 8) {
+  constexpr float kFont = 40;
+  const float scale = size / kFont;
   json n = Node(name);
   n["position"] = std::move(pos);
-  n["components"] = json::array({{{"type", "WorldText"}, {"text", text}, {"size", size}}});
+  n["scale"] = Vec(scale, scale, scale);
+  n["components"] = json::array({
+      {{"type", "Canvas"}, {"worldSpace", true}},
+      {{"type", "RectTransform"}, {"sizeDelta", json::array({width / scale, kFont * 1.5f})}},
+      {{"type", "Text"}, {"text", text}, {"fontSize", static_cast<int>(kFont)}, {"wrap", false},
+       {"color", json::array({0.1, 0.1, 0.12, 1})}},
+  });
   return n;
 }
 
@@ -177,9 +187,9 @@ json MapTemplate() {
   ad["rotation"] = Vec(0, -90, 0);
   json canvas = Node("Canvas");
   canvas["position"] = Vec(0, 6.5f, -0.1f);
-  Children(canvas).push_back(Text("Floor", Vec(0, 1.2f, 0), "0", 1.2f));
-  Children(canvas).push_back(Text("Money", Vec(-1.5f, -1.2f, 0), "1", 0.8f));
-  Children(canvas).push_back(Text("Money2", Vec(1.5f, -1.2f, 0), "1", 0.8f));
+  Children(canvas).push_back(Text("Floor", Vec(0, 1.2f, 0), "0", 1.2f, 5));
+  Children(canvas).push_back(Text("Money", Vec(-1.5f, -1.2f, 0), "1", 0.8f, 2.8f));
+  Children(canvas).push_back(Text("Money2", Vec(1.5f, -1.2f, 0), "1", 0.8f, 2.8f));
   Children(ad).push_back(std::move(canvas));
   json plane = Node("ADPlane");
   plane["position"] = Vec(0, 6.5f, 0);
@@ -194,9 +204,8 @@ json MapTemplate() {
   json fixed = Node("FixedCanvas");
   fixed["active"] = false;
   fixed["position"] = Vec(7.5f, 3, -3);
-  json button = Text("Button", Vec(0, 0, 0), "修复", 1.0f);
-  button["components"].push_back(Mesh("Quad", 0.95f, 0.35f, 0.25f));
-  Children(fixed).push_back(std::move(button));
+  Children(fixed).push_back(Visual("Plate", "Quad", Vec(0, 0, 0.02f), Vec(3, 1.4f, 1), json::array({0.95, 0.35, 0.25, 1})));
+  Children(fixed).push_back(Text("Button", Vec(0, 0, 0), "修复", 1.0f, 3));
   kids.push_back(std::move(fixed));
   return m;
 }
@@ -252,7 +261,7 @@ json Figure(const std::string& name, json color, bool withLog) {
   if (withLog) {
     json log = Node("Log");
     log["position"] = Vec(0, 2.3f, 0);
-    Children(log).push_back(Text("Text", Vec(0, 0, 0), "", 0.3f));
+    Children(log).push_back(Text("Text", Vec(0, 0, 0), "", 0.3f, 12));
     Children(f).push_back(std::move(log));
   }
   return f;

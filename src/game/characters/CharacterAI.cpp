@@ -9,7 +9,7 @@
 #include "game/core/MainManager.h"
 #include "game/resources/ToolsManager.h"
 #include "game/world/BrickData.h"
-#include "game/world/WorldText.h"
+#include "game/world/WorldLabel.h"
 
 namespace game {
 
@@ -44,10 +44,8 @@ void CharacterAI::CreateCharacter() {
 void CharacterAI::SetCurOrder(AIOver order) {
   lastOder = aa;
   aa = order;
-  if (WorldText* t = m_txtLog ? m_txtLog->GetComponent<WorldText>() : nullptr) {
-    t->text = std::string("Last:") + AIOverName(lastOder) + "   curPos：" + AIOverName(aa) + "   IsStairsing:" +
-              CharaStateName(IsStairsing);
-  }
+  SetWorldText(m_txtLog.Get(), std::string("Last:") + AIOverName(lastOder) + "   curPos：" + AIOverName(aa) +
+                                  "   IsStairsing:" + CharaStateName(IsStairsing));
 }
 
 void CharacterAI::RefreshAIData(int level) {

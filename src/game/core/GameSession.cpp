@@ -24,7 +24,6 @@
 #include "game/presentation/DecorBehaviours.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
-#include "game/world/WorldText.h"
 
 namespace game {
 
@@ -58,15 +57,6 @@ void GameSession::RegisterGameComponents() {
     return c;
   });
   reg.Register("CharacterMono", [](const nlohmann::json&, engine::Resources&) { return std::make_unique<CharacterMono>(); });
-  reg.Register("WorldText", [](const nlohmann::json& j, engine::Resources&) {
-    auto t = std::make_unique<WorldText>();
-    t->text = j.value("text", "");
-    t->size = j.value("size", 1.0f);
-    if (const auto c = j.find("color"); c != j.end() && c->is_array() && c->size() >= 3) {
-      t->color = {(*c)[0].get<float>(), (*c)[1].get<float>(), (*c)[2].get<float>(), c->size() > 3 ? (*c)[3].get<float>() : 1.0f};
-    }
-    return t;
-  });
 }
 
 GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions options) : options_(std::move(options)) {

@@ -7,7 +7,7 @@
 #include "game/core/CommonHandle.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
-#include "game/world/WorldText.h"
+#include "game/world/WorldLabel.h"
 
 namespace game {
 namespace {
@@ -200,8 +200,7 @@ std::string SingleMap::BoardText(const char* child) const {
   if (!m_tranAdvertising) return {};
   engine::Transform* t = m_tranAdvertising->transform().Find(std::string("Canvas/") + child);
   if (!t) return {};
-  const WorldText* w = t->gameObject().GetComponent<WorldText>();
-  return w ? w->text : std::string();
+  return GetWorldText(&t->gameObject());
 }
 
 }  // namespace game
