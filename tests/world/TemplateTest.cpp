@@ -2,6 +2,10 @@
 // figures rely on, and the geometry that must agree with the tuning table.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -9,11 +13,12 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "game/characters/CharacterBase.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameSession.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Text.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -178,6 +183,32 @@ TEST_F(Templates, FiguresHaveBodyColliderAnimatorLimbsAndTheBoxNode) {
   EXPECT_TRUE(log->gameObject().GetComponent<engine::Text>());
   EXPECT_NO_THROW(Load("Player/GuidanceArrow"));
   EXPECT_TRUE(Load("Pool/Box").GetComponent<engine::MeshRenderer>());
+}
+
+}  // namespace
+
+namespace {
+
+// The checked-in templates are exactly what the generator writes today.
+TEST(GeneratedTemplates, CheckedInFilesMatchTheGenerator) {
+  testing_support::TempDir out;
+  const std::string cmd = std::string("\"") + SKYPERCH_WORLDGEN + "\" \"" + out.path().string() + "\" > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::filesystem::path generated = out.path() / "Resources";
+  const std::filesystem::path shipped = std::filesystem::path(SKYPERCH_SOURCE_ASSETS) / "Resources";
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(generated)) {
+    if (!entry.is_regular_file()) continue;
+    const auto rel = std::filesystem::relative(entry.path(), generated);
+    EXPECT_EQ(read(entry.path()), read(shipped / rel)) << rel << " differs from the generator's output";
+    ++files;
+  }
+  // Map, floor, two finished floors; seven labels; six pictures; two figures and the arrow; the box.
+  EXPECT_EQ(files, 4 + 7 + 6 + 3 + 1);
 }
 
 }  // namespace
