@@ -135,6 +135,8 @@ TEST_F(Templates, MapHasTheNamedChildrenAndZones) {
     const engine::Transform* t = Find(map, text);
     ASSERT_TRUE(t) << text;
     EXPECT_TRUE(t->gameObject().GetComponent<engine::Text>()) << text;
+    const auto* canvas = t->gameObject().GetComponent<engine::Canvas>();
+    EXPECT_TRUE(canvas && canvas->worldSpace) << text;
   }
   EXPECT_TRUE(Find(map, "Advertising/ADPlane/Mesh")->gameObject().GetComponent<engine::MeshRenderer>());
   EXPECT_FALSE(Find(map, "FixedCanvas")->gameObject().activeSelf());
