@@ -185,7 +185,8 @@ Node MainPanel(bool) {
 
 Node Loading() {
   Node root = Root("PanelLoading");
-  Node& p = root.Add(Image("Panel", Stretch(), {0.42, 0.7, 0.95, 1}, "", true));
+  // The cover takes no presses: the joystick may be held while it hands over.
+  Node& p = root.Add(Image("Panel", Stretch(), {0.42, 0.7, 0.95, 1}));
   p.Add(Image("Sun", At(0, 460, 360, 360), {1, 0.86, 0.4, 1}, "UI/Round"));
   p.Add(Image("Tower", Anchored(0.5, 0, 0, 420, 260, 840), {0.93, 0.6, 0.38, 1}));
   for (int i = 0; i < 6; ++i) {

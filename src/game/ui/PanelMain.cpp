@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/characters/CharacterBase.h"
+#include "game/characters/RockerListener.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
@@ -12,11 +14,6 @@
 #include "game/ui/PanelMessage.h"
 #include "game/ui/PanelRanking.h"
 #include "game/ui/UIManager.h"
-#if __has_include("game/characters/RockerListener.h")
-#include "game/characters/CharacterBase.h"
-#include "game/characters/RockerListener.h"
-#define SKYPERCH_HAS_WORLD 1
-#endif
 
 namespace game {
 
@@ -50,12 +47,10 @@ void PanelMain::OnInit() {
     if (g) g->SetActive(MainMono::debugKeys);
   }
 
-#ifdef SKYPERCH_HAS_WORLD
   if (engine::GameObject* rocker = m_goRocker.Get()) {
     auto& listener = ToolsManager::Instance().GetOrAddComponent<RockerListener>(*rocker);
     listener.Init(m_myTran, [](float x, float y, float z) { MainManager::Instance().PlayerMove({x, y, z}); });
   }
-#endif
   DataManager& data = DataManager::Instance();
   if (engine::Text* t = m_txtMoney.Get()) t->text = data.GetStrGold();
   if (engine::Text* t = m_txtFlourish.Get()) t->text = data.GetStrParameter1();
@@ -168,7 +163,6 @@ void PanelMain::OnCameraSwitch() {
 void PanelMain::OnStairs() {
   ToolsManager& tools = ToolsManager::Instance();
   tools.PlayAudio(0);
-#ifdef SKYPERCH_HAS_WORLD
   CharacterBase* player = MainManager::Instance().GetPlayer();
   if (!player) return;
   const float height = player->GetPos().y;
@@ -183,11 +177,9 @@ void PanelMain::OnStairs() {
     ToolsManager::Instance().StopAudio(3);
     SwitchStaird(false, false);
   })));
-#endif
 }
 
 void PanelMain::RideStairsFast() {
-#ifdef SKYPERCH_HAS_WORLD
   CharacterBase* player = MainManager::Instance().GetPlayer();
   if (!player) return;
   ToolsManager::Instance().PlayAudio(3, true);
@@ -196,7 +188,6 @@ void PanelMain::RideStairsFast() {
   const bool goUp = s == CharaState::floor1Normal || s == CharaState::floor1StairsUp ||
                     s == CharaState::StairsUpFinish || s == CharaState::floorUpgread;
   MainManager::Instance().InStairs(player, goUp, true, [] { ToolsManager::Instance().StopAudio(3); });
-#endif
 }
 
 void PanelMain::BeginDis(DisType type, float seconds) {
