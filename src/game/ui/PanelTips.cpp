@@ -1,0 +1,24 @@
+#include "game/ui/PanelTips.h"
+
+#include "game/resources/ToolsManager.h"
+#include "game/ui/UIManager.h"
+
+namespace game {
+
+void PanelTips::OnInit() { m_txtMessage = Find<engine::Text>("Panel/Window/Text"); }
+
+void PanelTips::SetMessage(const std::string& text) {
+  if (engine::Text* t = m_txtMessage.Get()) t->text = text;
+  if (!gameObject()) return;
+  // Each message hides the panel on its own; an earlier hide is not cancelled.
+  ToolsManager::Instance().DelayCall(2.0f, [] {
+    if (UIManager::HasInstance()) UIManager::Instance().PausePanel<PanelTips>();
+  });
+}
+
+std::string PanelTips::message() const {
+  const engine::Text* t = m_txtMessage.Get();
+  return t ? t->text : std::string();
+}
+
+}  // namespace game
