@@ -74,6 +74,7 @@ std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& opt
     Log::Error(std::string("Cannot open the window: ") + SDL_GetError() + "; run with --headless to play without a window");
     return std::nullopt;
   }
+  SDL_SetWindowMinimumSize(window, 270, 400);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
     Log::Error(std::string("Cannot create an OpenGL 3.3 context: ") + SDL_GetError() +
