@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/input/Input.h"
 
@@ -24,7 +25,7 @@ class SdlInput final : public InputSource {
   SDL_Window* window_;
   std::int64_t firstFinger_ = -1;
   std::int64_t secondFinger_ = -1;
-  bool screenKeptOn_ = false;
+  std::optional<bool> screenKeptOn_;  // unknown until the first frame sets it
 };
 
 }  // namespace engine::device
