@@ -21,6 +21,10 @@ struct CommandLine {
   bool debug = false;
   bool verbose = false;
   std::string server;
+  std::string configPath;
+  std::string screenshotPath;  // windowed: write the frame after `after` game seconds and exit
+  double after = 0;
+  bool fpsReport = false;
   bool help = false;
 };
 

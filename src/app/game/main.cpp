@@ -1,15 +1,24 @@
 // The game executable: the windowed game, or a headless run of N game seconds.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <thread>
 
 #include "CommandLine.h"
+#include "Config.h"
 #include "HeadlessReport.h"
 #include "engine/core/Log.h"
+#include "engine/http/HttpClient.h"
+#ifdef SKYPERCH_HAS_WINDOW
+#include "engine/device/Window.h"
+#endif
 #include "game/core/GameSession.h"
+#include "game/network/NetworkConfig.h"
+#include "game/platform/PlatformSetup.h"
 
 namespace {
 
@@ -44,14 +53,30 @@ class LogFile {
   int id_ = 0;
 };
 
-int RunHeadless(const app::CommandLine& cl, engine::EngineOptions options) {
+game::GameOptions SessionOptions(const app::CommandLine& cl, const app::GameConfig& config) {
   game::GameOptions go;
   go.settings = cl.settings;
   go.debugKeys = cl.debug;
+  go.online = true;
+  go.platformHost = true;
+  go.platform = config.platform;
+  return go;
+}
+
+int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engine::EngineOptions options) {
+  game::GameOptions go = SessionOptions(cl, config);
+  // Nobody watches a headless video: rewards arrive at once.
+  go.platform.videoSeconds = 0;
   game::GameSession session(std::move(options), go);
   session.LoadMainScene();
   const auto start = std::chrono::steady_clock::now();
   session.RunSeconds(cl.seconds);
+  // Let answers still on their way arrive (a few seconds at most), without game time.
+  engine::Engine& e = session.engine();
+  for (int i = 0; i < 300 && (e.http().InFlight() > 0 || e.mainLoop().Pending() > 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    e.mainLoop().Drain();
+  }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::string report = app::HeadlessReport(session, wall);
   if (cl.reportPath == "-") {
@@ -66,6 +91,71 @@ int RunHeadless(const app::CommandLine& cl, engine::EngineOptions options) {
   }
   return 0;
 }
+
+#ifdef SKYPERCH_HAS_WINDOW
+std::string Stamp() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// The windowed game. With --screenshot it renders offscreen when there is no display,
+// steps exact 1/60 s frames (so it reaches the same state as a headless run of the same
+// seed), draws only the last frame and writes it.
+int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engine::EngineOptions options) {
+  const bool capture = !cl.screenshotPath.empty();
+  options.headless = false;
+  if (!capture) options.clock = std::make_unique<engine::SteadyClock>();
+  game::GameOptions go = SessionOptions(cl, config);
+  if (capture) go.platform.videoSeconds = 0;
+  game::GameSession session(std::move(options), go);
+  engine::Engine& e = session.engine();
+
+  engine::device::WindowOptions wo;
+  wo.fontPath = config.fontPath;
+  wo.offscreen = capture && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  wo.vsync = !capture;
+  const auto devices = engine::device::OpenWindow(e, wo);
+  if (!devices) {
+    std::fprintf(stderr, "skyperch: no display to open a window on; run with --headless --seconds N\n");
+    return 1;
+  }
+  session.LoadMainScene();
+  const auto started = std::chrono::steady_clock::now();
+  bool firstFrameTimed = false;
+  if (capture) {
+    const int frames = static_cast<int>(std::llround(cl.after * 60.0));
+    e.SetRenderingEnabled(false);
+    for (int i = 0; i < frames && !e.app().quitRequested; ++i) e.StepFrame();
+    e.SetRenderingEnabled(true);
+    e.StepFrame();
+    const bool ok = devices->SaveScreenshot(e.scene(), cl.screenshotPath);
+    if (!ok) {
+      std::fprintf(stderr, "skyperch: cannot write %s\n", cl.screenshotPath.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  while (!e.app().quitRequested) {
+    e.RunFrame();
+    if (!firstFrameTimed) {
+      firstFrameTimed = true;
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      engine::Log::Info("first frame drawn after " + std::to_string(static_cast<int>(ms)) + " ms");
+    }
+    if (e.input().GetKeyDown(engine::KeyCode::F12)) {
+      const auto file = e.app().persistentDataPath / ("screenshot-" + Stamp() + ".png");
+      if (devices->SaveScreenshot(e.scene(), file)) engine::Log::Info("screenshot " + file.string());
+    }
+  }
+  if (cl.fpsReport) {
+    const engine::device::FrameStats st = devices->Stats();
+    std::printf("median frame %.2f ms (%.1f fps), median render %.2f ms, %d draw calls, %d instances\n",
+                st.medianFrameMs, st.medianFrameMs > 0 ? 1000.0 / st.medianFrameMs : 0.0, st.medianRenderMs,
+                st.drawCalls, st.instances);
+  }
+  return 0;
+}
+#endif
 
 }  // namespace
 
@@ -92,8 +182,14 @@ int main(int argc, char** argv) {
   }
   engine::Log::SetConsoleLevel(cl->verbose ? engine::LogLevel::Info : engine::LogLevel::Warning, true);
   LogFile logFile(options.persistentDir / "skyperch.log");
+  const app::GameConfig config = app::LoadConfig(cl->configPath.empty() ? app::DefaultConfigPath() : std::filesystem::path(cl->configPath));
+  if (!cl->server.empty()) game::NetworkConfig::Current().SetAll(cl->server);
 
-  if (cl->headless) return RunHeadless(*cl, std::move(options));
+  if (cl->headless) return RunHeadless(*cl, config, std::move(options));
+#ifdef SKYPERCH_HAS_WINDOW
+  return RunWindowed(*cl, config, std::move(options));
+#else
   std::fprintf(stderr, "skyperch: this build has no window; run with --headless --seconds N\n");
   return 1;
+#endif
 }

@@ -258,6 +258,11 @@ HttpClient::Id CurlHttpClient::Send(HttpRequest request, Callback callback) {
   return id;
 }
 
+std::size_t CurlHttpClient::InFlight() const {
+  std::lock_guard lock(impl_->delivery->mutex);
+  return impl_->delivery->inFlight.size();
+}
+
 void CurlHttpClient::Cancel(Id id) {
   {
     std::lock_guard lock(impl_->delivery->mutex);

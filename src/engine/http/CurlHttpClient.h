@@ -30,6 +30,7 @@ class CurlHttpClient final : public HttpClient {
 
   Id Send(HttpRequest request, Callback callback) override;
   void Cancel(Id id) override;
+  std::size_t InFlight() const override;
 
  private:
   struct Impl;
