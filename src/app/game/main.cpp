@@ -68,7 +68,8 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
   // Nobody watches a headless video: rewards arrive at once.
   go.platform.videoSeconds = 0;
   game::GameSession session(std::move(options), go);
-  session.LoadMainScene();
+  const auto mode = game::hotfix::ParseHotUpdateMode(cl.hotUpdate);
+  session.BeginStartUp(mode ? *mode : game::hotfix::HotUpdateMode::Off);
   const auto start = std::chrono::steady_clock::now();
   session.RunSeconds(cl.seconds);
   // Let answers still on their way arrive (a few seconds at most), without game time.
@@ -119,7 +120,9 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
     std::fprintf(stderr, "skyperch: no display to open a window on; run with --headless --seconds N\n");
     return 1;
   }
-  session.LoadMainScene();
+  // The window opens on the start-up scene; a screenshot run goes straight to the game.
+  const auto mode = game::hotfix::ParseHotUpdateMode(cl.hotUpdate);
+  session.BeginStartUp(mode ? *mode : capture ? game::hotfix::HotUpdateMode::Off : game::hotfix::HotUpdateMode::Player);
   const auto started = std::chrono::steady_clock::now();
   bool firstFrameTimed = false;
   if (capture) {

@@ -20,7 +20,9 @@
 #include "game/platform/QuGame.h"
 #include "game/platform/QuUserManager.h"
 #include "game/presentation/DecorBehaviours.h"
+#include "game/resources/ResourceHooks.h"
 #include "game/resources/ToolsManager.h"
+#include "game/resources/hotfix/StartScene.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -29,6 +31,7 @@ void ResetGameSingletons() {
   // Reverse order of creation: the handlers unregister from the hub as they go.
   UIManager::ResetInstance();
   ResetNetworkSingletons();
+  hotfix::ResetResourceSingletons();
   DataManager::ResetInstance();
   ToolsManager::ResetInstance();
   MainManager::ResetInstance();
@@ -72,6 +75,8 @@ GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions option
     root.AddComponent<MainMono>();
   });
   if (online) InstallNetworkHooks();
+  hotfix::RegisterStartScene(*engine_);
+  InstallResourceHooks();
   if (options_.platformHost) {
     PlatformSetup::InstallDesktopHost(options_.platform);
     platformInstalled_ = true;
@@ -109,6 +114,7 @@ GameSession::~GameSession() {
   QuUserManager::clients = {};
   PlatformSeam::beginGatewayLogin = nullptr;
   PlatformSeam::showAd = nullptr;
+  RemoveResourceHooks();
   engine_.reset();
 }
 
@@ -118,6 +124,8 @@ MainMono* GameSession::mono() const {
 }
 
 void GameSession::LoadMainScene() { engine_->LoadScene("MainScene"); }
+
+void GameSession::BeginStartUp(hotfix::HotUpdateMode mode) { hotfix::BeginStartUp(*engine_, mode); }
 
 void GameSession::RunFrames(int frames, double frameSeconds) {
   for (int i = 0; i < frames && !engine_->app().quitRequested; ++i) engine_->StepFrame(frameSeconds);
