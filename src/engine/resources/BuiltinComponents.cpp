@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/Animator.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -38,6 +41,35 @@ std::unique_ptr<Component> MakeMeshRenderer(const nlohmann::json& j, Resources& 
   }
   r->SetSharedMaterial(std::move(base));
   return r;
+}
+
+Vector3 ReadVec3(const nlohmann::json& j, const char* key, Vector3 fallback) {
+  const auto it = j.find(key);
+  if (it == j.end() || !it->is_array() || it->size() != 3) return fallback;
+  return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+}
+
+std::unique_ptr<Component> MakeBoxCollider(const nlohmann::json& j, Resources&) {
+  auto c = std::make_unique<BoxCollider>();
+  c->center = ReadVec3(j, "center", c->center);
+  c->size = ReadVec3(j, "size", c->size);
+  c->isTrigger = j.value("isTrigger", true);
+  return c;
+}
+
+std::unique_ptr<Component> MakeRigidbody(const nlohmann::json& j, Resources&) {
+  auto b = std::make_unique<Rigidbody>();
+  b->velocity = ReadVec3(j, "velocity", b->velocity);
+  return b;
+}
+
+std::unique_ptr<Component> MakeAnimator(const nlohmann::json& j, Resources&) {
+  auto a = std::make_unique<Animator>();
+  if (const auto it = j.find("limbs"); it != j.end() && it->is_array()) {
+    for (std::size_t i = 0; i < a->limbPaths.size() && i < it->size(); ++i) a->limbPaths[i] = (*it)[i].get<std::string>();
+  }
+  a->speed = j.value("speed", 1.0f);
+  return a;
 }
 
 Vector2 ReadVec2(const nlohmann::json& j, const char* key, Vector2 fallback) {
@@ -160,6 +192,9 @@ void RegisterBuiltinComponents() {
   auto& reg = ComponentRegistry::Instance();
   if (reg.Has("MeshRenderer")) return;
   reg.Register("MeshRenderer", MakeMeshRenderer);
+  reg.Register("BoxCollider", MakeBoxCollider);
+  reg.Register("Rigidbody", MakeRigidbody);
+  reg.Register("Animator", MakeAnimator);
   reg.Register("Camera", MakeCamera);
   reg.Register("Light", MakeLight);
   reg.Register("Skybox", MakeSkybox);

@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/http/CurlHttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "game/characters/CharacterMono.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
 #include "game/core/MainManager.h"
@@ -57,11 +59,14 @@ void GameSession::RegisterGameComponents() {
     c->Speed = j.value("speed", 1.0f);
     return c;
   });
+  reg.Register("CharacterMono", [](const nlohmann::json&, engine::Resources&) { return std::make_unique<CharacterMono>(); });
 }
 
 GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions options) : options_(std::move(options)) {
   ResetGameSingletons();
   engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
+  // Trigger physics before any scene object exists, so every collider finds the world.
+  engine_->SetPhysics(std::make_unique<engine::PhysicsWorld>());
   engine_->SetHttpClient(engine::MakeCurlHttpClient(engine_->mainLoop()));
   RegisterGameComponents();
   const bool online = options_.online;
