@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skyperch: cannot create data folder %s\n", options.persistentDir.string().c_str());
     return 1;
   }
-  engine::Log::SetConsoleLevel(cl->verbose ? engine::LogLevel::Info : engine::LogLevel::Warning, true);
+  engine::Log::SetConsoleLevel(cl->verbose ? engine::LogLevel::Info : engine::LogLevel::Error, true);
   LogFile logFile(options.persistentDir / "skyperch.log");
   const app::GameConfig config = app::LoadConfig(cl->configPath.empty() ? app::DefaultConfigPath() : std::filesystem::path(cl->configPath));
   if (!cl->server.empty()) game::NetworkConfig::Current().SetAll(cl->server);
