@@ -1,5 +1,6 @@
 // The game executable: the windowed game, or a headless run of N game seconds.
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -138,8 +139,19 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
     }
     return 0;
   }
+  auto nextFrame = std::chrono::steady_clock::now();
   while (!e.app().quitRequested) {
     e.RunFrame();
+    // Vsync paces most displays; where it is ignored (virtual displays) keep to the frame rate.
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(1, e.app().targetFrameRate)));
+    nextFrame += period;
+    const auto now = std::chrono::steady_clock::now();
+    if (nextFrame > now) {
+      std::this_thread::sleep_until(nextFrame);
+    } else {
+      nextFrame = now;
+    }
     if (!firstFrameTimed) {
       firstFrameTimed = true;
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

@@ -84,6 +84,8 @@ Color ReadColorField(const nlohmann::json& j, const char* key, Color fallback) {
   return it == j.end() ? fallback : ReadColor(*it, fallback);
 }
 
+// Camera: fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth,
+// clearFlags ("Skybox", "SolidColor", "Depth", "Nothing"), backgroundColor, rect [x,y,w,h], enabled.
 std::unique_ptr<Component> MakeCamera(const nlohmann::json& j, Resources&) {
   auto c = std::make_unique<Camera>();
   c->fieldOfView = j.value("fieldOfView", c->fieldOfView);
@@ -105,6 +107,7 @@ std::unique_ptr<Component> MakeCamera(const nlohmann::json& j, Resources&) {
   return c;
 }
 
+// Light (directional, along the object's forward): color, intensity, ambient.
 std::unique_ptr<Component> MakeLight(const nlohmann::json& j, Resources&) {
   auto l = std::make_unique<Light>();
   l->color = ReadColorField(j, "color", l->color);
@@ -113,6 +116,7 @@ std::unique_ptr<Component> MakeLight(const nlohmann::json& j, Resources&) {
   return l;
 }
 
+// Skybox: material (a "Skybox/Blended" material path).
 std::unique_ptr<Component> MakeSkybox(const nlohmann::json& j, Resources& resources) {
   auto s = std::make_unique<Skybox>();
   // The sky changes its material in place, so each template entry gets its own copy.
@@ -126,6 +130,7 @@ std::unique_ptr<Component> MakeSkybox(const nlohmann::json& j, Resources& resour
   return s;
 }
 
+// AudioSource: clip (a sound path), volume, pitch, loop, mute, playOnAwake.
 std::unique_ptr<Component> MakeAudioSource(const nlohmann::json& j, Resources& resources) {
   auto a = std::make_unique<AudioSource>();
   if (j.contains("clip")) a->clip = resources.LoadAudioClip(j["clip"].get<std::string>());
@@ -137,6 +142,8 @@ std::unique_ptr<Component> MakeAudioSource(const nlohmann::json& j, Resources& r
   return a;
 }
 
+// Canvas: layer ("Back", "Normal", "Middle", "Window", "Tips"), sortingOrder,
+// referenceResolution [w,h], worldSpace.
 std::unique_ptr<Component> MakeCanvas(const nlohmann::json& j, Resources&) {
   auto c = std::make_unique<Canvas>();
   c->layer = CanvasLayerFromName(j.value("layer", "Normal"));
@@ -146,6 +153,7 @@ std::unique_ptr<Component> MakeCanvas(const nlohmann::json& j, Resources&) {
   return c;
 }
 
+// RectTransform: anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta (each [x,y]).
 std::unique_ptr<Component> MakeRectTransform(const nlohmann::json& j, Resources&) {
   auto r = std::make_unique<RectTransform>(ReadVec2(j, "anchoredPosition", {0, 0}));
   r->anchorMin = ReadVec2(j, "anchorMin", r->anchorMin);
@@ -155,6 +163,7 @@ std::unique_ptr<Component> MakeRectTransform(const nlohmann::json& j, Resources&
   return r;
 }
 
+// Image: color, texture (a texture path), fillAmount, raycastTarget.
 std::unique_ptr<Component> MakeImage(const nlohmann::json& j, Resources& resources) {
   auto i = std::make_unique<Image>();
   i->color = ReadColorField(j, "color", i->color);
@@ -164,6 +173,8 @@ std::unique_ptr<Component> MakeImage(const nlohmann::json& j, Resources& resourc
   return i;
 }
 
+// Text: text, fontSize, color, alignment ("UpperLeft" ... "LowerRight"), wrap, lineSpacing,
+// raycastTarget.
 std::unique_ptr<Component> MakeText(const nlohmann::json& j, Resources&) {
   auto t = std::make_unique<Text>();
   t->text = j.value("text", "");
