@@ -23,7 +23,7 @@ struct P {
 // over each other with coverage from their signed distance (smooth one-pixel edges).
 class Canvas {
  public:
-  explicit Canvas(int size) : n_(size), px_(static_cast<std::size_t>(size * size)) {}
+  explicit Canvas(int size) : n_(size), px_(static_cast<std::size_t>(size * size), Color{0, 0, 0, 0}) {}
 
   void Shape(const std::function<float(P)>& sdf, Color c) {
     const float aa = 1.0f / static_cast<float>(n_);

@@ -93,13 +93,27 @@ Node Label(std::string name, Rect r, const std::string& text, int size, const J&
 Node Button(std::string name, Rect r, const J& color, const std::string& label, int size = 44,
             const std::string& icon = "") {
   Node b{std::move(name), r, {Img(color), Btn()}, {}};
+  const bool square = r.w <= r.h * 1.3f;
   if (!icon.empty()) {
-    const float s = std::min(r.w, r.h) * (label.empty() ? 0.72f : 0.5f);
-    b.Add(Image("Icon", label.empty() ? At(0, 0, s, s) : At(-r.w / 2 + s * 0.75f, 0, s, s), kWhite, icon));
+    if (label.empty()) {
+      const float s = std::min(r.w, r.h) * 0.72f;
+      b.Add(Image("Icon", At(0, 0, s, s), kWhite, icon));
+    } else if (square) {
+      // Icon above, label below.
+      const float s = r.h * 0.52f;
+      b.Add(Image("Icon", At(0, r.h * 0.14f, s, s), kWhite, icon));
+    } else {
+      const float s = r.h * 0.6f;
+      b.Add(Image("Icon", Anchored(0, 0.5, s * 0.5f + 18, 0, s, s), kWhite, icon));
+    }
   }
   if (!label.empty()) {
-    const float shift = icon.empty() ? 0 : std::min(r.w, r.h) * 0.25f;
-    b.Add(Label("Text", At(shift, 0, r.w - 2 * shift - 16, r.h), label, size, kWhite));
+    if (!icon.empty() && square) {
+      b.Add(Label("Text", At(0, -r.h * 0.32f, r.w - 12, r.h * 0.32f), label, size, kWhite));
+    } else {
+      const float shift = icon.empty() ? 0 : r.h * 0.3f + 9;
+      b.Add(Label("Text", At(shift, 0, r.w - 2 * shift - 16, r.h), label, size, kWhite));
+    }
   }
   return b;
 }
@@ -142,7 +156,7 @@ Node MainPanel(bool) {
   p.Add(Counter("FlourishLabel", Anchored(0, 1, 230, -200, 380, 96), "UI/Star"));
 
   p.Add(Button("btnSetting", Anchored(1, 1, -90, -90, 124, 124), kBlue, "", 0, "UI/Gear"));
-  p.Add(Button("btnRanking", Anchored(1, 1, -90, -234, 124, 124), kGold, "", 0, "UI/Trophy"));
+  p.Add(Button("btnRanking", Anchored(1, 1, -90, -234, 124, 124), {0.55, 0.38, 0.85, 1}, "", 0, "UI/Trophy"));
   Node& msg = p.Add(Button("btnMessage", Anchored(1, 1, -90, -378, 124, 124), kHeader, "", 0, "UI/Envelope"));
   msg.With({{"type", "UiAnimation"}, {"enabled", false}});
   Node& red = msg.Add(Image("Red", Anchored(1, 1, -10, -10, 40, 40), kRed, "UI/Round"));
@@ -150,7 +164,7 @@ Node MainPanel(bool) {
   p.Add(Button("BtnCamvas", Anchored(1, 1, -90, -522, 124, 124), {0.35, 0.4, 0.5, 1}, "", 0, "UI/Camera"));
 
   Node& dis = p.Add(Image("Disaster", Anchored(0.5, 1, 0, -330, 440, 76), kPill));
-  dis.Add(Label("Label", Anchored(0.5, 0, 0, -24, 440, 40), "灾难来袭", 30, kWhite));
+  dis.Add(Label("Label", Anchored(0.5, 1, 0, 24, 440, 40), "灾难来袭", 30, kInk));
   dis.Add(Image("Line", At(0, 0, 380, 8), {1, 1, 1, 0.5}));
   dis.Add(Image("Mark", At(-185, 0, 14, 50), kRed));
   dis.Add(Empty("Group", At(0, 0, 440, 76)));
