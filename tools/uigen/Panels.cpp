@@ -201,16 +201,16 @@ Node Loading() {
   Node root = Root("PanelLoading");
   // The cover takes no presses: the joystick may be held while it hands over.
   Node& p = root.Add(Image("Panel", Stretch(), {0.42, 0.7, 0.95, 1}));
-  p.Add(Image("Sun", At(0, 460, 360, 360), {1, 0.86, 0.4, 1}, "UI/Round"));
-  p.Add(Image("Tower", Anchored(0.5, 0, 0, 420, 260, 840), {0.93, 0.6, 0.38, 1}));
+  p.Add(Image("Sun", At(0, 640, 360, 360), {1, 0.86, 0.4, 1}, "UI/Round"));
+  p.Add(Image("Tower", Anchored(0.5, 0, 0, 330, 260, 660), {0.93, 0.6, 0.38, 1}));
   for (int i = 0; i < 6; ++i) {
-    p.Add(Image("Floor" + std::to_string(i), Anchored(0.5, 0, 0, 130 + 140.0f * static_cast<float>(i), 280, 14),
+    p.Add(Image("Floor" + std::to_string(i), Anchored(0.5, 0, 0, 100 + 110.0f * static_cast<float>(i), 280, 14),
                 {0.75, 0.42, 0.26, 1}));
   }
-  p.Add(Label("Title", At(0, 120, 1000, 160), "天空塔楼", 120, kWhite));
-  p.Add(Label("Sub", At(0, -20, 1000, 80), "一砖一瓦，盖到云上", 48, {1, 1, 1, 0.9}));
-  p.Add(Image("BarBg", At(0, -200, 700, 36), {1, 1, 1, 0.4}));
-  p.Add(Label("Text", At(0, -280, 800, 70), "加载中...", 44, kWhite));
+  p.Add(Label("Title", At(0, 300, 1000, 160), "天空塔楼", 120, kWhite));
+  p.Add(Label("Sub", At(0, 170, 1000, 80), "一砖一瓦，盖到云上", 48, {1, 1, 1, 0.9}));
+  p.Add(Image("BarBg", At(0, 40, 700, 36), {1, 1, 1, 0.4}));
+  p.Add(Label("Text", At(0, -30, 800, 70), "加载中...", 44, kWhite));
   return root;
 }
 
@@ -253,8 +253,8 @@ Node AdPanel() {
   Node& p = root.Add(Empty("Panel", Stretch()));
   p.Add(Shade());
   Node& w = p.Add(Card("Window", At(0, 200, 880, 720), "金币不足"));
-  w.Add(Image("Coin", At(-110, 110, 170, 170), kWhite, "UI/Coin"));
-  w.Add(Label("GetMoneyTxt", At(110, 110, 300, 120), "x1000", 72, kHeader, "MiddleLeft"));
+  w.Add(Image("Coin", At(-170, 110, 170, 170), kWhite, "UI/Coin"));
+  w.Add(Label("GetMoneyTxt", At(100, 110, 300, 120), "x1000", 72, kHeader, "MiddleLeft"));
   w.Add(Label("Text", At(0, -60, 780, 100), "观看一段视频，即可获得金币", 42));
   w.Add(Button("BtnGet", At(0, -230, 460, 130), kGreen, "看视频领取", 46, "UI/Film"));
   w.Add(Close(Anchored(1, 1, -70, -65, 96, 96)));
@@ -280,9 +280,9 @@ Node Shop() {
     Node& price = item.Add(Image("Price", At(0, -160, 250, 76), kGreen));
     price.Add(Image("Coin", At(-90, 0, 56, 56), kWhite, "UI/Coin"));
     item.Add(Label("TxtMoney", At(25, -160, 170, 76), "500", 40, kWhite));
-    Node& lock = item.Add(Image("Lock", At(0, 60, 290, 300), {0.2, 0.2, 0.25, 0.6}));
-    lock.Add(Image("Icon", At(0, 30, 110, 110), kWhite, "UI/Lock"));
-    lock.Add(Label("Text", At(0, -70, 260, 56), "未雇佣", 38, kWhite));
+    Node& lock = item.Add(Image("Lock", At(0, 120, 290, 180), {0.2, 0.2, 0.25, 0.6}));
+    lock.Add(Image("Icon", At(-60, 0, 100, 100), kWhite, "UI/Lock"));
+    lock.Add(Label("Text", At(50, 0, 150, 56), "未雇佣", 36, kWhite));
     recruit.Add(std::move(item));
   }
   Node& science = p.Add(Empty("Science", Anchored(0.5, 1, 0, -930, 1000, 420)));
@@ -292,7 +292,8 @@ Node Shop() {
   const char* skillIcons[] = {"UI/Stairs", "UI/Lock", "UI/Coin"};
   for (int i = 0; i < 3; ++i) {
     Node item = Image(skills[i], At(-315.0f + 315.0f * static_cast<float>(i), -30, 290, 330), kCard);
-    item.Add(Image("Icon", At(-80, 100, 90, 90), kBlue, skillIcons[i]));
+    item.Add(Image("Tile", At(-80, 100, 96, 96), kBlue));
+    item.Add(Image("Icon", At(-80, 100, 76, 76), kWhite, skillIcons[i]));
     item.Add(Label("Name", At(50, 100, 180, 56), skillNames[i], 36, kInk));
     item.Add(Label("Level", At(0, 30, 260, 50), "Lv.0", 38, kHeader));
     item.Add(Label("Text", At(0, -24, 260, 50), "+0.0%", 36, kInk));
@@ -334,13 +335,13 @@ Node Ranking() {
   const char* names[] = {"One", "Two", "Three"};
   for (int i = 0; i < 3; ++i) {
     Node row = Image(names[i], Anchored(0.5, 1, 0, -220 - 150.0f * static_cast<float>(i), 920, 136), medals[i]);
-    row.Add(Image("Medal", Anchored(0, 0.5, 80, 0, 90, 90), kWhite, "UI/Trophy"));
+    row.Add(Image("Medal", Anchored(0, 0.5, 80, 0, 90, 90), kWhite, "UI/Round"));
     row.Add(Label("Ranking", Anchored(0, 0.5, 80, 0, 90, 90), std::to_string(i + 1), 40, kInk));
     row.Add(Label("NickName", Anchored(0, 0.5, 390, 0, 420, 100), "虚位以待", 42, kInk, "MiddleLeft"));
     row.Add(Label("Score", Anchored(1, 0.5, -130, 0, 220, 100), "0", 42, kInk, "MiddleRight"));
     w.Add(std::move(row));
   }
-  Node& sv = w.Add(Node{"ScrollView", {{0, 0}, {1, 1}, {0.5, 0.5}, 0, -110, -40, -880},
+  Node& sv = w.Add(Node{"ScrollView", {{0, 0}, {1, 1}, {0.5, 0.5}, 0, -210, -40, -800},
                         {Img({0.94, 0.89, 0.79, 1}), {{"type", "ScrollRect"}}}, {}});
   Node& vp = sv.Add(Image("Viewport", Stretch(10), {0, 0, 0, 0}, "", true));
   vp.Add(Node{"Content", TopStretch(0), {{{"type", "VerticalLayoutGroup"}, {"spacing", 10}}}, {}});
