@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/RectTransform.h"
 #include "game/characters/CharacterBase.h"
 #include "game/characters/RockerListener.h"
 #include "game/core/CommonHandle.h"
@@ -48,6 +49,12 @@ void PanelMain::OnInit() {
   }
 
   if (engine::GameObject* rocker = m_goRocker.Get()) {
+    // The base's rest place, from canvas units into the pixels the joystick works in.
+    FitRocker();
+    const float s = engine::RectTransform::ScreenSize().y / 2248.0f;
+    if (engine::Transform* out = rocker->transform().Find("OutImg")) {
+      if (auto* rt = out->gameObject().GetComponent<engine::RectTransform>()) rt->SetAnchoredPosition(rt->anchoredPosition() * s);
+    }
     auto& listener = ToolsManager::Instance().GetOrAddComponent<RockerListener>(*rocker);
     listener.Init(m_myTran, [](float x, float y, float z) { MainManager::Instance().PlayerMove({x, y, z}); });
   }
@@ -116,6 +123,7 @@ void PanelMain::AddEvent() {
     e.store().SetInt("CurLevel", ToolsManager::Str2Int(f->text()));
     e.app().quitRequested = true;
   });
+  MainManager::Instance().RegisterLateUpdate(this, &PanelMain::FitRocker);
   DataManager& data = DataManager::Instance();
   data.RegisterMoneyChange(this, &PanelMain::OnMoneyChange);
   data.RegisterParameter1Change(this, &PanelMain::OnParameter1Change);
@@ -123,11 +131,23 @@ void PanelMain::AddEvent() {
 
 void PanelMain::RemoveAtAllImpl() {
   UnbindAll();
+  if (MainManager::HasInstance()) MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::FitRocker);
   if (DataManager::HasInstance()) {
     DataManager& data = DataManager::Instance();
     data.UnregisterMoneyChange(this, &PanelMain::OnMoneyChange);
     data.UnregisterParameter1Change(this, &PanelMain::OnParameter1Change);
   }
+}
+
+// The joystick places its base at the pointer's screen pixels: its node is scaled so one
+// unit is one pixel, and the base and knob are scaled back to canvas size.
+void PanelMain::FitRocker() {
+  engine::GameObject* rocker = m_goRocker.Get();
+  if (!rocker) return;
+  const float s = engine::RectTransform::ScreenSize().y / 2248.0f;
+  if (s <= 0) return;
+  rocker->transform().SetLocalScale({1 / s, 1 / s, 1});
+  if (engine::Transform* out = rocker->transform().Find("OutImg")) out->SetLocalScale({s, s, 1});
 }
 
 void PanelMain::OnMoneyChange(const std::string& text) {

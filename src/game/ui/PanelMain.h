@@ -55,6 +55,7 @@ class PanelMain final : public BasePanel {
   void SwitchEffect(DisType type, bool on);
   void OnMoneyChange(const std::string& text);
   void OnParameter1Change(std::int32_t value);
+  void FitRocker();
 
   engine::GameObjectRef m_goRocker;
   engine::Ref<engine::Button> m_btnSetting, m_btnRanking, m_btnMsg, m_btnStairs, m_btnSuperStairs, m_btnMoney,
