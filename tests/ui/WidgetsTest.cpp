@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -221,6 +222,31 @@ TEST_F(Widgets, TypingIntoAFieldEndsWithReturnOrAClickElsewhere) {
   Click(Px(0, -800));
   EXPECT_FALSE(field.isFocused());
   EXPECT_EQ(ended.back(), "塔楼");
+}
+
+TEST_F(Widgets, AButtonOnAWorldCanvasIsClickedThroughTheCameraAndUnderTheScreenUi) {
+  engine::GameObject& cam = e.scene().CreateObject("Main Camera");
+  cam.transform().SetPosition({0, 0, -10});
+  cam.AddComponent<engine::Camera>();
+  engine::GameObject& board = e.scene().CreateObject("Board");
+  board.transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+  board.AddComponent<engine::Canvas>().worldSpace = true;
+  board.AddComponent<engine::RectTransform>().sizeDelta = {200, 100};
+  int world = 0, screen = 0;
+  ButtonAt(board, "Repair", 0, 0, world);
+  Click({540, 1124});
+  EXPECT_EQ(world, 1);
+  // A screen widget in front of it takes the press instead.
+  engine::GameObject& layer = Layer(engine::CanvasLayer::Back);
+  ButtonAt(layer, "Hud", 0, 0, screen);
+  Click({540, 1124});
+  EXPECT_EQ(world, 1);
+  EXPECT_EQ(screen, 1);
+  // Behind the camera nothing is hit.
+  layer.SetActive(false);
+  board.transform().SetPosition({0, 0, -20});
+  Click({540, 1124});
+  EXPECT_EQ(world, 1);
 }
 
 TEST_F(Widgets, TheAttentionAnimationRestsWhereItBegan) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include "engine/render/Camera.h"
 #include "engine/render/RenderMath.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -40,6 +41,7 @@ struct Visitor {
   Vector2 screen;
   float scale;
   const Canvas* canvas;
+  const Camera* camera;  // set for world-space canvases: corners are projected through it
   // Called per widget in drawing order with its screen quad.
   const std::function<void(GameObject&, const Quad&, float)>& fn;
 };
@@ -50,7 +52,14 @@ Quad ToScreen(const Visitor& v, const Matrix4& m, const UiRect& r) {
   Quad q;
   for (std::size_t i = 0; i < 4; ++i) {
     const Vector3 c = m.MultiplyPoint3x4(local[i]);
-    q.c[i] = {c.x * v.scale + v.screen.x * 0.5f, c.y * v.scale + v.screen.y * 0.5f};
+    if (v.camera) {
+      const Vector3 sp = v.camera->WorldToScreenPoint(c, v.screen);
+      // Behind the camera: no hit.
+      if (sp.z <= 0) return Quad{};
+      q.c[i] = {sp.x, sp.y};
+    } else {
+      q.c[i] = {c.x * v.scale + v.screen.x * 0.5f, c.y * v.scale + v.screen.y * 0.5f};
+    }
   }
   return q;
 }
@@ -69,8 +78,23 @@ void Visit(const Visitor& v, GameObject& g, const Matrix4& parent, const Matrix4
   for (Transform* child : t.children()) Visit(v, child->gameObject(), m, nullptr);
 }
 
+// World-space canvases (labels and boards in the scene) are drawn by the cameras under all
+// screen canvases, so they are walked first.
+void WalkWorld(const Scene& scene, Vector2 screen, const std::function<void(GameObject&, const Quad&, float)>& fn) {
+  const Camera* camera = Camera::main();
+  if (!camera) return;
+  for (Canvas* c : Canvas::DrawOrder(scene)) {
+    if (!c->worldSpace) continue;
+    const Transform& t = c->transform();
+    const Matrix4 root = Matrix4::TRS(t.position(), t.rotation(), t.lossyScale());
+    const Visitor v{screen, 1, c, camera, fn};
+    Visit(v, c->gameObject(), root, &root);
+  }
+}
+
 void Walk(const Scene& scene, Vector2 screen, const std::function<void(GameObject&, const Quad&, float)>& fn) {
   RectTransform::SetScreenSize(screen);
+  WalkWorld(scene, screen, fn);
   for (Canvas* c : Canvas::DrawOrder(scene)) {
     if (c->worldSpace) continue;
     std::vector<const Transform*> chain;
@@ -89,7 +113,7 @@ void Walk(const Scene& scene, Vector2 screen, const std::function<void(GameObjec
         root = root * Matrix4::TRS((*it)->localPosition(), (*it)->localRotation(), (*it)->localScale());
       }
     }
-    const Visitor v{screen, c->ScaleFactor(screen), c, fn};
+    const Visitor v{screen, c->ScaleFactor(screen), c, nullptr, fn};
     Visit(v, c->gameObject(), root, &root);
   }
   RectTransform::SetScreenSize({0, 0});
