@@ -1,0 +1,137 @@
+// Every widget path the panels look up exists in its generated template, with the widget
+// kind the panel expects.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/resources/BuiltinComponents.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiAnimation.h"
+
+namespace {
+
+enum class Kind { Node, Button, Text, Image, Input, Scroll, Anim };
+
+struct Path {
+  const char* templ;
+  const char* path;
+  Kind kind;
+};
+
+const Path kPaths[] = {
+    {"Panel/PanelMain", "Panel/Rocker/OutImg/ClickInImg", Kind::Image},
+    {"Panel/PanelMain", "Panel/btnSetting", Kind::Button},
+    {"Panel/PanelMain", "Panel/btnRanking", Kind::Button},
+    {"Panel/PanelMain", "Panel/btnMessage", Kind::Anim},
+    {"Panel/PanelMain", "Panel/btnMessage/Red", Kind::Node},
+    {"Panel/PanelMain", "Panel/btnStairs", Kind::Button},
+    {"Panel/PanelMain", "Panel/btnSuperStairs", Kind::Button},
+    {"Panel/PanelMain", "Panel/MoneyLabel/Text", Kind::Text},
+    {"Panel/PanelMain", "Panel/FlourishLabel/Text", Kind::Text},
+    {"Panel/PanelMain", "Panel/BtnMoney", Kind::Button},
+    {"Panel/PanelMain", "Panel/BtnResetFloor", Kind::Button},
+    {"Panel/PanelMain", "Panel/BtnDeleteAtAll", Kind::Button},
+    {"Panel/PanelMain", "Panel/BtnCamvas", Kind::Button},
+    {"Panel/PanelMain", "Panel/btnTen", Kind::Button},
+    {"Panel/PanelMain", "Panel/btnVantor", Kind::Button},
+    {"Panel/PanelMain", "Panel/InputField", Kind::Input},
+    {"Panel/PanelMain", "Panel/Disaster/Group", Kind::Node},
+    {"Panel/PanelMain", "Panel/Disaster/CurDis", Kind::Image},
+    {"Panel/PanelMain", "Panel/DisasterA", Kind::Node},
+    {"Panel/PanelMain", "Panel/DisasterB", Kind::Node},
+    {"Panel/PanelMain", "Panel/DisasterD", Kind::Node},
+    {"Panel/PanelShop", "Panel/BtnClose", Kind::Button},
+    {"Panel/PanelShop", "Panel/Guidance", Kind::Node},
+    {"Panel/PanelShop", "Panel/MoneyLabel/Text", Kind::Text},
+    {"Panel/PanelShop", "Panel/Recruit/BtnPersonA/TxtMoney", Kind::Text},
+    {"Panel/PanelShop", "Panel/Recruit/BtnPersonC/Lock", Kind::Node},
+    {"Panel/PanelShop", "Panel/Science/BtnSkillsB/BtnBuy/Text", Kind::Text},
+    {"Panel/PanelMessage", "Panel/Window/BtnClose", Kind::Button},
+    {"Panel/PanelMessage", "Panel/Window/ScrollView", Kind::Scroll},
+    {"Panel/PanelMessage", "Panel/Window/ScrollView/Viewport/Content", Kind::Node},
+    {"Panel/PanelMessage", "Panel/MoneyLabel/Text", Kind::Text},
+    {"Panel/PanelMessage", "Panel/MoneyLabel/Point", Kind::Node},
+    {"Panel/PanelRanking", "Panel/Window/ScrollView/Viewport/Content", Kind::Node},
+    {"Panel/PanelRanking", "Panel/Window/MySelf/Score", Kind::Text},
+    {"Panel/PanelRanking", "Panel/Window/One/NickName", Kind::Text},
+    {"Panel/PanelRanking", "Panel/Window/Three/Ranking", Kind::Text},
+    {"Panel/PanelRanking", "Panel/Window/BtnClose", Kind::Button},
+    {"Panel/PanelGameSetting", "Panel/middleBG/btnUserAgreement", Kind::Button},
+    {"Panel/PanelGameSetting", "Panel/middleBG/btnPrivacyPolicy", Kind::Button},
+    {"Panel/PanelGameSetting", "Panel/middleBG/btnFeedback", Kind::Button},
+    {"Panel/PanelGameSetting", "Panel/middleBG/btnDefault", Kind::Button},
+    {"Panel/PanelGameSetting", "Panel/middleBG/btnClose", Kind::Button},
+    {"Panel/PanelGameSetting", "Panel/middleBG/soundIcon/btnSound", Kind::Button},
+    {"Panel/PanelGameSetting", "Panel/middleBG/musicIcon/btnMusic", Kind::Button},
+    {"Panel/PanelGameSetting", "Panel/middleBG/musicIcon/openImg", Kind::Node},
+    {"Panel/PanelGameSetting", "Panel/middleBG/soundIcon/closeImg", Kind::Node},
+    {"Panel/PanelGameSetting", "Panel/middleBG/NickName/InputField", Kind::Input},
+    {"Panel/PanelGameSetting", "Panel/middleBG/NickName/InputField/Edit", Kind::Button},
+    {"Panel/PanelGameSetting", "Panel/middleBG/NickName/userId", Kind::Text},
+    {"Panel/PanelFeedback", "window/btnSubmit", Kind::Button},
+    {"Panel/PanelFeedback", "window/btnClose", Kind::Button},
+    {"Panel/PanelFeedback", "window/title", Kind::Input},
+    {"Panel/PanelFeedback", "window/description", Kind::Input},
+    {"Panel/PanelAD", "Panel/Window/BtnClose", Kind::Button},
+    {"Panel/PanelAD", "Panel/Window/BtnGet", Kind::Button},
+    {"Panel/PanelAD", "Panel/Window/GetMoneyTxt", Kind::Text},
+    {"Panel/PanelBrokenTips", "Panel/Window/btnClose", Kind::Button},
+    {"Panel/PanelBrokenTips", "Panel/Window/btnGoFixed", Kind::Button},
+    {"Panel/PanelTips", "Panel/Window/Text", Kind::Text},
+    {"Pool/MessageItemA", "Image", Kind::Image},
+    {"Pool/MessageItemA", "Button", Kind::Button},
+    {"Pool/MessageItemB", "Title", Kind::Text},
+    {"Pool/MessageItemC", "Txt1", Kind::Text},
+    {"Pool/MessageItemD", "Txt2", Kind::Text},
+    {"Pool/MessageItemD", "Button", Kind::Button},
+    {"Pool/RankingItem", "Ranking", Kind::Text},
+    {"Pool/RankingItem", "NickName", Kind::Text},
+    {"Pool/RankingItem", "Score", Kind::Text},
+};
+
+bool HasKind(const engine::GameObject& g, Kind k) {
+  switch (k) {
+    case Kind::Node: return true;
+    case Kind::Button: return g.GetComponent<engine::Button>() != nullptr;
+    case Kind::Text: return g.GetComponent<engine::Text>() != nullptr;
+    case Kind::Image: return g.GetComponent<engine::Image>() != nullptr;
+    case Kind::Input: return g.GetComponent<engine::InputField>() != nullptr;
+    case Kind::Scroll: return g.GetComponent<engine::ScrollRect>() != nullptr;
+    case Kind::Anim: return g.GetComponent<engine::UiAnimation>() && g.GetComponent<engine::Button>();
+  }
+  return false;
+}
+
+TEST(Templates, EveryLookedUpWidgetExistsWithItsKind) {
+  engine::RegisterBuiltinComponents();
+  engine::Engine e;
+  for (const Path& p : kPaths) {
+    const auto t = e.resources().LoadTemplate(p.templ);
+    ASSERT_TRUE(t) << p.templ;
+    engine::GameObject& g = e.Instantiate(*t);
+    engine::Transform* w = g.transform().Find(p.path);
+    ASSERT_NE(w, nullptr) << p.templ << " " << p.path;
+    EXPECT_TRUE(HasKind(w->gameObject(), p.kind)) << p.templ << " " << p.path;
+    e.scene().DestroyImmediate(g);
+  }
+}
+
+TEST(Templates, TheDisasterPicturesAndPooledItemsExist) {
+  engine::Engine e;
+  for (const char* d : {"A", "B", "C", "D"}) {
+    for (int k = 1; k <= 3; ++k) {
+      const std::string path = std::string("Panel/Disaster/") + d + std::to_string(k);
+      const auto tex = e.resources().LoadTexture(path);
+      ASSERT_TRUE(tex) << path;
+      EXPECT_EQ(tex->width, 128);
+    }
+  }
+  for (const char* pool : {"Pool/DisasterIcon", "Pool/FlyMoney", "Pool/MessageItemB", "Pool/MessageItemC"}) {
+    EXPECT_TRUE(e.resources().LoadTemplate(pool)) << pool;
+  }
+}
+
+}  // namespace
