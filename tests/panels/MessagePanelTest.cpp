@@ -1,0 +1,173 @@
+// The message panel on stored messages: the first eight, the content of each kind, the
+// four actions through the hub, the coins' flight and a close in the middle of it.
+#include <gtest/gtest.h>
+
+// The message list arrives with the events work; until it is on this branch there is
+// nothing to test here.
+#if __has_include("game/economy/MsgData.h")
+
+#include <fstream>
+
+#include "game/core/MainManager.h"
+#include "game/economy/DataManager.h"
+#include "game/economy/MsgData.h"
+#include "game/ui/PanelMessage.h"
+#include "panels/PanelFixture.h"
+
+namespace {
+
+using game::DataManager;
+
+struct Msg {
+  int type, icon, num1, num2, broken, busy, money;
+};
+
+class MessagePanel : public paneltest::PanelGame {
+ protected:
+  // Writes the stored message list, then starts the game on it.
+  void StartWith(const std::vector<Msg>& msgs, std::vector<std::pair<std::string, int>> stored = {}) {
+    std::ofstream out(dir_.path() / "msgData.json");
+    out << R"({"list":[)";
+    for (std::size_t i = 0; i < msgs.size(); ++i) {
+      const Msg& m = msgs[i];
+      out << (i ? "," : "") << R"({"Type":)" << m.type << R"(,"Icon":)" << m.icon << R"(,"MsgNum1":)" << m.num1
+          << R"(,"MsgNum2":)" << m.num2 << R"(,"Broken":)" << m.broken << R"(,"Busy":)" << m.busy << R"(,"Money":)"
+          << m.money << R"(,"num":0})";
+    }
+    out << "]}";
+    out.close();
+    StartPlaying(With(std::move(stored)));
+  }
+  game::PanelMessage* Open() {
+    ui().OpenPanel("PanelMessage", game::panelLevel::Window);
+    // One frame lays the list out.
+    Frames(1);
+    return ui().GetPanel<game::PanelMessage>();
+  }
+  std::size_t Stored() { return game::MainManager::Instance().GetMsgDta().size(); }
+  bool ClickItem(std::size_t i) {
+    game::PanelMessage* p = ui().GetPanel<game::PanelMessage>();
+    if (!p || i >= p->items().size() || !p->items()[i].btn) return false;
+    return Click(&p->items()[i].btn->gameObject());
+  }
+  std::string ItemText(std::size_t i, const char* child) {
+    const auto& item = ui().GetPanel<game::PanelMessage>()->items().at(i);
+    return item.tran->transform().Find(child)->gameObject().GetComponent<engine::Text>()->text;
+  }
+};
+
+TEST_F(MessagePanel, TwelveMessagesShowAsEightAndTheNextOpeningShowsTheRest) {
+  std::vector<Msg> msgs;
+  for (int i = 0; i < 12; ++i) msgs.push_back({3, 0, 5 + i, 0, 0, 0, 100});
+  StartWith(msgs);
+  game::PanelMessage* p = Open();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->items().size(), 8u);
+  EXPECT_EQ(ItemText(0, "Title"), "恭喜你完成5层里程碑");
+  ASSERT_TRUE(ClickItem(0));
+  EXPECT_EQ(p->items().size(), 7u);
+  EXPECT_EQ(Stored(), 11u);
+  ASSERT_TRUE(Click("PanelMessage", "Panel/Window/BtnClose"));
+  Frames(2);
+  p = Open();
+  EXPECT_EQ(p->items().size(), 8u);
+  EXPECT_EQ(ItemText(0, "Title"), "恭喜你完成6层里程碑");
+}
+
+TEST_F(MessagePanel, EachKindWritesItsTexts) {
+  StartWith({{0, 0, 12, 15, 4, -3, 900}, {1, 0, 6, 0, 0, 6, 3000}, {2, 0, 2, 0, 0, -2, 0}, {3, 0, 10, 0, 0, 0, 5000},
+             {0, 2, 1, 2, 2, -1, 100}});
+  Open();
+  EXPECT_EQ(ItemText(0, "Title"), "飓风导致12~15楼损坏");
+  EXPECT_EQ(ItemText(0, "Txt1"), "繁荣度:-3");
+  EXPECT_EQ(ItemText(0, "Txt2"), "维修金:900");
+  EXPECT_EQ(ItemText(1, "Title"), "由于经营良好，新增6名顾客");
+  EXPECT_EQ(ItemText(1, "Txt2"), "奖励金:3000");
+  EXPECT_EQ(ItemText(2, "Title"), "由于经营恶劣，流失2名顾客");
+  EXPECT_EQ(ItemText(2, "Txt1"), "繁荣度:-2");
+  EXPECT_EQ(ItemText(3, "Title"), "恭喜你完成10层里程碑");
+  EXPECT_EQ(ItemText(3, "Txt2"), "奖励金:5000");
+  EXPECT_EQ(ItemText(4, "Title"), "地震导致1~2楼损坏");
+  const auto& tex3 = game::MainManager::Instance().m_listDisTex3;
+  ASSERT_EQ(tex3.size(), 4u);
+  EXPECT_EQ(ui().GetPanel<game::PanelMessage>()->items()[4].icon->texture, tex3[2]);
+}
+
+TEST_F(MessagePanel, ARepairWithoutEnoughMoneyOpensTheOfferAndKeepsTheItem) {
+  StartWith({{0, 0, 12, 15, 4, -3, 900}}, {{"MyMoney", 899}});
+  Open();
+  ASSERT_TRUE(ClickItem(0));
+  EXPECT_TRUE(ui().IsPanelShown("PanelAD"));
+  EXPECT_EQ(ui().GetPanel<game::PanelMessage>()->items().size(), 1u);
+  EXPECT_EQ(DataManager::Instance().GetGold(), 899);
+  EXPECT_EQ(Stored(), 1u);
+}
+
+TEST_F(MessagePanel, ARepairPaysGivesTheProsperityBackAndMendsTheFloors) {
+  StartWith({{0, 0, 12, 15, 4, -3, 900}}, {{"MyMoney", 900}, {"CurLevel", 16}, {"BrokenLevel", 4}});
+  game::MainManager::Instance().SwitchFixed(true);
+  Open();
+  const int money = DataManager::Instance().GetGold(), prosperity = DataManager::Instance().GetParameter1();
+  ASSERT_TRUE(ClickItem(0));
+  EXPECT_EQ(DataManager::Instance().GetGold(), money - 900);
+  EXPECT_EQ(DataManager::Instance().GetParameter1(), prosperity + 3);
+  EXPECT_EQ(Stored(), 0u);
+  EXPECT_EQ(engine().store().GetInt("BrokenLevel"), 0);
+  EXPECT_EQ(ui().GetPanel<game::PanelMessage>()->coinsInFlight(), 0u);
+  EXPECT_FALSE(ui().hud().msgNum > 0);
+}
+
+TEST_F(MessagePanel, CollectingGoodBusinessMovesMoneyAndProsperityAndFliesSixCoins) {
+  StartWith({{1, 0, 6, 0, 0, 6, 3000}}, {{"MyMoney", 100}, {"MyParameter1", 4}});
+  game::PanelMessage* p = Open();
+  ASSERT_TRUE(ClickItem(0));
+  EXPECT_EQ(DataManager::Instance().GetGold(), 3100);
+  EXPECT_EQ(DataManager::Instance().GetParameter1(), 10);
+  EXPECT_EQ(Stored(), 0u);
+  EXPECT_EQ(p->coinsInFlight(), 6u);
+  EXPECT_EQ(TextOf("PanelMessage", "Panel/MoneyLabel/Text"), DataManager::Instance().GetStrGold());
+  Seconds(1.2);
+  // On their way to the counter, then back in the pool.
+  engine::GameObject* point = Widget("PanelMessage", "Panel/MoneyLabel/Point");
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->transform().childCount(), 6);
+  Seconds(0.5);
+  EXPECT_EQ(p->coinsInFlight(), 0u);
+  EXPECT_EQ(point->transform().childCount(), 0);
+}
+
+TEST_F(MessagePanel, ClosingBeforeTheFlightReturnsTheCoinsAtOnce) {
+  StartWith({{3, 0, 5, 0, 0, 0, 1000}});
+  game::PanelMessage* p = Open();
+  ASSERT_TRUE(ClickItem(0));
+  EXPECT_EQ(p->coinsInFlight(), 6u);
+  engine::GameObject* point = Widget("PanelMessage", "Panel/MoneyLabel/Point");
+  ASSERT_NE(point, nullptr);
+  ASSERT_EQ(point->transform().childCount(), 6);
+  std::vector<engine::GameObjectRef> coins;
+  for (engine::Transform* c : point->transform().children()) coins.emplace_back(&c->gameObject());
+  Seconds(0.3);
+  ASSERT_TRUE(Click("PanelMessage", "Panel/Window/BtnClose"));
+  Frames(1);
+  for (const auto& c : coins) {
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->activeSelf());
+  }
+  // The flight's delayed calls were cancelled with the panel.
+  Seconds(1.5);
+  for (const auto& c : coins) EXPECT_FALSE(c->activeSelf());
+}
+
+TEST_F(MessagePanel, LostCustomersComeBackOnlyAfterAVideo) {
+  game::GameOptions o;
+  StartWith({{2, 0, 2, 0, 0, -2, 0}}, {{"MyParameter1", 5}});
+  Open();
+  ASSERT_TRUE(ClickItem(0));
+  Seconds(0.5);
+  // No host here, so no video: nothing changes.
+  EXPECT_EQ(Stored(), 1u);
+  EXPECT_EQ(DataManager::Instance().GetParameter1(), 5);
+}
+
+}  // namespace
+#endif
