@@ -3,6 +3,8 @@
 #include "engine/core/Engine.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
+// The message records come with the events work; until they are on this branch the panel
+// opens empty.
 #if __has_include("game/economy/MsgData.h")
 #include "game/economy/MsgData.h"
 #include "game/platform/QuGame.h"
