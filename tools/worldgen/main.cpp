@@ -4,6 +4,7 @@
 // the carried box "Pool/Box". The layout agrees with the tuning table: the roof rectangle
 // x in (-1.5, 16.5), z in (-0.7, 11.8); the staircase column at x 1.2, z -1.5; the roof end
 // of the stairs at (3.5, 0); the shop by (-10, 1, 13.33).
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +250,65 @@ json Tree(const std::string& name, float x, float z, float size) {
   return t;
 }
 
+// A house across the road: walls, a gabled roof and a door.
+json House(float x, float z, float w, float d, float h, json walls, json roof) {
+  json n = Node("House");
+  n["position"] = Vec(x, 0, z);
+  auto& kids = Children(n);
+  kids.push_back(Visual("Body", "Box", Vec(0, h / 2, 0), Vec(w, h, d), std::move(walls)));
+  const float pitch = 30, half = w / 2;
+  const float slope = half / std::cos(pitch * 3.14159265f / 180) + 0.3f;
+  const float rise = std::tan(pitch * 3.14159265f / 180) * half / 2;
+  kids.push_back(Turned(Visual("Roof", "Box", Vec(-half / 2, h + rise, 0), Vec(slope, 0.25f, d + 0.6f), roof), 0, 0, pitch));
+  kids.push_back(Turned(Visual("Roof", "Box", Vec(half / 2, h + rise, 0), Vec(slope, 0.25f, d + 0.6f), roof), 0, 0, -pitch));
+  kids.push_back(Visual("Gable", "Box", Vec(0, h + rise * 0.6f, 0), Vec(w * 0.3f, rise * 1.2f, d - 0.05f), walls));
+  kids.push_back(Visual("Door", "Box", Vec(0, 0.9f, -d / 2 - 0.03f), Vec(0.9f, 1.8f, 0.08f), Rgba(0.45f, 0.3f, 0.2f)));
+  kids.push_back(Visual("Window", "Box", Vec(-w / 4 - 0.3f, h * 0.55f, -d / 2 - 0.03f), Vec(1.0f, 0.9f, 0.06f), Rgba(0.45f, 0.62f, 0.8f)));
+  kids.push_back(Visual("Window", "Box", Vec(w / 4 + 0.3f, h * 0.55f, -d / 2 - 0.03f), Vec(1.0f, 0.9f, 0.06f), Rgba(0.45f, 0.62f, 0.8f)));
+  return n;
+}
+
+// The town around the site: a road to the north with houses beyond it, and trees
+// scattered over the fields (a fixed pattern, so the output stays the same).
+void Town(json& kids) {
+  constexpr float kRoadZ = 28, kRoadW = 8, kRoadLen = 400;
+  kids.push_back(Visual("Road", "Box", Vec(0, 0.014f, kRoadZ), Vec(kRoadLen, 0.02f, kRoadW), Rgba(0.3f, 0.31f, 0.33f)));
+  for (const float side : {-1.0f, 1.0f}) {
+    kids.push_back(Textured("Pavement", "Box", Vec(0, 0.06f, kRoadZ + side * (kRoadW / 2 + 1.25f)), Vec(kRoadLen, 0.12f, 2.5f),
+                            Rgba(0.85f, 0.84f, 0.8f), "Textures/Concrete", 160, 1));
+  }
+  for (int i = 0; i < 50; ++i) {
+    const float x = -147 + 6 * static_cast<float>(i);
+    kids.push_back(Visual("Dash", "Box", Vec(x, 0.03f, kRoadZ), Vec(3, 0.02f, 0.25f), Rgba(0.95f, 0.93f, 0.85f)));
+  }
+  // The drive from the plaza to the road.
+  kids.push_back(Textured("Drive", "Box", Vec(7.5f, 0.011f, 20.5f), Vec(6, 0.02f, 7), Rgba(0.82f, 0.8f, 0.76f),
+                          "Textures/Concrete", 2, 2));
+  static const float walls[5][3] = {{0.96f, 0.9f, 0.78f}, {0.85f, 0.9f, 0.95f}, {0.98f, 0.85f, 0.8f},
+                                    {0.9f, 0.95f, 0.85f}, {0.95f, 0.95f, 0.93f}};
+  static const float roofs[3][3] = {{0.75f, 0.3f, 0.25f}, {0.35f, 0.4f, 0.5f}, {0.55f, 0.35f, 0.25f}};
+  for (int i = 0; i < 12; ++i) {
+    const float x = -70 + 13 * static_cast<float>(i) + static_cast<float>((i * 5) % 3);
+    const float w = 6 + static_cast<float>((i * 7) % 3), d = 6 + static_cast<float>((i * 3) % 2) * 1.5f;
+    const float h = 3.2f + static_cast<float>((i * 11) % 4) * 0.5f;
+    const float* wc = walls[i % 5];
+    const float* rc = roofs[(i * 2) % 3];
+    kids.push_back(House(x, kRoadZ + kRoadW / 2 + 4 + d / 2, w, d, h, Rgba(wc[0], wc[1], wc[2]), Rgba(rc[0], rc[1], rc[2])));
+  }
+  // Trees: a scrambled spiral out to the fields, kept off the site, the road and the houses.
+  int placed = 0;
+  for (int i = 0; placed < 70 && i < 400; ++i) {
+    const float a = static_cast<float>(i) * 2.39996f;
+    const float r = 24 + 3.1f * std::sqrt(static_cast<float>(i) * 9.0f);
+    const float x = 7.5f + r * std::cos(a), z = 5.5f + r * std::sin(a) * 0.8f;
+    const bool onSite = x > -24 && x < 30 && z > -18 && z < 23;
+    const bool byRoad = z > kRoadZ - 8 && z < kRoadZ + kRoadW / 2 + 16;
+    if (onSite || byRoad) continue;
+    kids.push_back(Tree("Tree", x, z, 0.9f + 0.15f * static_cast<float>(i % 4)));
+    ++placed;
+  }
+}
+
 json Kiosk() {
   json k = Node("Kiosk");
   // Stands behind the shop's zone, its counter facing the plaza.
@@ -291,6 +351,7 @@ json MapTemplate() {
                                 {18.0f, -12.0f, 1.2f}, {-14.0f, -13.0f, 0.9f}, {-21.0f, -14.0f, 1.4f}}) {
     d.push_back(Tree("Tree", x, z, s));
   }
+  Town(d);
   kids.push_back(std::move(deco));
   kids.push_back(Node("Floor"));
   json get = Node("GetPoint");
