@@ -5,6 +5,7 @@
 // x in (-1.5, 16.5), z in (-0.7, 11.8); the staircase column at x 1.2, z -1.5; the roof end
 // of the stairs at (3.5, 0); the shop by (-10, 1, 13.33).
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -488,14 +489,36 @@ bool Write(const fs::path& file, const json& j) {
   return true;
 }
 
-// A board picture: a coloured card with a band whose width grows with the milestone.
+// A board picture of the next milestone: a tower against the sky, taller for each later
+// milestone, with a flag on top, in a frame of the milestone's colour.
 bool WritePicture(const fs::path& file, int index) {
-  auto tex = engine::Texture::Create(64, 64, file.stem().string());
-  const engine::Color colors[] = {{0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.7f, 0.3f, 1}, {0.3f, 0.4f, 0.9f, 1},
+  const int w = 96, h = 64;
+  auto tex = engine::Texture::Create(w, h, file.stem().string());
+  const engine::Color frames[] = {{0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.7f, 0.3f, 1}, {0.3f, 0.4f, 0.9f, 1},
                                   {0.9f, 0.7f, 0.2f, 1}, {0.6f, 0.3f, 0.8f, 1}, {0.2f, 0.7f, 0.8f, 1}};
-  tex->Fill(colors[index % 6]);
-  for (int y = 24; y < 40; ++y)
-    for (int x = 4; x < 4 + 9 * (index + 1); ++x) tex->SetPixel(x, y, engine::Color::White());
+  const int ground = h - 9;
+  const int floors = 3 + 3 * index;
+  const int floorH = std::max(2, (ground - 12) / 18);
+  const int top = ground - floors * floorH;
+  const int x0 = 34, x1 = 62;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const float t = static_cast<float>(y) / static_cast<float>(h);
+      engine::Color c{0.45f + 0.4f * t, 0.7f + 0.22f * t, 0.98f, 1};  // sky, paler to the horizon
+      if (y >= ground) c = {0.38f, 0.66f, 0.3f, 1};
+      if (x >= x0 && x < x1 && y >= top && y < ground) {
+        const int fy = (y - top) % floorH;
+        const bool slab = fy == 0;
+        const bool window = !slab && (x - x0) % 4 != 0;
+        c = slab ? engine::Color{0.95f, 0.94f, 0.9f, 1}
+                 : window ? engine::Color{0.42f, 0.62f, 0.85f, 1} : engine::Color{0.85f, 0.86f, 0.88f, 1};
+      }
+      if (x == x0 + 4 && y >= top - 9 && y < top) c = {0.3f, 0.3f, 0.32f, 1};              // the flagpole
+      if (x > x0 + 4 && x <= x0 + 11 && y >= top - 9 && y < top - 5) c = frames[index % 6];  // the flag
+      if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) c = frames[index % 6];
+      tex->SetPixel(x, y, c);
+    }
+  }
   fs::create_directories(file.parent_path());
   return engine::png::WriteFile(*tex, file);
 }
