@@ -180,8 +180,8 @@ json FloorTemplate() {
   kids.push_back(std::move(wallLine));
   // While the ground is laid: a faint sheet and a bright edge over the slab.
   json groundLine = Node("GroundLine");
-  Children(groundLine).push_back(Visual("Sheet", "Plane", Vec(7.5f, 0.04f, 5.55f), Vec(1.81f, 1, 1.26f),
-                                        Rgba(1.0f, 1.0f, 1.0f, 0.18f)));
+  Children(groundLine).push_back(Visual("Sheet", "Plane", Vec(7.5f, 0.06f, 5.55f), Vec(1.81f, 1, 1.26f),
+                                        Rgba(1.0f, 0.92f, 0.5f, 0.16f)));
   Outline(groundLine, 0.08f, 0.08f, 0.15f, Rgba(1.0f, 0.9f, 0.35f, 0.8f));
   kids.push_back(std::move(groundLine));
   kids.push_back(Node("BrickPool"));
@@ -340,6 +340,9 @@ json MapTemplate() {
   // The paved plaza around the tower, a brick yard by the pick-up point and the walk to the shop.
   d.push_back(Textured("Plaza", "Box", Vec(7.5f, 0.01f, 5.5f), Vec(26, 0.02f, 21), Rgba(0.9f, 0.89f, 0.86f),
                        "Textures/Concrete", 8, 6));
+  // The tower's footprint: a darker foundation slab that the first floor is laid on.
+  d.push_back(Textured("Foundation", "Box", Vec(7.5f, 0.0225f, 5.55f), Vec(18.6f, 0.015f, 13.1f), Rgba(0.6f, 0.6f, 0.62f),
+                       "Textures/Concrete", 6, 4));
   d.push_back(Visual("Kerb", "Box", Vec(7.5f, 0.005f, 5.5f), Vec(26.6f, 0.01f, 21.6f), Rgba(0.62f, 0.62f, 0.6f)));
   d.push_back(Textured("Yard", "Box", Vec(-8.5f, 0.012f, -4.2f), Vec(8, 0.02f, 6), Rgba(0.86f, 0.78f, 0.66f),
                        "Textures/Concrete", 3, 2));
