@@ -298,7 +298,7 @@ void Town(json& kids) {
   }
   // Trees: a scrambled spiral out to the fields, kept off the site, the road and the houses.
   int placed = 0;
-  for (int i = 0; placed < 70 && i < 400; ++i) {
+  for (int i = 0; placed < 110 && i < 600; ++i) {
     const float a = static_cast<float>(i) * 2.39996f;
     const float r = 24 + 3.1f * std::sqrt(static_cast<float>(i) * 9.0f);
     const float x = 7.5f + r * std::cos(a), z = 5.5f + r * std::sin(a) * 0.8f;
@@ -334,7 +334,7 @@ json MapTemplate() {
   json m = Node("Map0");
   auto& kids = Children(m);
   // Grass out to the atmosphere shell; haze hides its edge.
-  kids.push_back(Textured("Ground", "Box", Vec(5, -0.05f, 5), Vec(3000, 0.1f, 3000), Rgba(1, 1, 1), "Textures/Grass", 500, 500));
+  kids.push_back(Textured("Ground", "Box", Vec(5, -0.05f, 5), Vec(3000, 0.1f, 3000), Rgba(1, 1, 1), "Textures/Grass", 300, 300));
   json deco = Node("Scenery");
   auto& d = Children(deco);
   // The paved plaza around the tower, a brick yard by the pick-up point and the walk to the shop.
