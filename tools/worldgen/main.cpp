@@ -1,9 +1,10 @@
-// Writes the generated world templates into <assets>/Resources: "Map/Map0", "Map/Floor"
-// (70 ground and 76 wall brick slots), "Map/FloorSecond", "Map/FloorLow", the floor labels,
-// the board pictures, the figures "Player/Player" and "Player/AI", the guidance arrow and
-// the carried box "Pool/Box". The layout agrees with the tuning table: the roof rectangle
-// x in (-1.5, 16.5), z in (-0.7, 11.8); the staircase column at x 1.2, z -1.5; the roof end
-// of the stairs at (3.5, 0); the shop by (-10, 1, 13.33).
+// Writes the generated world templates into <assets>/Resources: "Map/Map0" (the site with
+// its plaza, brick pallet, staircase foot, kiosk and board, and the town around it),
+// "Map/Floor" (70 ground and 76 wall brick slots), "Map/FloorSecond", "Map/FloorLow", the
+// floor labels, the board pictures, the figures "Player/Player" and "Player/AI", the
+// guidance arrow and the carried box "Pool/Box". The layout agrees with the tuning table:
+// the roof rectangle x in (-1.5, 16.5), z in (-0.7, 11.8); the staircase column at x 1.2,
+// z -1.5; the roof end of the stairs at (3.5, 0); the shop by (-10, 1, 13.33).
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
