@@ -17,6 +17,8 @@
 #ifdef SKYPERCH_HAS_WINDOW
 #include "engine/device/Window.h"
 #endif
+#include "engine/render/Camera.h"
+#include "game/core/CommonHandle.h"
 #include "game/core/GameSession.h"
 #include "game/network/NetworkConfig.h"
 #include "game/platform/PlatformSetup.h"
@@ -130,6 +132,10 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
     const int frames = static_cast<int>(std::llround(cl.after * 60.0));
     e.SetRenderingEnabled(false);
     for (int i = 0; i < frames && !e.app().quitRequested; ++i) e.StepFrame();
+    // The debug view only moves the camera: the game has stepped the same frames either way.
+    if (cl.overview) {
+      if (engine::Camera* cam = engine::Camera::main()) cam->transform().SetLocalPosition(game::CommonHandle::CameraOffsetLock);
+    }
     e.SetRenderingEnabled(true);
     e.StepFrame();
     const bool ok = devices->SaveScreenshot(e.scene(), cl.screenshotPath);
