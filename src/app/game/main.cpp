@@ -148,6 +148,10 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
   auto nextFrame = std::chrono::steady_clock::now();
   while (!e.app().quitRequested) {
     e.RunFrame();
+    // With --after a windowed run (say, for --fps-report) ends after that many real seconds.
+    if (cl.after > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= cl.after) {
+      e.app().Quit();
+    }
     // Vsync paces most displays; where it is ignored (virtual displays) keep to the frame rate.
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / std::max(1, e.app().targetFrameRate)));
