@@ -2,6 +2,12 @@
 // kind the panel expects.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/resources/BuiltinComponents.h"
 #include "engine/ui/Button.h"
@@ -10,6 +16,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiAnimation.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -132,6 +139,31 @@ TEST(Templates, TheDisasterPicturesAndPooledItemsExist) {
   for (const char* pool : {"Pool/DisasterIcon", "Pool/FlyMoney", "Pool/MessageItemB", "Pool/MessageItemC"}) {
     EXPECT_TRUE(e.resources().LoadTemplate(pool)) << pool;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The checked-in panel templates, pooled items and icons are what the generator writes.
+TEST(GeneratedPanels, CheckedInFilesMatchTheGenerator) {
+  testing_support::TempDir out;
+  const std::string cmd = std::string("\"") + SKYPERCH_UIGEN + "\" \"" + out.path().string() + "\" > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::filesystem::path shipped = std::filesystem::path(SKYPERCH_SOURCE_ASSETS) / "Resources";
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out.path())) {
+    if (!entry.is_regular_file()) continue;
+    const auto rel = std::filesystem::relative(entry.path(), out.path());
+    EXPECT_TRUE(read(entry.path()) == read(shipped / rel)) << rel << " differs from the generator's output";
+    ++files;
+  }
+  // 11 panels, 7 pooled items, 18 icons, 12 disaster pictures.
+  EXPECT_EQ(files, 48);
 }
 
 }  // namespace
