@@ -58,10 +58,11 @@ class Event {
     return true;
   }
 
-  template <typename T, typename R>
-  bool Add(T* receiver, R (T::*method)(Args...)) {
-    return Add(CallbackKey::Of(receiver, method),
-               [receiver, method](Args... args) { (receiver->*method)(args...); });
+  // The receiver may be of a class derived from the method's.
+  template <typename D, typename T, typename R>
+  bool Add(D* receiver, R (T::*method)(Args...)) {
+    T* target = receiver;
+    return Add(CallbackKey::Of(target, method), [target, method](Args... args) { (target->*method)(args...); });
   }
 
   // False when the key was not registered.
@@ -77,9 +78,9 @@ class Event {
     return false;
   }
 
-  template <typename T, typename R>
-  bool Remove(T* receiver, R (T::*method)(Args...)) {
-    return Remove(CallbackKey::Of(receiver, method));
+  template <typename D, typename T, typename R>
+  bool Remove(D* receiver, R (T::*method)(Args...)) {
+    return Remove(CallbackKey::Of(static_cast<T*>(receiver), method));
   }
 
   bool Contains(const CallbackKey& key) const {

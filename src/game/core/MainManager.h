@@ -52,12 +52,12 @@ class MainManager {
   // Register and unregister, one pair per event; a callback is (receiver, member function).
   // Before Init they do nothing; registering twice keeps one entry.
 #define SKYPERCH_HUB_EVENT(Name, ...)                                                     \
-  template <typename T>                                                                   \
-  void Register##Name(T* receiver, void (T::*method)(__VA_ARGS__)) {                      \
+  template <typename D, typename T>                                                       \
+  void Register##Name(D* receiver, void (T::*method)(__VA_ARGS__)) {                      \
     if (initialized_) m_##Name##Event.Add(receiver, method);                              \
   }                                                                                       \
-  template <typename T>                                                                   \
-  void Unregister##Name(T* receiver, void (T::*method)(__VA_ARGS__)) {                    \
+  template <typename D, typename T>                                                       \
+  void Unregister##Name(D* receiver, void (T::*method)(__VA_ARGS__)) {                    \
     if (initialized_) m_##Name##Event.Remove(receiver, method);                           \
   }                                                                                       \
   void Register##Name(const engine::CallbackKey& key, std::function<void(__VA_ARGS__)> fn) { \

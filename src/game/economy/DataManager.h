@@ -56,21 +56,23 @@ class DataManager {
   void UnregisterParameter2Change(const engine::CallbackKey& key);
   void InvokeParameter2Change(std::int32_t value) { m_MyParameter2ChangeEvent.Raise(value); }
 
-  template <typename T>
-  void RegisterMoneyChange(T* r, void (T::*m)(const std::string&)) {
-    RegisterMoneyChange(engine::CallbackKey::Of(r, m), [r, m](const std::string& s) { (r->*m)(s); });
+  template <typename R, typename T>
+  void RegisterMoneyChange(R* r, void (T::*m)(const std::string&)) {
+    T* t = r;
+    RegisterMoneyChange(engine::CallbackKey::Of(t, m), [t, m](const std::string& s) { (t->*m)(s); });
   }
-  template <typename T>
-  void UnregisterMoneyChange(T* r, void (T::*m)(const std::string&)) {
-    UnregisterMoneyChange(engine::CallbackKey::Of(r, m));
+  template <typename R, typename T>
+  void UnregisterMoneyChange(R* r, void (T::*m)(const std::string&)) {
+    UnregisterMoneyChange(engine::CallbackKey::Of(static_cast<T*>(r), m));
   }
-  template <typename T>
-  void RegisterParameter1Change(T* r, void (T::*m)(std::int32_t)) {
-    RegisterParameter1Change(engine::CallbackKey::Of(r, m), [r, m](std::int32_t v) { (r->*m)(v); });
+  template <typename R, typename T>
+  void RegisterParameter1Change(R* r, void (T::*m)(std::int32_t)) {
+    T* t = r;
+    RegisterParameter1Change(engine::CallbackKey::Of(t, m), [t, m](std::int32_t v) { (t->*m)(v); });
   }
-  template <typename T>
-  void UnregisterParameter1Change(T* r, void (T::*m)(std::int32_t)) {
-    UnregisterParameter1Change(engine::CallbackKey::Of(r, m));
+  template <typename R, typename T>
+  void UnregisterParameter1Change(R* r, void (T::*m)(std::int32_t)) {
+    UnregisterParameter1Change(engine::CallbackKey::Of(static_cast<T*>(r), m));
   }
 
  private:

@@ -1,0 +1,125 @@
+// Money and prosperity: incomes, refused expenses, listeners, storage and display form.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/core/GameSession.h"
+#include "game/economy/DataManager.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using game::DataManager;
+
+class DataManagerTest : public ::testing::Test {
+ protected:
+  DataManagerTest() {
+    game::ResetGameSingletons();
+    engine::EngineOptions o;
+    o.persistentDir = dir.path();
+    e = std::make_unique<engine::Engine>(std::move(o));
+    e->store().SetInt("MyMoney", 500);
+    data().Init();
+  }
+  ~DataManagerTest() override {
+    game::ResetGameSingletons();
+  }
+  DataManager& data() { return DataManager::Instance(); }
+
+ public:
+  void OnMoney(const std::string& text) { moneyTexts.push_back(text); }
+  void OnProsperity(std::int32_t v) { prosperity.push_back(v); }
+
+ protected:
+
+  testing_support::TempDir dir;
+  std::unique_ptr<engine::Engine> e;
+  std::vector<std::string> moneyTexts;
+  std::vector<std::int32_t> prosperity;
+};
+
+struct MoneyCase {
+  const char* name;
+  int held;
+  int amount;
+  bool accepted;
+  int after;
+};
+
+class MoneyTable : public DataManagerTest, public ::testing::WithParamInterface<MoneyCase> {};
+
+TEST_P(MoneyTable, IncomeAndExpense) {
+  const MoneyCase c = GetParam();
+  e->store().SetInt("MyMoney", c.held);
+  data().Init();
+  data().RegisterMoneyChange(this, &DataManagerTest::OnMoney);
+  e->store().SetInt("MyMoney", -1);  // marks whether the operation writes
+  EXPECT_EQ(data().IncomeExpensesMoney(c.amount), c.accepted);
+  EXPECT_EQ(data().GetGold(), c.after);
+  ASSERT_EQ(moneyTexts.size(), 1u);  // listeners hear of refusals too
+  EXPECT_EQ(moneyTexts[0], DataManager::CountStringGold(c.after));
+  EXPECT_EQ(e->store().GetInt("MyMoney"), c.accepted ? c.after : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoneyTable,
+    ::testing::Values(MoneyCase{"PayExactlyWhatIsHeld", 500, -500, true, 0},
+                      MoneyCase{"RefuseOneTooMany", 499, -500, false, 499},
+                      MoneyCase{"IncomeOfZero", 500, 0, true, 500},
+                      MoneyCase{"Income", 500, 250, true, 750},
+                      MoneyCase{"IncomeStopsAtTheLargestValue", INT_MAX - 10, 100, true, INT_MAX}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataManagerTest, ProsperityHasTheSameRulesWithItsOwnListenersAndKey) {
+  data().RegisterParameter1Change(this, &DataManagerTest::OnProsperity);
+  EXPECT_TRUE(data().IncomeExpensesParameter1(51));
+  EXPECT_FALSE(data().IncomeExpensesParameter1(-52));
+  EXPECT_EQ(prosperity, (std::vector<std::int32_t>{51, 51}));
+  EXPECT_EQ(e->store().GetInt("MyParameter1"), 51);
+  data().SetParameter1(7);
+  EXPECT_EQ(prosperity.back(), 7);
+  EXPECT_EQ(e->store().GetInt("MyParameter1"), 7);
+}
+
+TEST_F(DataManagerTest, SetGoldStoresButDoesNotNotify) {
+  data().RegisterMoneyChange(this, &DataManagerTest::OnMoney);
+  data().SetGold(1234);
+  EXPECT_TRUE(moneyTexts.empty());
+  EXPECT_EQ(e->store().GetInt("MyMoney"), 1234);
+}
+
+TEST_F(DataManagerTest, DoubleRegistrationIsRefusedWithItsLogLine) {
+  engine::LogCapture log;
+  data().RegisterMoneyChange(this, &DataManagerTest::OnMoney);
+  data().RegisterMoneyChange(this, &DataManagerTest::OnMoney);
+  EXPECT_TRUE(log.Contains("UIManager __RegisterMoneyChange m_dicMoneyChange is null or has Key"));
+  data().IncomeExpensesMoney(1);
+  EXPECT_EQ(moneyTexts.size(), 1u);
+  data().UnregisterMoneyChange(this, &DataManagerTest::OnMoney);
+  data().UnregisterMoneyChange(this, &DataManagerTest::OnMoney);
+  EXPECT_TRUE(log.Contains("UIManager __UnregisterMoneyChange m_dicMoneyChange is null or has Key"));
+  data().UnregisterParameter1Change(this, &DataManagerTest::OnProsperity);
+  EXPECT_TRUE(log.Contains("UIManager __UnregisterKeyChange m_dicKeyChange is null or has Key"));
+}
+
+struct FormatCase {
+  int value;
+  const char* text;
+};
+
+class CountStringGold : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(CountStringGold, FormatsAmounts) {
+  EXPECT_EQ(DataManager::CountStringGold(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, CountStringGold,
+                         ::testing::Values(FormatCase{0, "0"}, FormatCase{9999, "9999"}, FormatCase{-50, "-50"},
+                                           FormatCase{10000, "1W"}, FormatCase{12345, "1.23W"},
+                                           FormatCase{15000, "1.5W"}, FormatCase{50000, "5W"},
+                                           FormatCase{99999999, "1Y"}, FormatCase{123456789, "1.23Y"},
+                                           FormatCase{250000000, "2.5Y"}, FormatCase{INT_MAX, "21.47Y"}));
+
+}  // namespace

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release preset and runs every test.
+#   tools/test.sh            release build + all tests
+#   tools/test.sh asan|tsan  the same under a sanitizer preset
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+preset="${1:-release}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+bash tools/install-deps.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$jobs"
+
+# Windowed tests want a display; give them a virtual one when there is none.
+runner=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  runner=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+"${runner[@]}" ctest --preset "$preset" -j "$jobs" --timeout 600
