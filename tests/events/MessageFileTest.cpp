@@ -184,7 +184,6 @@ TEST_F(MessageFile, ResetDeletesTheFileEvenWithASaveOnItsWay) {
   Upgread(5);
   Upgread(10);
   session().mono()->RemoveAllSaveData();
-  game::JsonDataManager::Instance().Flush();
   EXPECT_FALSE(std::filesystem::exists(msgFile()));
   // The list in memory stays until the next start.
   EXPECT_EQ(list().size(), 2u);

@@ -156,7 +156,11 @@ void JsonDataManager::QueueSave(const std::filesystem::path& path, std::function
 }
 
 void JsonDataManager::DeleteJson(const std::string& fileName) {
-  if (const auto path = PathOf(fileName)) engine::FileWriter::Shared().Remove(*path);
+  const auto path = PathOf(fileName);
+  if (!path) return;
+  // Behind any save still queued, and waited for: the file is gone when this returns.
+  engine::FileWriter::Shared().Remove(*path);
+  Flush();
 }
 
 void JsonDataManager::Flush() { engine::FileWriter::Shared().Flush(); }

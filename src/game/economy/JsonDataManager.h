@@ -41,6 +41,7 @@ class JsonDataManager final : public Singleton<JsonDataManager> {
   // Queues the replacement of the file with obj, a snapshot taken now.
   template <typename T>
   void SaveByJson(T obj, const std::string& fileName);
+  // Removes the file once the saves queued before it are done; returns when it is gone.
   void DeleteJson(const std::string& fileName);
   // Blocks until every queued save and delete has reached the disk.
   void Flush();
