@@ -112,6 +112,9 @@ void DisasterHandle::OnGameMessage(MessageType type, MessagePtr msg) {
 
 void DisasterHandle::InitHandle() {
   ToolsManager& tools = ToolsManager::Instance();
+  // One overlay per run, even if the game is entered again.
+  tools.DestroyObj(m_tranBroken.Get());
+  m_matBroken.reset();
   if (engine::GameObject* overlay = tools.ResourcesLoad("Map/FloorBroken")) {
     m_tranBroken = engine::GameObjectRef(overlay);
     overlay->transform().SetPositionAndRotation({0, 0, 0}, engine::Quaternion::Identity());
