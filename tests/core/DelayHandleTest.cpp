@@ -16,7 +16,9 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
-// Counts allocations of this test binary, for the quiet-pass check.
+// Counts allocations of this test binary, for the quiet-pass check. The replacements pair
+// malloc with free, which the compiler cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   ++g_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;

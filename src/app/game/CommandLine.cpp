@@ -21,7 +21,7 @@ bool ParseInt(const std::string& s, T& out) {
 
 const char* Usage() {
   return "usage: skyperch [--headless --seconds N] [--data-dir DIR] [--set KEY=VALUE|KEY=s:TEXT ...]\n"
-         "                [--report FILE|-] [--seed N] [--server URL] [--debug] [--verbose]";
+         "                [--report FILE|-] [--seed N] [--server URL] [--config FILE] [--debug] [--verbose]";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -57,6 +57,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       if (!value(cl.reportPath)) return std::nullopt;
     } else if (arg == "--server") {
       if (!value(cl.server)) return std::nullopt;
+    } else if (arg == "--config") {
+      if (!value(cl.configPath)) return std::nullopt;
     } else if (arg == "--seed") {
       if (!value(v)) return std::nullopt;
       std::uint64_t seed = 0;

@@ -21,6 +21,7 @@ struct CommandLine {
   bool debug = false;
   bool verbose = false;
   std::string server;
+  std::string configPath;
   bool help = false;
 };
 

@@ -5,11 +5,16 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <thread>
 
 #include "CommandLine.h"
+#include "Config.h"
 #include "HeadlessReport.h"
 #include "engine/core/Log.h"
+#include "engine/http/HttpClient.h"
 #include "game/core/GameSession.h"
+#include "game/network/NetworkConfig.h"
+#include "game/platform/PlatformSetup.h"
 
 namespace {
 
@@ -44,14 +49,30 @@ class LogFile {
   int id_ = 0;
 };
 
-int RunHeadless(const app::CommandLine& cl, engine::EngineOptions options) {
+game::GameOptions SessionOptions(const app::CommandLine& cl, const app::GameConfig& config) {
   game::GameOptions go;
   go.settings = cl.settings;
   go.debugKeys = cl.debug;
+  go.online = true;
+  go.platformHost = true;
+  go.platform = config.platform;
+  return go;
+}
+
+int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engine::EngineOptions options) {
+  game::GameOptions go = SessionOptions(cl, config);
+  // Nobody watches a headless video: rewards arrive at once.
+  go.platform.videoSeconds = 0;
   game::GameSession session(std::move(options), go);
   session.LoadMainScene();
   const auto start = std::chrono::steady_clock::now();
   session.RunSeconds(cl.seconds);
+  // Let answers still on their way arrive (a few seconds at most), without game time.
+  engine::Engine& e = session.engine();
+  for (int i = 0; i < 300 && (e.http().InFlight() > 0 || e.mainLoop().Pending() > 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    e.mainLoop().Drain();
+  }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::string report = app::HeadlessReport(session, wall);
   if (cl.reportPath == "-") {
@@ -92,8 +113,10 @@ int main(int argc, char** argv) {
   }
   engine::Log::SetConsoleLevel(cl->verbose ? engine::LogLevel::Info : engine::LogLevel::Warning, true);
   LogFile logFile(options.persistentDir / "skyperch.log");
+  const app::GameConfig config = app::LoadConfig(cl->configPath.empty() ? app::DefaultConfigPath() : std::filesystem::path(cl->configPath));
+  if (!cl->server.empty()) game::NetworkConfig::Current().SetAll(cl->server);
 
-  if (cl->headless) return RunHeadless(*cl, std::move(options));
+  if (cl->headless) return RunHeadless(*cl, config, std::move(options));
   std::fprintf(stderr, "skyperch: this build has no window; run with --headless --seconds N\n");
   return 1;
 }

@@ -36,6 +36,8 @@ class HttpClient {
   virtual Id Send(HttpRequest request, Callback callback) = 0;
   // The callback of a cancelled request is not called.
   virtual void Cancel(Id id) = 0;
+  // Requests sent whose answers have not been delivered yet.
+  virtual std::size_t InFlight() const { return 0; }
 };
 
 }  // namespace engine

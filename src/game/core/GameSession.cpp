@@ -3,12 +3,22 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/http/CurlHttpClient.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
+#include "game/core/PlatformSeam.h"
 #include "game/economy/DataManager.h"
+#include "game/network/MiniGameSingleton.h"
+#include "game/network/NetMono.h"
+#include "game/network/NetworkSeam.h"
+#include "game/network/NetworkSetup.h"
+#include "game/network/UserInfoSingleton.h"
+#include "game/platform/PlatformSetup.h"
+#include "game/platform/QuGame.h"
+#include "game/platform/QuUserManager.h"
 #include "game/presentation/DecorBehaviours.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
@@ -18,6 +28,7 @@ namespace game {
 void ResetGameSingletons() {
   // Reverse order of creation: the handlers unregister from the hub as they go.
   UIManager::ResetInstance();
+  ResetNetworkSingletons();
   DataManager::ResetInstance();
   ToolsManager::ResetInstance();
   MainManager::ResetInstance();
@@ -48,13 +59,31 @@ void GameSession::RegisterGameComponents() {
 GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions options) : options_(std::move(options)) {
   ResetGameSingletons();
   engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
+  engine_->SetHttpClient(engine::MakeCurlHttpClient(engine_->mainLoop()));
   RegisterGameComponents();
-  engine_->RegisterScene("MainScene", [](engine::Scene&) {
+  const bool online = options_.online;
+  engine_->RegisterScene("MainScene", [online](engine::Scene&) {
     engine::Engine& e = engine::Engine::Get();
     const auto t = e.resources().LoadTemplate("Scenes/MainScene");
     engine::GameObject& root = t ? e.Instantiate(*t) : e.scene().CreateObject("Main");
+    // The runner comes first: it hands itself to the clients as it is attached, so the
+    // gateway login at the end of start-up always finds it.
+    if (online) root.AddComponent<NetMono>();
     root.AddComponent<MainMono>();
   });
+  if (online) InstallNetworkHooks();
+  if (options_.platformHost) {
+    PlatformSetup::InstallDesktopHost(options_.platform);
+    platformInstalled_ = true;
+  }
+  // The online clients and the login flow reach the platform and each other through hooks.
+  NetworkSeam::showToast = [](const std::string& msg) { QuGame::ShowToast(msg); };
+  NetworkSeam::platformName = [] { return QuGame::GetPlatformName(); };
+  QuUserManager::clients = LoginClients{
+      [](const std::string& id) { UserInfoSingleton::Instance().SetSourceID(id); },
+      [](const std::string& id) { MiniGameSingleton::Instance().SetSourceID(id); },
+      [] { UserInfoSingleton::Instance().BeginNetwordLogin(); },
+      [] { return UserInfoSingleton::Instance().GetUserName(); }};
   MainMono::debugKeys = options_.debugKeys;
   const std::vector<StoredSetting> settings = options_.settings;
   MainMono::afterDefaults = [settings] {
@@ -72,8 +101,14 @@ GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions option
 GameSession::~GameSession() {
   // Scene objects go first (their callbacks may still reach the managers), then the game's
   // singletons, then the engine.
+  if (platformInstalled_) PlatformSetup::Shutdown();
   engine_->scene().Clear();
   ResetGameSingletons();
+  NetworkSeam::showToast = nullptr;
+  NetworkSeam::platformName = nullptr;
+  QuUserManager::clients = {};
+  PlatformSeam::beginGatewayLogin = nullptr;
+  PlatformSeam::showAd = nullptr;
   engine_.reset();
 }
 

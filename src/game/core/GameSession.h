@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "game/platform/PlatformConfig.h"
 
 namespace game {
 
@@ -26,6 +27,11 @@ struct StoredSetting {
 struct GameOptions {
   std::vector<StoredSetting> settings;  // written right after the first-launch defaults
   bool debugKeys = false;
+  // The request runner and the gateway login at start-up (off in most tests).
+  bool online = false;
+  // The desktop stand-in for the host: advertisements, toasts, login answers.
+  bool platformHost = false;
+  PlatformConfig platform;
 };
 
 class GameSession {
@@ -50,6 +56,7 @@ class GameSession {
  private:
   std::unique_ptr<engine::Engine> engine_;
   GameOptions options_;
+  bool platformInstalled_ = false;
 };
 
 // Drops every game singleton; the engine is untouched.

@@ -165,7 +165,7 @@ void MainMono::GetText(const std::string& str, std::function<void(const std::str
   const engine::GameObjectRef self(&gameObject());
   engine::Engine::Get().http().Send(std::move(req), [self, action = std::move(action)](const engine::HttpResponse& r) {
     if (!self || !action) return;
-    action(r.ok() ? r.body : std::string());
+    action(r.ok() && r.status == 200 ? r.body : std::string());
   });
 }
 

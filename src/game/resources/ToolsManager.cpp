@@ -8,6 +8,7 @@
 #include "game/economy/LStr.h"
 #include "game/economy/LogMag.h"
 #include "game/economy/MathHandle.h"
+#include "game/network/SensitiveWordHandle.h"
 #include "game/presentation/AudioHandle.h"
 #include "game/presentation/CameraHandle.h"
 #include "game/presentation/EffectHandle.h"
@@ -53,6 +54,10 @@ void ToolsManager::Init() {
   MH->Init();
   Str = std::make_unique<LStr>();
   Str->Init();
+  SWH = std::make_unique<SensitiveWordHandle>();
+  SWH->SetCom(Com);
+  SWH->SetMono(mono);
+  SWH->Init();
   PoolH = std::make_unique<PoolHandle>();
   PoolH->SetCom(Com);
   PoolH->Init();
@@ -282,6 +287,10 @@ engine::Vector3 ToolsManager::rtRoundLine(engine::Vector3 axis, engine::Vector3 
 }
 std::string ToolsManager::DateTime2String(const DateTime& d) { return MathHandle::DateTime2String(d); }
 DateTime ToolsManager::String2DateTime(const std::string& text) { return MathHandle::String2DateTime(text); }
+void ToolsManager::HasSensitiveWord(const std::string& str, std::function<void(bool)> action) {
+  if (SWH) SWH->HasSensitiveWord(str, std::move(action));
+}
+
 engine::Vector2 ToolsManager::GetPanelReferenceResolution() {
   return MH ? MH->PanelReferenceResolution : engine::Vector2{1080, 2248};
 }

@@ -30,6 +30,7 @@ class CameraHandle;
 class MathHandle;
 class LStr;
 class PoolHandle;
+class SensitiveWordHandle;
 
 class ToolsManager {
  public:
@@ -137,6 +138,9 @@ class ToolsManager {
   DateTime String2DateTime(const std::string& text);
   engine::Vector2 GetPanelReferenceResolution();
 
+  // Bad words: the callback hears true when the text holds one.
+  void HasSensitiveWord(const std::string& str, std::function<void(bool)> action);
+
   // The handlers.
   DelayHandle* GetDelayHandle() const { return DH.get(); }
   AudioHandle* GetAudioHandle() const { return AH.get(); }
@@ -146,6 +150,7 @@ class ToolsManager {
   PoolHandle* GetPoolHandle() const { return PoolH.get(); }
   PictureHandle* GetPictureHandle() const { return PH.get(); }
   LStr* GetStr() const { return Str.get(); }
+  SensitiveWordHandle* GetSensitiveWordHandle() const { return SWH.get(); }
 
  private:
   MainMono* Com = nullptr;
@@ -157,6 +162,7 @@ class ToolsManager {
   std::unique_ptr<CameraHandle> CaH;
   std::unique_ptr<MathHandle> MH;
   std::unique_ptr<LStr> Str;
+  std::unique_ptr<SensitiveWordHandle> SWH;
   std::unique_ptr<PoolHandle> PoolH;
   std::shared_ptr<float> numHolder_;
 };

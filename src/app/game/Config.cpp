@@ -1,0 +1,109 @@
+#include "Config.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "game/network/NetworkConfig.h"
+#include "game/resources/ToolsManager.h"
+
+namespace app {
+namespace {
+
+nlohmann::json Defaults() {
+  const game::NetworkConfig net;
+  const game::PlatformConfig host;
+  return {
+      {"gatewayBase", net.gatewayBase},
+      {"accountBase", net.accountBase},
+      {"bonusBase", net.bonusBase},
+      {"fileServerBase", net.fileServerBase},
+      {"bonusSigningPhrase", ""},
+      {"scrambleKey", game::ToolsManager::ScrambleKey},
+      {"fontPath", ""},
+      {"desktopHost",
+       {{"videoSeconds", host.videoSeconds},
+        {"adPlans", nlohmann::json::object()},
+        {"channel", host.channel},
+        {"privacyPolicyUrl", host.privacyPolicyUrl},
+        {"userAgreementUrl", host.userAgreementUrl},
+        {"feedbackUrl", host.feedbackUrl},
+        {"qusdkPath", host.qusdkPath}}},
+  };
+}
+
+template <typename T>
+void Read(const nlohmann::json& j, const char* key, T& into) {
+  const auto it = j.find(key);
+  if (it == j.end()) return;
+  try {
+    into = it->get<T>();
+  } catch (const nlohmann::json::exception&) {
+    engine::Log::Warning(std::string("configuration: ") + key + " has the wrong type; using its default");
+  }
+}
+
+}  // namespace
+
+std::filesystem::path DefaultConfigPath() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    return std::filesystem::path(xdg) / "skyperch" / "config.json";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return std::filesystem::path(home) / ".config" / "skyperch" / "config.json";
+  }
+  return "skyperch-config.json";
+}
+
+GameConfig LoadConfig(const std::filesystem::path& file) {
+  nlohmann::json doc = Defaults();
+  std::ifstream in(file);
+  if (in) {
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const nlohmann::json user = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (user.is_object()) {
+      doc.merge_patch(user);
+    } else {
+      engine::Log::Warning("configuration " + file.string() + " does not parse; using the defaults");
+    }
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream(file) << Defaults().dump(2) << '\n';
+  }
+
+  game::NetworkConfig& net = game::NetworkConfig::Current();
+  Read(doc, "gatewayBase", net.gatewayBase);
+  Read(doc, "accountBase", net.accountBase);
+  Read(doc, "bonusBase", net.bonusBase);
+  Read(doc, "fileServerBase", net.fileServerBase);
+  Read(doc, "bonusSigningPhrase", net.bonusKey);
+  // The phrase may also come from the environment, so it never has to sit in a file.
+  if (const char* env = std::getenv("SKYPERCH_BONUS_KEY"); env && *env) net.bonusKey = env;
+  std::string key = game::ToolsManager::ScrambleKey;
+  Read(doc, "scrambleKey", key);
+  if (key.size() == 4) {
+    game::ToolsManager::ScrambleKey = key;
+  } else {
+    engine::Log::Warning("configuration: scrambleKey must be 4 characters; using the default");
+  }
+
+  GameConfig out;
+  Read(doc, "fontPath", out.fontPath);
+  if (const auto host = doc.find("desktopHost"); host != doc.end() && host->is_object()) {
+    Read(*host, "videoSeconds", out.platform.videoSeconds);
+    Read(*host, "adPlans", out.platform.adPlans);
+    Read(*host, "channel", out.platform.channel);
+    Read(*host, "privacyPolicyUrl", out.platform.privacyPolicyUrl);
+    Read(*host, "userAgreementUrl", out.platform.userAgreementUrl);
+    Read(*host, "feedbackUrl", out.platform.feedbackUrl);
+    Read(*host, "qusdkPath", out.platform.qusdkPath);
+  }
+  return out;
+}
+
+}  // namespace app

@@ -1,0 +1,23 @@
+// The game's configuration file ($XDG_CONFIG_HOME/skyperch/config.json): server addresses,
+// the desktop host's settings, the scrambling key and the bonus signing phrase. A missing
+// file is written with the defaults so a player can find and edit it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "game/platform/PlatformConfig.h"
+
+namespace app {
+
+struct GameConfig {
+  game::PlatformConfig platform;
+  std::string fontPath;  // empty: the CJK font fontconfig finds
+};
+
+std::filesystem::path DefaultConfigPath();
+// Reads the file into the game's settings (network addresses, key, phrase) and returns the
+// rest. A file that does not parse is reported and the defaults are used.
+GameConfig LoadConfig(const std::filesystem::path& file);
+
+}  // namespace app

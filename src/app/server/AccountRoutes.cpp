@@ -1,0 +1,135 @@
+// The account and ranking server: login by source id, leaderboards by rank type, scores,
+// profile changes and the server-side word check. User ids travel as integers.
+#include <httplib.h>
+
+#include <algorithm>
+
+#include "app/server/RequestFields.h"
+#include "app/server/Routes.h"
+
+namespace server {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int64_t kMaxRows = 100;
+constexpr const char* kGame = "pbhqe";
+
+Board RankBoard(std::int64_t rankType) { return {kGame, "rank-" + std::to_string(rankType), ""}; }
+
+json RankJson(const RankRow& r) {
+  return {{"rank", r.rank},
+          {"user_id", r.player.id},
+          {"user_name", TextOrNull(r.player.name)},
+          {"user_sex", r.player.sex},
+          {"user_image", TextOrNull(r.player.image)},
+          {"rank_score", r.score}};
+}
+
+std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, httplib::Response& res) {
+  const std::int64_t id = f.RequiredInt("user_id");
+  if (!f.ok()) {
+    Reply(res, kBadRequest, f.problem(), nullptr);
+    return std::nullopt;
+  }
+  std::optional<Player> p = ctx.store.FindPlayer(Realm::Account, id);
+  if (!p) Reply(res, kUnknownUser, "unknown user", nullptr);
+  return p;
+}
+
+void Login(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  RequestFields f(req.body);
+  const std::string source = f.RequiredText("source");
+  const std::string sourceId = f.RequiredText("source_id");
+  const std::string game = f.RequiredText("game");
+  if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr);
+  if (sourceId.empty() || game.empty()) return Reply(res, kBadValue, "source_id and game must not be empty", nullptr);
+  std::optional<Player> p = ctx.store.Register(Realm::Account, source, sourceId, game, RandomNickName());
+  if (!p) return Reply(res, kStorageError, "cannot log in", nullptr);
+  const std::int64_t best = ctx.store.BestScore(Realm::Account, p->id);
+  Reply(res, kOk, "ok",
+        {{"user_id", p->id},
+         {"is_new", p->isNew},
+         {"user_name", TextOrNull(p->name)},
+         {"user_sex", p->sex},
+         {"user_phone", TextOrNull(p->phone)},
+         {"user_image", TextOrNull(p->image)},
+         {"user_level", 1},
+         {"user_gate_all", p->gateAll},
+         {"user_upgrade_exp", 0},
+         {"user_now_exp", p->exp},
+         {"user_gold", p->gold},
+         {"user_diamonds", p->diamonds},
+         {"user_props", TextOrNull(p->props)},
+         {"user_skins", TextOrNull(p->skins)},
+         {"max_score", best},
+         {"week_max_score", best},
+         {"daily_share_time", 0},
+         {"day_max_score", best}});
+}
+
+void Rank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  RequestFields f(req.body);
+  const std::int64_t start = f.RequiredInt("start_num");
+  const std::int64_t end = f.RequiredInt("end_num");
+  const std::int64_t type = f.RequiredInt("rank_type");
+  std::optional<Player> p = KnownPlayer(f, ctx, res);
+  if (!p) return;
+  // end_num is inclusive here: 0 to 99 is the top hundred.
+  if (start < 0 || end < start) return Reply(res, kBadValue, "bad range", nullptr);
+  const Board board = RankBoard(type);
+  const std::vector<RankRow> rows = ctx.store.Top(Realm::Account, board, start, std::min(end - start + 1, kMaxRows));
+  std::optional<RankRow> mine = ctx.store.OwnRank(Realm::Account, board, p->id);
+  if (!mine) return Reply(res, kStorageError, "cannot read rank", nullptr);
+  json all = json::array();
+  for (const RankRow& r : rows) all.push_back(RankJson(r));
+  Reply(res, kOk, "ok", {{"all_rank", std::move(all)}, {"my_rank", RankJson(*mine)}});
+}
+
+void Score(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  RequestFields f(req.body);
+  const std::int64_t type = f.RequiredInt("rank_type");
+  const std::int64_t score = f.RequiredInt("score");
+  std::optional<Player> p = KnownPlayer(f, ctx, res);
+  if (!p) return;
+  std::optional<std::int64_t> best = ctx.store.UploadScore(Realm::Account, RankBoard(type), p->id, score);
+  if (!best) return Reply(res, kStorageError, "cannot store score", nullptr);
+  Reply(res, kOk, "ok", std::to_string(*best));
+}
+
+void BaseInfo(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  RequestFields f(req.body);
+  ProfileChange c;
+  c.name = f.Text("user_name");
+  c.phone = f.Text("user_phone");
+  c.image = f.Text("user_image");
+  c.sex = f.Int("user_sex");
+  std::optional<Player> p = KnownPlayer(f, ctx, res);
+  if (!p) return;
+  if (c.name && (c.name->empty() || c.name->size() > kMaxNameBytes))
+    return Reply(res, kBadValue, "user_name must hold 1 to 96 bytes", nullptr);
+  if (c.sex && (*c.sex < 0 || *c.sex > 2)) return Reply(res, kBadValue, "user_sex must be 0, 1 or 2", nullptr);
+  if (!ctx.store.ChangeProfile(Realm::Account, p->id, c)) return Reply(res, kStorageError, "cannot store profile", nullptr);
+  Reply(res, kOk, "ok", "ok");
+}
+
+void WordsCheck(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  if (!req.has_param("text")) return Reply(res, kBadRequest, "text is missing", "");
+  const std::string text = req.get_param_value("text");
+  if (ctx.words.Contains(text)) return Reply(res, kSensitive, "sensitive word", "sensitive word");
+  Reply(res, kOk, "ok", "ok");
+}
+
+}  // namespace
+
+void AddAccountRoutes(httplib::Server& http, RouteContext& ctx) {
+  RouteContext* c = &ctx;
+  http.Post("/users/login_by_source_id_0", [c](const httplib::Request& q, httplib::Response& r) { Login(*c, q, r); });
+  http.Post("/rank/pbhqe", [c](const httplib::Request& q, httplib::Response& r) { Rank(*c, q, r); });
+  http.Post("/upload_game_score/pbhqe", [c](const httplib::Request& q, httplib::Response& r) { Score(*c, q, r); });
+  http.Post("/users/improve_user_baseI_info_0",
+            [c](const httplib::Request& q, httplib::Response& r) { BaseInfo(*c, q, r); });
+  http.Post("/common/words_check", [c](const httplib::Request& q, httplib::Response& r) { WordsCheck(*c, q, r); });
+}
+
+}  // namespace server

@@ -1,0 +1,159 @@
+// The mini-game gateway: register, leaderboard, score upload, profile changes and random
+// nicknames. User ids travel as decimal texts.
+#include <httplib.h>
+
+#include <algorithm>
+
+#include "app/server/RequestFields.h"
+#include "app/server/Routes.h"
+
+namespace server {
+namespace {
+
+using nlohmann::json;
+
+// The gateway answers at most this many rows per leaderboard request.
+constexpr std::int64_t kMaxRows = 100;
+
+json ProfileJson(const Player& p, std::int64_t best) {
+  return {{"sub_game_score", json::array()},
+          {"user_id", std::to_string(p.id)},
+          {"user_name", TextOrNull(p.name)},
+          {"user_sex", p.sex},
+          {"user_image", TextOrNull(p.image)},
+          {"user_exp", p.exp},
+          {"user_gold", p.gold},
+          {"user_diamonds", p.diamonds},
+          {"user_gate_all", p.gateAll},
+          {"max_score", best},
+          {"daily_share_time", 0},
+          {"user_props", TextOrNull(p.props)},
+          {"user_skins", TextOrNull(p.skins)},
+          {"week_max_score", best}};
+}
+
+json RankJson(const RankRow& r) {
+  return {{"rank", r.rank},
+          {"user_id", std::to_string(r.player.id)},
+          {"user_name", TextOrNull(r.player.name)},
+          {"user_sex", r.player.sex},
+          {"user_image", TextOrNull(r.player.image)},
+          {"user_gate_all", r.player.gateAll},
+          {"max_score", r.score},
+          {"every_day_max_score", r.score},
+          {"user_gold", r.player.gold},
+          {"user_exp", r.player.exp}};
+}
+
+// Reads user_id and checks the player exists; answers the failure itself.
+std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, httplib::Response& res) {
+  const std::string idText = f.RequiredText("user_id");
+  if (!f.ok()) {
+    Reply(res, kBadRequest, f.problem(), nullptr, &ctx);
+    return std::nullopt;
+  }
+  std::optional<std::int64_t> id = ParseUserId(idText);
+  std::optional<Player> p = id ? ctx.store.FindPlayer(Realm::Gateway, *id) : std::nullopt;
+  if (!p) Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
+  return p;
+}
+
+void Register(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  RequestFields f(req.body);
+  const std::string source = f.RequiredText("source");
+  const std::string sourceId = f.RequiredText("source_id");
+  const std::string game = f.RequiredText("game");
+  if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr, &ctx);
+  if (sourceId.empty() || game.empty()) return Reply(res, kBadValue, "source_id and game must not be empty", nullptr, &ctx);
+  std::optional<Player> p = ctx.store.Register(Realm::Gateway, source, sourceId, game, RandomNickName());
+  if (!p) return Reply(res, kStorageError, "cannot register", nullptr, &ctx);
+  Reply(res, kOk, "ok", ProfileJson(*p, ctx.store.BestScore(Realm::Gateway, p->id)), &ctx);
+}
+
+void GetRank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  RequestFields f(req.body);
+  Board board;
+  board.game = f.RequiredText("game");
+  board.season = f.RequiredText("season");
+  board.checkPoint = f.RequiredText("check_point");
+  const std::int64_t start = f.RequiredInt("start_num");
+  const std::int64_t end = f.RequiredInt("end_num");
+  f.Int("rank_type");
+  f.Text("sub_game");
+  std::optional<Player> p = KnownPlayer(f, ctx, res);
+  if (!p) return;
+  // end_num is exclusive here: 0 to 100 is the top hundred.
+  if (start < 0 || end <= start) return Reply(res, kBadValue, "bad range", nullptr, &ctx);
+  const std::vector<RankRow> rows = ctx.store.Top(Realm::Gateway, board, start, std::min(end - start, kMaxRows));
+  std::optional<RankRow> mine = ctx.store.OwnRank(Realm::Gateway, board, p->id);
+  if (!mine) return Reply(res, kStorageError, "cannot read rank", nullptr, &ctx);
+  json all = json::array();
+  for (const RankRow& r : rows) all.push_back(RankJson(r));
+  Reply(res, kOk, "ok", {{"my_rank", RankJson(*mine)}, {"all_rank", std::move(all)}}, &ctx);
+}
+
+void UploadGameData(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  RequestFields f(req.body);
+  Board board;
+  board.game = f.RequiredText("game");
+  board.season = f.RequiredText("season");
+  board.checkPoint = f.RequiredText("check_point");
+  const std::int64_t score = f.RequiredInt("check_point_score");
+  for (const char* key : {"user_exp", "user_gold", "user_diamonds", "max_score", "user_gate_count", "day_max_score"})
+    f.Int(key);
+  std::optional<Player> p = KnownPlayer(f, ctx, res);
+  if (!p) return;
+  std::optional<std::int64_t> best = ctx.store.UploadScore(Realm::Gateway, board, p->id, score);
+  if (!best) return Reply(res, kStorageError, "cannot store score", nullptr, &ctx);
+  Reply(res, kOk, "ok",
+        {{"user_level", 1},
+         {"user_upgrade_exp", 0},
+         {"user_now_exp", p->exp},
+         {"user_gold", p->gold},
+         {"user_diamonds", p->diamonds},
+         {"user_gate_all", p->gateAll},
+         {"max_score", *best},
+         {"week_max_score", *best},
+         {"day_max_score", *best}},
+        &ctx);
+}
+
+void ImproveUserInfo(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  RequestFields f(req.body);
+  ProfileChange c;
+  c.name = f.Text("user_name");
+  const std::optional<std::string> sex = f.Text("user_sex");
+  c.image = f.Text("user_image");
+  c.phone = f.Text("user_phone");
+  c.props = f.Text("user_props");
+  c.skins = f.Text("user_skins");
+  c.exp = f.Int("user_exp");
+  std::optional<Player> p = KnownPlayer(f, ctx, res);
+  if (!p) return;
+  if (sex) {
+    if (*sex != "0" && *sex != "1" && *sex != "2") return Reply(res, kBadValue, "user_sex must be 0, 1 or 2", nullptr, &ctx);
+    c.sex = *sex == "0" ? 0 : (*sex == "1" ? 1 : 2);
+  }
+  if (c.name && (c.name->empty() || c.name->size() > kMaxNameBytes))
+    return Reply(res, kBadValue, "user_name must hold 1 to 96 bytes", nullptr, &ctx);
+  std::optional<Player> changed = ctx.store.ChangeProfile(Realm::Gateway, p->id, c);
+  if (!changed) return Reply(res, kStorageError, "cannot store profile", nullptr, &ctx);
+  Reply(res, kOk, "ok", ProfileJson(*changed, ctx.store.BestScore(Realm::Gateway, p->id)), &ctx);
+}
+
+}  // namespace
+
+void AddGatewayRoutes(httplib::Server& http, RouteContext& ctx) {
+  RouteContext* c = &ctx;
+  http.Post("/mini/register", [c](const httplib::Request& q, httplib::Response& r) { Register(*c, q, r); });
+  http.Post("/mini/rank/get_rank", [c](const httplib::Request& q, httplib::Response& r) { GetRank(*c, q, r); });
+  http.Post("/mini/rank/upload_game_data",
+            [c](const httplib::Request& q, httplib::Response& r) { UploadGameData(*c, q, r); });
+  http.Post("/mini/improve_user_base_info",
+            [c](const httplib::Request& q, httplib::Response& r) { ImproveUserInfo(*c, q, r); });
+  http.Get("/tool/random/nick_name", [c](const httplib::Request&, httplib::Response& r) {
+    Reply(r, kOk, "ok", RandomNickName(), c);
+  });
+}
+
+}  // namespace server

@@ -1,0 +1,64 @@
+// skyperch-server's request handling: the gateway, account and bonus endpoints over one
+// SQLite store, and a static file tree for the file server. Runs on its own threads; tests
+// start it in-process on an ephemeral loopback port.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/server/ServerStore.h"
+#include "app/server/WordList.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace server {
+
+struct RouteContext;
+
+struct ServerSettings {
+  std::filesystem::path databaseFile;  // empty: in memory
+  std::filesystem::path filesDir;      // empty: no static files
+  // The bad-word list; empty: the file server's copy, else the game's shipped one.
+  std::filesystem::path wordListFile;
+  // The bonus signing phrase; empty: payouts are refused.
+  std::string bonusKey;
+};
+
+class ReferenceServer {
+ public:
+  explicit ReferenceServer(ServerSettings settings);
+  ~ReferenceServer();
+  ReferenceServer(const ReferenceServer&) = delete;
+  ReferenceServer& operator=(const ReferenceServer&) = delete;
+
+  // Binds host:port (0 picks a free port) and serves on a background thread. False with
+  // error() when the store cannot be opened or the address cannot be bound.
+  bool Start(const std::string& host = "127.0.0.1", int port = 0);
+  // The same in two steps, serving on the calling thread: Serve() returns after Stop()
+  // (which a signal handler may call).
+  bool Listen(const std::string& host, int port);
+  bool Serve();
+  void Stop();
+
+  int port() const { return port_; }
+  std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  const std::string& error() const { return error_; }
+  ServerStore& store() { return *store_; }
+
+ private:
+  ServerSettings settings_;
+  std::unique_ptr<ServerStore> store_;
+  WordList words_;
+  // Declared before the server: the handlers use it until the server is gone.
+  std::unique_ptr<RouteContext> routes_;
+  std::unique_ptr<httplib::Server> http_;
+  std::thread thread_;
+  int port_ = 0;
+  std::string error_;
+};
+
+}  // namespace server

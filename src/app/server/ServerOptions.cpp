@@ -1,0 +1,45 @@
+#include "app/server/ServerOptions.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace server {
+
+std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error) {
+  ServerOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a != "--port" && a != "--data-dir" && a != "--files") {
+      error = "unknown option: " + a;
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+      error = a + " needs a value";
+      return std::nullopt;
+    }
+    const std::string& v = args[++i];
+    if (a == "--port") {
+      int port = 0;
+      const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), port);
+      if (ec != std::errc{} || p != v.data() + v.size() || port < 0 || port > 65535) {
+        error = "--port needs a number from 0 to 65535, not " + v;
+        return std::nullopt;
+      }
+      o.port = port;
+    } else if (a == "--data-dir") {
+      o.dataDir = v;
+    } else {
+      o.filesDir = v;
+    }
+  }
+  return o;
+}
+
+std::filesystem::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "skyperch-server";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "skyperch-server";
+  return "skyperch-server-data";
+}
+
+}  // namespace server

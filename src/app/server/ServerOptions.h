@@ -1,0 +1,28 @@
+// The command line of skyperch-server: [--port N] [--data-dir DIR] [--files DIR]. The bonus
+// signing phrase is not an option (it would show in process lists); main reads it from the
+// environment variable SKYPERCH_BONUS_KEY.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+inline constexpr int kDefaultPort = 18080;
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  int port = kDefaultPort;
+  std::filesystem::path dataDir;   // empty: $XDG_DATA_HOME/skyperch-server
+  std::filesystem::path filesDir;  // empty: no static files beyond the bad-word list
+};
+
+// nullopt and a one-line error for anything it does not understand.
+std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error);
+
+// $XDG_DATA_HOME/skyperch-server, or ~/.local/share/skyperch-server.
+std::filesystem::path DefaultDataDir();
+
+}  // namespace server

@@ -1,0 +1,42 @@
+// skyperch-server: the game's reference services (gateway, account, bonus, file server) on
+// one loopback port.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/server/ReferenceServer.h"
+#include "app/server/ServerOptions.h"
+
+namespace {
+server::ReferenceServer* g_server = nullptr;
+void OnSignal(int) {
+  if (g_server) g_server->Stop();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const std::optional<server::ServerOptions> options =
+      server::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::cerr << "skyperch-server: " << error << " (usage: skyperch-server [--port N] [--data-dir DIR] [--files DIR])\n";
+    return 2;
+  }
+  server::ServerSettings settings;
+  const std::filesystem::path dataDir = options->dataDir.empty() ? server::DefaultDataDir() : options->dataDir;
+  settings.databaseFile = dataDir / "skyperch-server.sqlite";
+  settings.filesDir = options->filesDir;
+  if (const char* key = std::getenv("SKYPERCH_BONUS_KEY")) settings.bonusKey = key;
+  if (settings.bonusKey.empty()) std::cerr << "skyperch-server: SKYPERCH_BONUS_KEY is not set; bonus payouts are refused\n";
+
+  server::ReferenceServer srv(settings);
+  if (!srv.Listen(options->host, options->port)) {
+    std::cerr << "skyperch-server: " << srv.error() << "\n";
+    return 1;
+  }
+  g_server = &srv;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::cout << "skyperch-server listening on http://" << options->host << ":" << srv.port() << std::endl;
+  return srv.Serve() ? 0 : 1;
+}

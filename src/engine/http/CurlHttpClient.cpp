@@ -1,0 +1,284 @@
+#include "engine/http/CurlHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+namespace {
+
+void GlobalInitOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& form) {
+  std::string out;
+  CURL* esc = curl_easy_init();
+  for (const auto& [key, value] : form) {
+    if (!out.empty()) out += '&';
+    char* k = curl_easy_escape(esc, key.data(), static_cast<int>(key.size()));
+    char* v = curl_easy_escape(esc, value.data(), static_cast<int>(value.size()));
+    out += k ? k : "";
+    out += '=';
+    out += v ? v : "";
+    curl_free(k);
+    curl_free(v);
+  }
+  curl_easy_cleanup(esc);
+  return out;
+}
+
+// State that posted answers share with the client: an answer that reaches the main loop
+// after its request was cancelled, or after the client is gone, is dropped there.
+struct Delivery {
+  std::mutex mutex;
+  std::set<HttpClient::Id> inFlight;
+  std::set<HttpClient::Id> cancelled;
+  bool closed = false;
+};
+
+struct Transfer {
+  HttpClient::Id id = 0;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string body;
+  std::size_t limit = 0;
+  bool overflow = false;
+  bool isFile = false;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  HttpClient::Callback callback;
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headers) curl_slist_free_all(headers);
+  }
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (t->body.size() + n > t->limit) {
+    t->overflow = true;
+    return 0;  // makes curl end the transfer with a write error
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+}  // namespace
+
+struct CurlHttpClient::Impl {
+  struct Pending {
+    HttpClient::Id id;
+    HttpRequest request;
+    HttpClient::Callback callback;
+  };
+
+  MainLoop& loop;
+  CurlHttpOptions options;
+  CURLM* multi = nullptr;
+  std::shared_ptr<Delivery> delivery = std::make_shared<Delivery>();
+  std::atomic<HttpClient::Id> nextId{1};
+
+  std::mutex queueMutex;
+  std::vector<Pending> toAdd;
+  std::vector<HttpClient::Id> toCancel;
+  bool stop = false;
+
+  std::map<CURL*, std::unique_ptr<Transfer>> running;  // worker thread only
+  std::thread worker;
+
+  Impl(MainLoop& l, CurlHttpOptions o) : loop(l), options(o) {
+    GlobalInitOnce();
+    multi = curl_multi_init();
+    worker = std::thread([this] { Run(); });
+  }
+
+  ~Impl() {
+    {
+      std::lock_guard lock(queueMutex);
+      stop = true;
+    }
+    curl_multi_wakeup(multi);
+    worker.join();
+    {
+      std::lock_guard lock(delivery->mutex);
+      delivery->closed = true;
+    }
+    curl_multi_cleanup(multi);
+  }
+
+  std::unique_ptr<Transfer> Prepare(Pending& p) {
+    auto t = std::make_unique<Transfer>();
+    t->id = p.id;
+    t->limit = options.maxAnswerBytes;
+    t->callback = std::move(p.callback);
+    t->easy = curl_easy_init();
+    HttpRequest& r = p.request;
+    t->isFile = r.url.rfind("file:", 0) == 0;
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    // A server must never redirect the game to a local file.
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxAnswerBytes));
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+
+    std::string contentType = r.contentType;
+    if (r.method == "POST") {
+      std::string payload = r.body;
+      if (!r.form.empty()) {
+        payload = FormEncode(r.form);
+        contentType = "application/x-www-form-urlencoded";
+      }
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+      curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, payload.c_str());
+    } else if (r.method != "GET") {
+      curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+    }
+    if (!contentType.empty()) t->headers = curl_slist_append(t->headers, ("Content-Type: " + contentType).c_str());
+    for (const auto& [name, value] : r.headers) t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+    // No "Expect: 100-continue" round trip for larger bodies.
+    t->headers = curl_slist_append(t->headers, "Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    return t;
+  }
+
+  void Finish(Transfer& t, CURLcode code) {
+    HttpResponse response;
+    if (code == CURLE_OK) {
+      long status = 0;
+      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+      response.status = (t.isFile && status == 0) ? 200 : status;
+      response.body = std::move(t.body);
+    } else if (t.overflow || code == CURLE_FILESIZE_EXCEEDED) {
+      response.error = "answer larger than " + std::to_string(options.maxAnswerBytes) + " bytes";
+    } else {
+      response.error = t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(code));
+    }
+    Post(t.id, std::move(t.callback), std::move(response));
+  }
+
+  void Post(HttpClient::Id id, HttpClient::Callback callback, HttpResponse response) {
+    loop.Post([d = delivery, id, cb = std::move(callback), r = std::move(response)] {
+      {
+        std::lock_guard lock(d->mutex);
+        if (d->closed) return;
+        d->inFlight.erase(id);
+        if (d->cancelled.erase(id)) return;
+      }
+      if (cb) cb(r);
+    });
+  }
+
+  void Run() {
+    for (;;) {
+      std::vector<Pending> adds;
+      std::vector<HttpClient::Id> cancels;
+      {
+        std::lock_guard lock(queueMutex);
+        if (stop) break;
+        adds.swap(toAdd);
+        cancels.swap(toCancel);
+      }
+      for (Pending& p : adds) {
+        std::unique_ptr<Transfer> t = Prepare(p);
+        CURL* e = t->easy;
+        curl_multi_add_handle(multi, e);
+        running.emplace(e, std::move(t));
+      }
+      for (HttpClient::Id id : cancels) {
+        for (auto it = running.begin(); it != running.end(); ++it) {
+          if (it->second->id != id) continue;
+          curl_multi_remove_handle(multi, it->first);
+          running.erase(it);
+          // Ended before an answer was posted: nothing will come to clear its marks.
+          std::lock_guard lock(delivery->mutex);
+          delivery->inFlight.erase(id);
+          delivery->cancelled.erase(id);
+          break;
+        }
+      }
+      int active = 0;
+      curl_multi_perform(multi, &active);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* e = msg->easy_handle;
+        const CURLcode code = msg->data.result;
+        curl_multi_remove_handle(multi, e);
+        auto it = running.find(e);
+        if (it == running.end()) continue;
+        Finish(*it->second, code);
+        running.erase(it);
+      }
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& [e, t] : running) curl_multi_remove_handle(multi, e);
+    running.clear();
+  }
+};
+
+CurlHttpClient::CurlHttpClient(MainLoop& loop, CurlHttpOptions options)
+    : impl_(std::make_unique<Impl>(loop, options)) {}
+
+CurlHttpClient::~CurlHttpClient() = default;
+
+HttpClient::Id CurlHttpClient::Send(HttpRequest request, Callback callback) {
+  const Id id = impl_->nextId++;
+  {
+    std::lock_guard lock(impl_->delivery->mutex);
+    impl_->delivery->inFlight.insert(id);
+  }
+  {
+    std::lock_guard lock(impl_->queueMutex);
+    impl_->toAdd.push_back({id, std::move(request), std::move(callback)});
+  }
+  curl_multi_wakeup(impl_->multi);
+  return id;
+}
+
+std::size_t CurlHttpClient::InFlight() const {
+  std::lock_guard lock(impl_->delivery->mutex);
+  return impl_->delivery->inFlight.size();
+}
+
+void CurlHttpClient::Cancel(Id id) {
+  {
+    std::lock_guard lock(impl_->delivery->mutex);
+    // Only requests still owed an answer are remembered, so the set cannot grow forever.
+    if (!impl_->delivery->inFlight.count(id)) return;
+    impl_->delivery->cancelled.insert(id);
+  }
+  {
+    std::lock_guard lock(impl_->queueMutex);
+    impl_->toCancel.push_back(id);
+  }
+  curl_multi_wakeup(impl_->multi);
+}
+
+std::unique_ptr<HttpClient> MakeCurlHttpClient(MainLoop& loop) {
+  return std::make_unique<CurlHttpClient>(loop);
+}
+
+}  // namespace engine

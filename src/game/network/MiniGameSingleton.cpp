@@ -1,0 +1,210 @@
+#include "game/network/MiniGameSingleton.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/economy/LogMag.h"
+#include "game/network/NetMono.h"
+#include "game/network/NetworkConfig.h"
+#include "game/network/NetworkSeam.h"
+
+namespace game {
+namespace {
+
+std::unique_ptr<MiniGameSingleton>& Slot() {
+  static std::unique_ptr<MiniGameSingleton> instance;
+  return instance;
+}
+
+constexpr const char* kToast = "数据获取异常";
+
+// The shared failure path: the parse or code error, the toast and the failure text.
+void Fail(bool parsed, std::int64_t code, const char* parseError, const char* failureText) {
+  if (!parsed) engine::Log::Error(parseError);
+  else engine::Log::Error("Code:" + std::to_string(code));
+  NetworkSeam::ShowToast(kToast);
+  engine::Log::Info(failureText);
+}
+
+}  // namespace
+
+MiniGameSingleton& MiniGameSingleton::Instance() {
+  auto& slot = Slot();
+  if (!slot) {
+    slot = std::make_unique<MiniGameSingleton>();
+    slot->m_TestPath = NetworkConfig::Current().gatewayBase;
+  }
+  return *slot;
+}
+
+void MiniGameSingleton::ResetInstance() { Slot().reset(); }
+
+void MiniGameSingleton::SetMono(NetMono* m) {
+  mono = m;
+  if (!m) return;
+  source_id = CreateUnreal();
+  nick_name = "主角";
+}
+
+std::string MiniGameSingleton::CreateUnreal() {
+  engine::Engine& e = engine::Engine::Get();
+  const std::string stored = e.store().GetString("UnrealUid");
+  if (!stored.empty()) return stored;
+  std::string id = e.app().deviceUniqueIdentifier;
+  if (id.empty()) {
+    static const char* const kParts[] = {"Quz", "kk", "bd", "alki", "soie", "las", "sf", "f21a"};
+    for (const char* part : kParts) id += part + std::to_string(e.random().Range(10, 99));
+    id += "fas";
+  }
+  e.store().SetString("UnrealUid", id);
+  return id;
+}
+
+void MiniGameSingleton::SetSourceID(const std::string& id) {
+  source_id = id;
+  engine::Engine::Get().store().SetString("UnrealUid", id);
+}
+
+std::string MiniGameSingleton::GetSeason() {
+  const std::string platform = NetworkSeam::GetPlatformName();
+  return platform.empty() ? "01" : platform;
+}
+
+void MiniGameSingleton::BeginNetwordLogin() { MiniGameLogin(); }
+
+void MiniGameSingleton::MiniGameLogin() {
+  if (!mono) {
+    engine::Log::Info("__MiniGameLogin __WeChatTakeBonus mono is null");
+    return;
+  }
+  MiniRegisterStruct r;
+  r.source = source;
+  r.source_id = source_id;
+  r.game = game;
+  mono->PostData(m_TestPath + "/mini/register", ToJson(r),
+                 [](const std::string& text) { Instance().MiniGameLoginCallBackHandle(text); });
+}
+
+void MiniGameSingleton::MiniGameLoginCallBackHandle(const std::string& text) {
+  LogMag::Log(text);
+  const std::optional<MiniStruct> a = ParseMiniStruct(text);
+  if (!a) {
+    engine::Log::Error("__MiniGameLoginCallBackHandle 数据无法解析");
+    return;
+  }
+  if (a->code != 0) return;
+  const MiniLoginData& d = a->data;
+  user_Id = d.user_id.value_or("");
+  nick_name = d.user_name.value_or("");
+  user_sex = d.user_sex;
+  head_image = d.user_image;
+  user_exp = d.user_exp;
+  user_gold = d.user_gold;
+  user_diamonds = d.user_diamonds;
+  user_gate_all = d.user_gate_all;
+  max_score = d.max_score;
+  daily_share_time = d.daily_share_time;
+  user_props = d.user_props;
+  user_skins = d.user_skins;
+  week_max_score = d.week_max_score;
+}
+
+void MiniGameSingleton::RankRequest(std::int64_t start, std::int64_t end, GamePattern pattern,
+                                    const std::string& season, std::function<void(const MiniRankBackData&)> callback) {
+  if (!mono || user_Id.empty()) {
+    engine::Log::Info("RankingsSingleton __RankRequest mono is null user_Id:" + user_Id);
+    return;
+  }
+  MiniRankRequestData r;
+  r.user_id = user_Id;
+  r.start_num = start;
+  r.end_num = end;
+  r.game = game;
+  r.rank_type = 4;
+  r.season = season;
+  r.check_point = GamePatternName(pattern);
+  mono->PostData(m_TestPath + "/mini/rank/get_rank", ToJson(r), [callback](const std::string& text) {
+    const std::optional<MiniRankBackData> a = ParseMiniRankBackData(text);
+    if (!a || a->code != 0) {
+      Fail(a.has_value(), a ? a->code : 0, "__RankingsRequestCallBackHandle 数据无法解析", "__RankRequest 数据获取异常");
+      return;
+    }
+    if (callback) callback(*a);
+  });
+}
+
+void MiniGameSingleton::UploadRank(GamePattern pattern, std::int64_t score, const std::string& season,
+                                   std::function<void(const MiniUploadRank&)> callback) {
+  if (!mono || user_Id.empty()) return;
+  MiniUploadRankData r;
+  r.user_id = user_Id;
+  r.game = game;
+  r.season = season;
+  r.check_point = GamePatternName(pattern);
+  r.check_point_score = score;
+  mono->PostData(m_TestPath + "/mini/rank/upload_game_data", ToJson(r), [callback](const std::string& text) {
+    const std::optional<MiniUploadRank> a = ParseMiniUploadRank(text);
+    if (!a || a->code != 0) {
+      Fail(a.has_value(), a ? a->code : 0, "__UploadRankCallBackHandle 数据无法解析", "__UploadRank 数据获取异常");
+      return;
+    }
+    if (callback) callback(*a);
+  });
+}
+
+void MiniGameSingleton::ChangeInfo(NetworkChangeInf kind, const std::string& text,
+                                   std::function<void(const MiniChangeInfo&)> callback) {
+  if (!mono || user_Id.empty()) return;
+  MiniChangeInfoData r;
+  r.user_id = user_Id;
+  switch (kind) {
+    case NetworkChangeInf::Name: r.user_name = text; break;
+    case NetworkChangeInf::Props: r.user_props = text; break;
+    case NetworkChangeInf::Skins: r.user_skins = text; break;
+    case NetworkChangeInf::Picture: r.user_image = text; break;
+  }
+  ChangeInfoRequest(ToJson(r), std::move(callback));
+}
+
+void MiniGameSingleton::ChangeInfoExp(std::int64_t exp, std::function<void(const MiniChangeInfo&)> callback) {
+  if (!mono || user_Id.empty()) {
+    engine::Log::Info("RankingsSingleton __ChangeInfo mono is null user_Id:" + user_Id);
+    return;
+  }
+  MiniChangeInfoData2 r;
+  r.user_id = user_Id;
+  r.user_exp = exp;
+  mono->PostData(m_TestPath + "/mini/improve_user_base_info", ToJson(r), [callback](const std::string& text) {
+    const std::optional<MiniChangeInfo> a = ParseMiniChangeInfo(text);
+    if (!a || a->code != 0) {
+      Fail(a.has_value(), a ? a->code : 0, "__UploadRankCallBackHandle 数据无法解析", "__ChangeInfo 数据获取异常");
+      return;
+    }
+    if (callback) callback(*a);
+  });
+}
+
+void MiniGameSingleton::ChangeInfoRequest(const std::string& json, std::function<void(const MiniChangeInfo&)> callback) {
+  mono->PostData(m_TestPath + "/mini/improve_user_base_info", json, [callback](const std::string& text) {
+    engine::Log::Info("开始请求__ChangeInfo返回内容:" + text);
+    const std::optional<MiniChangeInfo> a = ParseMiniChangeInfo(text);
+    if (!a || a->code != 0) {
+      Fail(a.has_value(), a ? a->code : 0, "__UploadRankCallBackHandle 数据无法解析", "__ChangeInfo 数据获取异常");
+      return;
+    }
+    if (callback) callback(*a);
+  });
+}
+
+void MiniGameSingleton::GetRandomName(std::function<void(const std::string&)> callback) {
+  if (!mono || !callback) return;
+  mono->GetData(m_TestPath + "/tool/random/nick_name", [callback](const std::string& text) {
+    const std::optional<MiniGetRandomName> a = ParseMiniGetRandomName(text);
+    if (!a || a->code != 0) {
+      Fail(a.has_value(), a ? a->code : 0, "__RandomCallBackHandle 数据无法解析", "__ChangeInfo 数据获取异常");
+      return;
+    }
+    callback(a->data.value_or(""));
+  });
+}
+
+}  // namespace game

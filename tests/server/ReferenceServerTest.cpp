@@ -1,0 +1,325 @@
+// The reference services in-process on a loopback port: each endpoint's answers, the
+// leaderboard order and own rank, texts kept exactly, bad requests answered with a code,
+// the signed payouts, the static files, and storage that survives a restart.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <nlohmann/json.hpp>
+
+#include "app/server/ReferenceServer.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr const char* kGame = "Skyperch20220928";
+
+std::string Md5Hex(const std::string& text) {
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(text.data(), text.size(), d, &n, EVP_md5(), nullptr);
+  std::string out;
+  for (unsigned int i = 0; i < n; ++i) {
+    static const char* hex = "0123456789abcdef";
+    out += hex[d[i] >> 4];
+    out += hex[d[i] & 15];
+  }
+  return out;
+}
+
+class ReferenceServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartServer(); }
+
+  void StartServer(server::ServerSettings settings = {}) {
+    if (settings.bonusKey.empty()) settings.bonusKey = "test-phrase-of-28-characters";
+    srv = std::make_unique<server::ReferenceServer>(settings);
+    ASSERT_TRUE(srv->Start()) << srv->error();
+    client = std::make_unique<httplib::Client>("127.0.0.1", srv->port());
+  }
+
+  json PostRaw(const std::string& path, const std::string& body) {
+    auto res = client->Post(path.c_str(), body, "application/json;charset=utf-8");
+    EXPECT_TRUE(res);
+    if (!res) return json();
+    EXPECT_EQ(res->status, 200) << path;
+    return json::parse(res->body, nullptr, false);
+  }
+  json Post(const std::string& path, const json& body) { return PostRaw(path, body.dump()); }
+  json Get(const std::string& path) {
+    auto res = client->Get(path.c_str());
+    EXPECT_TRUE(res);
+    return res ? json::parse(res->body, nullptr, false) : json();
+  }
+
+  std::string Register(const std::string& device) {
+    const json a = Post("/mini/register", {{"source", "android"}, {"source_id", device}, {"game", kGame}});
+    EXPECT_EQ(a["code"], 0);
+    return a["data"]["user_id"].get<std::string>();
+  }
+  json Upload(const std::string& id, long long score, const std::string& season = "01") {
+    return Post("/mini/rank/upload_game_data", {{"user_id", id},
+                                                {"game", kGame},
+                                                {"sub_game", nullptr},
+                                                {"season", season},
+                                                {"check_point", "Default"},
+                                                {"check_point_score", score},
+                                                {"user_exp", 0}});
+  }
+  json Rank(const std::string& id, int start = 0, int end = 100, const std::string& season = "01") {
+    return Post("/mini/rank/get_rank", {{"user_id", id},
+                                        {"start_num", start},
+                                        {"end_num", end},
+                                        {"game", kGame},
+                                        {"rank_type", 4},
+                                        {"season", season},
+                                        {"sub_game", nullptr},
+                                        {"check_point", "Default"}});
+  }
+  long long AccountLogin(const std::string& device) {
+    const json a = Post("/users/login_by_source_id_0", {{"source", "android"}, {"source_id", device}, {"game", "pbhqe"}});
+    EXPECT_EQ(a["code"], 0);
+    return a["data"]["user_id"].get<long long>();
+  }
+
+  std::unique_ptr<server::ReferenceServer> srv;
+  std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(ReferenceServerTest, RegisterIsStablePerDevice) {
+  const json first = Post("/mini/register", {{"source", "android"}, {"source_id", "dev-a"}, {"game", kGame}});
+  ASSERT_EQ(first["code"], 0);
+  EXPECT_FALSE(first["data"]["user_name"].get<std::string>().empty());
+  EXPECT_TRUE(first["data"]["user_props"].is_null());
+  EXPECT_TRUE(first["data"]["sub_game_score"].is_array());
+  EXPECT_TRUE(first.contains("request_id"));
+  EXPECT_EQ(Register("dev-a"), first["data"]["user_id"]);
+  EXPECT_NE(Register("dev-b"), first["data"]["user_id"]);
+}
+
+TEST_F(ReferenceServerTest, LeaderboardOrdersByBestScoreWithOwnRank) {
+  const std::string a = Register("a"), b = Register("b"), c = Register("c"), d = Register("d");
+  Upload(a, 50);
+  Upload(b, 90);
+  Upload(c, 50);
+  EXPECT_EQ(Upload(a, 10)["data"]["max_score"], 50);  // a lower score keeps the best
+  Upload(b, 70, "02");                                // another season is another board
+
+  const json r = Rank(c);
+  ASSERT_EQ(r["code"], 0);
+  const json& all = r["data"]["all_rank"];
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0]["user_id"], b);
+  EXPECT_EQ(all[0]["max_score"], 90);
+  EXPECT_EQ(all[1]["user_id"], a);  // equal scores: the older player first
+  EXPECT_EQ(all[2]["user_id"], c);
+  EXPECT_EQ(all[2]["rank"], 3);
+  EXPECT_EQ(r["data"]["my_rank"]["rank"], 3);
+  EXPECT_EQ(r["data"]["my_rank"]["max_score"], 50);
+
+  const json none = Rank(d);
+  EXPECT_EQ(none["data"]["my_rank"]["rank"], 0);
+  EXPECT_EQ(Rank(b, 0, 100, "02")["data"]["all_rank"].size(), 1u);
+  EXPECT_EQ(Rank(b, 1, 2)["data"]["all_rank"][0]["user_id"], a);
+}
+
+TEST_F(ReferenceServerTest, LeaderboardAnswersAtMostOneHundredRows) {
+  ASSERT_TRUE(srv->store().SeedScores(server::Realm::Gateway, {kGame, "01", "Default"}, 150, 7));
+  const std::string me = Register("me");
+  Upload(me, 20'000'000);
+  const json r = Rank(me, 0, 100);
+  ASSERT_EQ(r["data"]["all_rank"].size(), 100u);
+  EXPECT_EQ(r["data"]["all_rank"][0]["user_id"], me);
+  for (std::size_t i = 1; i < 100; ++i)
+    EXPECT_GE(r["data"]["all_rank"][i - 1]["max_score"], r["data"]["all_rank"][i]["max_score"]);
+  EXPECT_EQ(Rank(me, 0, 1000)["data"]["all_rank"].size(), 100u);
+  EXPECT_EQ(Rank(me, 140, 1000)["data"]["all_rank"].size(), 11u);
+}
+
+TEST(ServerStoreRanks, OwnRankAgreesWithTheOrderedBoard) {
+  server::ServerStore store("");
+  const server::Board board{kGame, "01", "Default"};
+  ASSERT_TRUE(store.SeedScores(server::Realm::Gateway, board, 200, 11));
+  std::mt19937 random(5);
+  // Uploads before and after the rank index exists, with ties and lower scores.
+  for (int i = 0; i < 400; ++i) {
+    if (i == 200) store.OwnRank(server::Realm::Gateway, board, 1);
+    const std::int64_t id = 1 + random() % 200;
+    store.UploadScore(server::Realm::Gateway, board, id, random() % 3 == 0 ? 5'000'000 : random() % 12'000'000);
+  }
+  const std::vector<server::RankRow> all = store.Top(server::Realm::Gateway, board, 0, 1000);
+  ASSERT_EQ(all.size(), 200u);
+  for (const server::RankRow& row : all) {
+    const std::optional<server::RankRow> mine = store.OwnRank(server::Realm::Gateway, board, row.player.id);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->rank, row.rank) << row.player.id;
+    EXPECT_EQ(mine->score, row.score);
+  }
+}
+
+TEST_F(ReferenceServerTest, TextsAreStoredAndReturnedExactly) {
+  const std::string id = Register("unicode");
+  const std::string names[] = {"砖匠🧱 \"引号\"", "'); DROP TABLE players;--", "tab\there\\n", "\u00e9\u0301"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const json a = Post("/mini/improve_user_base_info", {{"user_id", id},       {"user_name", name}, {"user_sex", nullptr},
+                                                         {"user_image", nullptr}, {"user_phone", nullptr},
+                                                         {"user_props", nullptr}, {"user_skins", nullptr}});
+    ASSERT_EQ(a["code"], 0);
+    EXPECT_EQ(a["data"]["user_name"], name);
+    Upload(id, 5);
+    EXPECT_EQ(Rank(id)["data"]["all_rank"][0]["user_name"], name);
+  }
+  // Fields sent as null are left as they were.
+  const json img = Post("/mini/improve_user_base_info", {{"user_id", id}, {"user_image", "7"}});
+  EXPECT_EQ(img["data"]["user_name"], names[3]);
+  EXPECT_EQ(img["data"]["user_image"], "7");
+}
+
+TEST_F(ReferenceServerTest, BadRequestsGetANonZeroCode) {
+  const std::string id = Register("bad");
+  struct Case {
+    const char* path;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"/mini/register", "not json"},
+      {"/mini/register", "[1,2]"},
+      {"/mini/register", R"({"source":"android","game":"g"})"},
+      {"/mini/register", R"({"source":"android","source_id":7,"game":"g"})"},
+      {"/mini/register", R"({"source":"android","source_id":"x","ga)"},
+      {"/mini/rank/upload_game_data", R"({"user_id":")" + id + R"(","game":"g","season":"01","check_point":"Default"})"},
+      {"/mini/rank/upload_game_data",
+       R"({"user_id":")" + id + R"(","game":"g","season":"01","check_point":"Default","check_point_score":"9"})"},
+      {"/mini/rank/upload_game_data",
+       R"({"user_id":"0011","game":"g","season":"01","check_point":"Default","check_point_score":9})"},
+      {"/mini/rank/get_rank", R"({"user_id":)" + id + R"(,"start_num":0,"end_num":100,"game":"g","season":"01","check_point":"D"})"},
+      {"/mini/rank/get_rank",
+       R"({"user_id":")" + id + R"(","start_num":5,"end_num":1,"game":"g","season":"01","check_point":"D"})"},
+      {"/mini/improve_user_base_info", R"({"user_id":")" + id + R"(","user_name":""})"},
+      {"/mini/improve_user_base_info", R"({"user_id":")" + id + R"(","user_exp":1.5})"},
+      {"/users/login_by_source_id_0", "{}"},
+      {"/rank/pbhqe", R"({"user_id":"1","start_num":0,"end_num":99,"rank_type":0})"},
+      {"/upload_game_score/pbhqe", R"({"user_id":999,"rank_type":0,"score":1})"},
+      {"/api/wechat/take_bonus", R"({"user_id":1,"amount":1,"sign":"x"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.body);
+    const json a = PostRaw(c.path, c.body);
+    ASSERT_TRUE(a.is_object());
+    EXPECT_NE(a["code"], 0);
+  }
+  EXPECT_EQ(Rank(id)["code"], 0);  // still serving
+}
+
+TEST_F(ReferenceServerTest, AccountServerLoginRankScoreAndProfile) {
+  const long long a = AccountLogin("acc-a");
+  const long long b = AccountLogin("acc-b");
+  EXPECT_EQ(AccountLogin("acc-a"), a);
+  EXPECT_EQ(Post("/upload_game_score/pbhqe", {{"user_id", a}, {"rank_type", 0}, {"score", 30}})["code"], 0);
+  EXPECT_EQ(Post("/upload_game_score/pbhqe", {{"user_id", b}, {"rank_type", 0}, {"score", 40}})["code"], 0);
+  Post("/upload_game_score/pbhqe", {{"user_id", a}, {"rank_type", 1}, {"score", 99}});
+  const json base = Post("/users/improve_user_baseI_info_0",
+                         {{"user_id", a}, {"user_name", "长颈鹿"}, {"user_phone", nullptr}, {"user_image", "3"}, {"user_sex", 0}});
+  EXPECT_EQ(base["code"], 0);
+
+  const json r = Post("/rank/pbhqe", {{"user_id", a}, {"start_num", 0}, {"end_num", 99}, {"rank_type", 0}});
+  ASSERT_EQ(r["code"], 0);
+  ASSERT_EQ(r["data"]["all_rank"].size(), 2u);
+  EXPECT_EQ(r["data"]["all_rank"][0]["user_id"], b);
+  EXPECT_EQ(r["data"]["all_rank"][1]["user_name"], "长颈鹿");
+  EXPECT_EQ(r["data"]["all_rank"][1]["rank_score"], 30);
+  EXPECT_EQ(r["data"]["my_rank"]["rank"], 2);
+  const json login = Post("/users/login_by_source_id_0", {{"source", "android"}, {"source_id", "acc-a"}, {"game", "pbhqe"}});
+  EXPECT_EQ(login["data"]["user_name"], "长颈鹿");
+  EXPECT_EQ(login["data"]["is_new"], false);
+}
+
+TEST_F(ReferenceServerTest, WordCheckUsesTheListIgnoringCaseAndSpaces) {
+  struct Case {
+    const char* text;
+    int code;
+  };
+  const Case cases[] = {{"shit", 1001}, {"xSHiTy", 1001}, {"s h i t", 1001}, {"傻 逼", 1001}, {"砖匠", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto res = client->Post("/common/words_check", httplib::Params{{"text", c.text}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(json::parse(res->body)["code"], c.code);
+  }
+}
+
+TEST_F(ReferenceServerTest, PayoutsNeedTheRightSignature) {
+  const long long id = AccountLogin("bonus");
+  const json msg = Get("/login/get_wx_login_user_msg?user_id=" + std::to_string(id));
+  ASSERT_EQ(msg["code"], 0);
+  EXPECT_EQ(msg["data"]["user_id"], std::to_string(id));
+  EXPECT_EQ(msg["data"]["total_amount"], 0);
+
+  const std::string good = Md5Hex("30" + std::to_string(id) + "test-phrase-of-28-characters");
+  const json bad = Post("/api/wechat/take_bonus", {{"user_id", id}, {"amount", 30}, {"sign", Md5Hex("30")}, {"is_open", true}});
+  EXPECT_EQ(bad["code"], 4);
+  const json other = Post("/api/wechat/take_bonus", {{"user_id", id}, {"amount", 31}, {"sign", good}, {"is_open", true}});
+  EXPECT_EQ(other["code"], 4);  // a signature is for one amount only
+  const json ok = Post("/api/wechat/take_bonus", {{"user_id", id}, {"amount", 30}, {"sign", good}, {"is_open", true}});
+  ASSERT_EQ(ok["code"], 0);
+  EXPECT_EQ(ok["data"]["total_amount"], 30);
+  const json del = Get("/api/wechat/take_bonus/delete?userId=" + std::to_string(id));
+  EXPECT_EQ(del["code"], 0);
+  EXPECT_EQ(del["data"]["total_amount"], 0);
+  EXPECT_NE(Get("/login/get_wx_login_user_msg?user_id=abc")["code"], 0);
+}
+
+TEST_F(ReferenceServerTest, PayoutsAreRefusedWithoutAPhrase) {
+  server::ServerSettings s;
+  srv.reset();
+  srv = std::make_unique<server::ReferenceServer>(s);
+  ASSERT_TRUE(srv->Start());
+  client = std::make_unique<httplib::Client>("127.0.0.1", srv->port());
+  const long long id = AccountLogin("nokey");
+  const json a = Post("/api/wechat/take_bonus", {{"user_id", id}, {"amount", 1}, {"sign", Md5Hex("1" + std::to_string(id))}, {"is_open", false}});
+  EXPECT_EQ(a["code"], 5);
+}
+
+TEST_F(ReferenceServerTest, ServesTheFileTreeAndTheWordList) {
+  const fs::path dir = fs::temp_directory_path() / ("skyperch_files_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Linux");
+  std::ofstream(dir / "Version.txt") << "1.0.3";
+  std::ofstream(dir / "Linux" / "pack.bin") << "PACK";
+  server::ServerSettings s;
+  s.filesDir = dir;
+  srv.reset();
+  StartServer(s);
+  EXPECT_EQ(client->Get("/Version.txt")->body, "1.0.3");
+  EXPECT_EQ(client->Get("/Linux/pack.bin")->body, "PACK");
+  EXPECT_EQ(client->Get("/../etc/passwd")->status, 404);
+  EXPECT_EQ(client->Get("/Linux/missing")->status, 404);
+  // No copy in the tree: the shipped list is served.
+  auto list = client->Get("/proj_smallgame/game_common/badword.txt");
+  EXPECT_EQ(list->status, 200);
+  EXPECT_NE(list->body.find("傻逼"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+TEST_F(ReferenceServerTest, ScoresSurviveARestart) {
+  const fs::path dir = fs::temp_directory_path() / ("skyperch_db_" + std::to_string(::getpid()));
+  server::ServerSettings s;
+  s.databaseFile = dir / "db.sqlite";
+  srv.reset();
+  StartServer(s);
+  const std::string id = Register("keep");
+  Upload(id, 77);
+  srv.reset();
+  StartServer(s);
+  EXPECT_EQ(Register("keep"), id);
+  EXPECT_EQ(Rank(id)["data"]["my_rank"]["max_score"], 77);
+  srv.reset();
+  fs::remove_all(dir);
+}
+
+}  // namespace
