@@ -21,7 +21,8 @@ bool ParseInt(const std::string& s, T& out) {
 
 const char* Usage() {
   return "usage: skyperch [--headless --seconds N] [--data-dir DIR] [--set KEY=VALUE|KEY=s:TEXT ...]\n"
-         "                [--report FILE|-] [--seed N] [--server URL] [--config FILE] [--debug] [--verbose]";
+         "                [--report FILE|-] [--seed N] [--server URL] [--config FILE] [--debug] [--verbose]\n"
+         "                [--screenshot FILE.png [--after SECONDS]] [--fps-report]";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -57,6 +58,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       if (!value(cl.reportPath)) return std::nullopt;
     } else if (arg == "--server") {
       if (!value(cl.server)) return std::nullopt;
+    } else if (arg == "--screenshot") {
+      if (!value(cl.screenshotPath)) return std::nullopt;
+    } else if (arg == "--after") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, cl.after) || cl.after < 0) {
+        error = "--after wants a non-negative number of seconds, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (arg == "--fps-report") {
+      cl.fpsReport = true;
     } else if (arg == "--config") {
       if (!value(cl.configPath)) return std::nullopt;
     } else if (arg == "--seed") {

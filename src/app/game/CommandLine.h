@@ -22,6 +22,9 @@ struct CommandLine {
   bool verbose = false;
   std::string server;
   std::string configPath;
+  std::string screenshotPath;  // windowed: write the frame after `after` game seconds and exit
+  double after = 0;
+  bool fpsReport = false;
   bool help = false;
 };
 

@@ -1,5 +1,6 @@
 // The game executable: the windowed game, or a headless run of N game seconds.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,9 @@
 #include "HeadlessReport.h"
 #include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
+#ifdef SKYPERCH_HAS_WINDOW
+#include "engine/device/Window.h"
+#endif
 #include "game/core/GameSession.h"
 #include "game/network/NetworkConfig.h"
 #include "game/platform/PlatformSetup.h"
@@ -88,6 +92,71 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
   return 0;
 }
 
+#ifdef SKYPERCH_HAS_WINDOW
+std::string Stamp() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// The windowed game. With --screenshot it renders offscreen when there is no display,
+// steps exact 1/60 s frames (so it reaches the same state as a headless run of the same
+// seed), draws only the last frame and writes it.
+int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engine::EngineOptions options) {
+  const bool capture = !cl.screenshotPath.empty();
+  options.headless = false;
+  if (!capture) options.clock = std::make_unique<engine::SteadyClock>();
+  game::GameOptions go = SessionOptions(cl, config);
+  if (capture) go.platform.videoSeconds = 0;
+  game::GameSession session(std::move(options), go);
+  engine::Engine& e = session.engine();
+
+  engine::device::WindowOptions wo;
+  wo.fontPath = config.fontPath;
+  wo.offscreen = capture && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  wo.vsync = !capture;
+  const auto devices = engine::device::OpenWindow(e, wo);
+  if (!devices) {
+    std::fprintf(stderr, "skyperch: no display to open a window on; run with --headless --seconds N\n");
+    return 1;
+  }
+  session.LoadMainScene();
+  const auto started = std::chrono::steady_clock::now();
+  bool firstFrameTimed = false;
+  if (capture) {
+    const int frames = static_cast<int>(std::llround(cl.after * 60.0));
+    e.SetRenderingEnabled(false);
+    for (int i = 0; i < frames && !e.app().quitRequested; ++i) e.StepFrame();
+    e.SetRenderingEnabled(true);
+    e.StepFrame();
+    const bool ok = devices->SaveScreenshot(e.scene(), cl.screenshotPath);
+    if (!ok) {
+      std::fprintf(stderr, "skyperch: cannot write %s\n", cl.screenshotPath.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  while (!e.app().quitRequested) {
+    e.RunFrame();
+    if (!firstFrameTimed) {
+      firstFrameTimed = true;
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      engine::Log::Info("first frame drawn after " + std::to_string(static_cast<int>(ms)) + " ms");
+    }
+    if (e.input().GetKeyDown(engine::KeyCode::F12)) {
+      const auto file = e.app().persistentDataPath / ("screenshot-" + Stamp() + ".png");
+      if (devices->SaveScreenshot(e.scene(), file)) engine::Log::Info("screenshot " + file.string());
+    }
+  }
+  if (cl.fpsReport) {
+    const engine::device::FrameStats st = devices->Stats();
+    std::printf("median frame %.2f ms (%.1f fps), median render %.2f ms, %d draw calls, %d instances\n",
+                st.medianFrameMs, st.medianFrameMs > 0 ? 1000.0 / st.medianFrameMs : 0.0, st.medianRenderMs,
+                st.drawCalls, st.instances);
+  }
+  return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +186,10 @@ int main(int argc, char** argv) {
   if (!cl->server.empty()) game::NetworkConfig::Current().SetAll(cl->server);
 
   if (cl->headless) return RunHeadless(*cl, config, std::move(options));
+#ifdef SKYPERCH_HAS_WINDOW
+  return RunWindowed(*cl, config, std::move(options));
+#else
   std::fprintf(stderr, "skyperch: this build has no window; run with --headless --seconds N\n");
   return 1;
+#endif
 }

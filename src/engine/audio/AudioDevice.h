@@ -1,5 +1,6 @@
 // The seam for sound output: called once per frame to mix what the audio sources play.
-// The null device keeps the sources' bookkeeping and outputs nothing.
+// Every device advances the sources' bookkeeping the same way; the null device outputs
+// nothing.
 #pragma once
 
 namespace engine {
@@ -14,7 +15,7 @@ class AudioDevice {
 
 class NullAudioDevice final : public AudioDevice {
  public:
-  void Update(Scene&, float) override {}
+  void Update(Scene& scene, float unscaledDeltaTime) override;
 };
 
 }  // namespace engine

@@ -122,7 +122,7 @@ void Engine::RunFrame() {
   tweens_->Step(dt, realDt);
   scene_->RunLateUpdate();
   audio_->Update(*scene_, realDt);
-  renderer_->Render(*scene_);
+  if (renderingEnabled_) renderer_->Render(*scene_);
   scene_->FlushDestroyed();
   input_.EndFrame();
   ++time_.frameCount;

@@ -69,6 +69,8 @@ class Engine {
   void SetInputSource(std::unique_ptr<InputSource> source);
   void SetPhysics(std::unique_ptr<PhysicsSystem> physics);
   Renderer& renderer() { return *renderer_; }
+  // Frames still run with drawing off (fast-forwarding a windowed run to a moment).
+  void SetRenderingEnabled(bool on) { renderingEnabled_ = on; }
   AudioDevice& audio() { return *audio_; }
   PhysicsSystem* physics() { return physics_.get(); }
 
@@ -109,6 +111,7 @@ class Engine {
   std::string activeScene_;
   std::string pendingScene_;
   bool inFrame_ = false;
+  bool renderingEnabled_ = true;
   double lastNow_ = 0;
   double fixedAccumulator_ = 0;
   Engine* previous_;

@@ -1,10 +1,15 @@
-// Draws a built-in mesh ("Box", "Quad") with a material. The material is shared with the
-// template until a caller asks for its own copy with GetMaterial().
+// Draws a built-in mesh ("Box", "Quad", "Plane", "Sphere") with a material. The material is
+// shared with the template until a caller asks for its own copy with GetMaterial().
+// Renderers sharing mesh, shader, texture and tiling are drawn together as one instanced
+// batch, whatever their colours.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/render/ActiveList.h"
+#include "engine/render/Mesh.h"
 #include "engine/resources/Assets.h"
 #include "engine/scene/Component.h"
 
@@ -13,11 +18,14 @@ namespace engine {
 class MeshRenderer final : public ComponentOf<MeshRenderer> {
  public:
   MeshRenderer() = default;
+  ~MeshRenderer() override { ActiveList<MeshRenderer>::Remove(this); }
 
   std::string mesh = "Box";
   bool castShadows = true;
 
   std::shared_ptr<const Material> sharedMaterial() const { return material_ ? material_ : shared_; }
+  // The material in use without touching its reference count (the per-frame path).
+  const Material* material() const { return material_ ? material_.get() : shared_.get(); }
   void SetSharedMaterial(std::shared_ptr<const Material> m) {
     shared_ = std::move(m);
     material_.reset();
@@ -32,9 +40,25 @@ class MeshRenderer final : public ComponentOf<MeshRenderer> {
     shared_ = o.sharedMaterial();
   }
 
+  void OnEnable() override { ActiveList<MeshRenderer>::Add(this); }
+  void OnDisable() override { ActiveList<MeshRenderer>::Remove(this); }
+
+  // World placement cached against the transform's version, for the draw-list builder.
+  struct Placement {
+    std::uint32_t version = UINT32_MAX;
+    MeshKind kind = MeshKind::Box;
+    std::string meshName;
+    Matrix4 world;
+    Bounds bounds;
+  };
+  const Placement& placement();
+
  private:
+  friend class ActiveList<MeshRenderer>;
   std::shared_ptr<const Material> shared_;
   std::shared_ptr<Material> material_;
+  Placement placement_;
+  std::size_t activeIndex_ = ActiveList<MeshRenderer>::kNone;
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
+#include "engine/resources/Png.h"
+#include "engine/ui/Image.h"
 #include "game/core/MainManager.h"
 #include "game/core/PlatformSeam.h"
 #include "game/economy/DataManager.h"
@@ -169,8 +171,73 @@ void MainMono::GetText(const std::string& str, std::function<void(const std::str
   });
 }
 
-void MainMono::ReadPictrue(int, engine::GameObject*) {}
+namespace {
 
-void MainMono::ReadWinPictrue(engine::GameObject*) {}
+void ShowIn(engine::GameObject* raw, std::shared_ptr<engine::Texture> picture) {
+  if (!raw) return;
+  if (auto* image = raw->GetComponent<engine::Image>()) image->texture = std::move(picture);
+}
+
+}  // namespace
+
+void MainMono::ReadPictrue(int index, engine::GameObject* raw) {
+  if (index <= 36) {
+    auto picture = engine::Engine::Get().resources().LoadTexture("LobbyPicture/house" + std::to_string(index));
+    const bool found = picture != nullptr;
+    ShowIn(raw, std::move(picture));
+    if (found) return;
+  }
+  const std::string file = engine::Engine::Get().app().persistentDataPath.string() + "/House" + std::to_string(index) + ".jpg";
+  ReadPictureFile("file:///" + file, raw);
+}
+
+void MainMono::ReadWinPictrue(engine::GameObject* raw) {
+  ReadPictureFile("file:///" + engine::Engine::Get().app().persistentDataPath.string() + "/Win.jpg", raw);
+}
+
+void MainMono::ReadPictureFile(const std::string& url, engine::GameObject* raw) {
+  engine::HttpRequest req;
+  req.url = url;
+  const engine::GameObjectRef self(&gameObject());
+  const engine::GameObjectRef target(raw);
+  engine::Engine::Get().http().Send(std::move(req), [self, target](const engine::HttpResponse& r) {
+    if (!self || !target) return;
+    // Our picture files are PNG whatever their name says; a failed or broken one shows the
+    // fallback picture.
+    auto picture = r.ok() && r.status == 200 ? engine::png::Decode(r.body) : nullptr;
+    if (!picture) picture = engine::Engine::Get().resources().LoadTexture("Default/6666667");
+    ShowIn(target.Get(), std::move(picture));
+  });
+}
+
+void MainMono::ReadNetImage(const std::string& pathf, std::function<void(std::shared_ptr<engine::Texture>)> callback) {
+  engine::HttpRequest req;
+  req.url = pathf;
+  const engine::GameObjectRef self(&gameObject());
+  engine::Engine::Get().http().Send(std::move(req), [self, callback = std::move(callback)](const engine::HttpResponse& r) {
+    if (!self || !callback || !r.ok() || r.status != 200) return;
+    if (auto picture = engine::png::Decode(r.body)) callback(std::move(picture));
+  });
+}
+
+void MainMono::ReadNetImage2(const std::string& pathf, engine::Vector2, engine::GameObject* raw) {
+  engine::HttpRequest req;
+  req.url = pathf;
+  const engine::GameObjectRef self(&gameObject());
+  const engine::GameObjectRef target(raw);
+  engine::Engine::Get().http().Send(std::move(req), [self, target](const engine::HttpResponse& r) {
+    if (!self) return;
+    if (!r.ok()) {
+      engine::Log::Info(r.error);
+      return;
+    }
+    auto picture = engine::png::Decode(r.body);
+    engine::Routines& routines = engine::Engine::Get().routines();
+    routines.Wait(0.01, [self, target, picture] {
+      ShowIn(target.Get(), picture);
+      engine::Engine::Get().routines().Wait(0.01, [] { engine::Engine::Get().resources().UnloadUnusedAssets(); }, false, self);
+    }, false, self);
+  });
+}
 
 }  // namespace game

@@ -47,6 +47,8 @@ class MainMono final : public engine::Component {
   void GetText(const std::string& str, std::function<void(const std::string&)> action);
   void ReadPictrue(int index, engine::GameObject* raw);
   void ReadWinPictrue(engine::GameObject* raw);
+  void ReadNetImage(const std::string& pathf, std::function<void(std::shared_ptr<engine::Texture>)> callback);
+  void ReadNetImage2(const std::string& pathf, engine::Vector2 size, engine::GameObject* raw);
 
   bool started() const { return started_; }
 
@@ -58,6 +60,7 @@ class MainMono final : public engine::Component {
 
  private:
   void StartTimers();
+  void ReadPictureFile(const std::string& url, engine::GameObject* raw);
   void OnSecondTimer();
   void OnFixedTimeTimer();
   bool started_ = false;

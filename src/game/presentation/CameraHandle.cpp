@@ -1,7 +1,11 @@
 #include "game/presentation/CameraHandle.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
+#include "game/core/CommonHandle.h"
 #include "game/core/MainMono.h"
+#include "game/resources/ToolsManager.h"
 
 namespace game {
 
@@ -11,25 +15,51 @@ CameraHandle::~CameraHandle() {
   }
 }
 
+void CameraHandle::SetCom(MainMono* com) {
+  Com = com;
+  engine::GameObject* cam = Com ? Com->m_mainCamera.Get() : nullptr;
+  m_camMain = cam ? cam->GetComponent<engine::Camera>() : nullptr;
+}
+
 void CameraHandle::Init() {
   curPattern = MessageType::InHandlePattern;
   MainManager::Instance().RegisterGameMessage(this, &CameraHandle::OnGameMessage);
   registered_ = true;
 }
 
-void CameraHandle::OnGameMessage(MessageType type, MessagePtr) {
-  if (type == MessageType::InHandlePattern || type == MessageType::InLandscapePattern) curPattern = type;
-}
+engine::Camera* CameraHandle::MainCamera() const { return m_camMain.Get(); }
 
 engine::Transform* CameraHandle::CameraTransform() const {
-  if (!Com) return nullptr;
-  engine::GameObject* cam = Com->m_mainCamera.Get();
+  if (engine::Camera* c = MainCamera()) return &c->transform();
+  engine::GameObject* cam = Com ? Com->m_mainCamera.Get() : nullptr;
   return cam ? &cam->transform() : nullptr;
 }
 
-void CameraHandle::Keep(engine::Tween t) {
-  m_tween = std::move(t);
+void CameraHandle::OnGameMessage(MessageType type, MessagePtr) {
+  if (type != MessageType::InHandlePattern && type != MessageType::InLandscapePattern) return;
+  // The touch handler repeats the message every frame of a gesture: only the first counts.
+  if (type == curPattern || m_isMoveing) return;
+  engine::Transform* cam = CameraTransform();
+  if (!cam) return;
+  engine::Tweens& tweens = engine::Engine::Get().tweens();
+  curPattern = type;
+  if (type == MessageType::InHandlePattern) {
+    StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetHandle, 0.5f).SetEase(engine::Ease::Linear), nullptr);
+    if (engine::GameObject* rig = Com ? Com->CamerRota.Get() : nullptr) {
+      tweens.LocalRotate(rig->transform(), engine::Quaternion::Identity(), 0.5f);
+    }
+  } else {
+    StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetLock, 0.5f).SetEase(engine::Ease::Linear), nullptr);
+  }
+}
+
+void CameraHandle::StartMove(engine::Tween tween, Done done) {
   m_isMoveing = true;
+  tweener = tween;
+  tweener.OnComplete([this, done = std::move(done)] {
+    m_isMoveing = false;
+    if (done) done();
+  });
 }
 
 void CameraHandle::SetCameraPos(engine::Vector3 pos) {
@@ -41,8 +71,9 @@ void CameraHandle::SetCameraLocalPos(engine::Vector3 pos) {
 }
 
 void CameraHandle::SetMandatoryStop() {
-  m_tween.Pause();
-  m_tween = {};
+  // Killed rather than paused: a paused tween would wait in the list for ever.
+  tweener.Kill();
+  tweener = {};
   m_isMoveing = false;
 }
 
@@ -63,38 +94,31 @@ void CameraHandle::SetMandatoryCameraLocalPos(engine::Vector3 pos) {
 
 void CameraHandle::AnimSetToPos(engine::Vector3 pos, float time, Done done) {
   auto* t = CameraTransform();
-  if (!t) return;
-  Keep(engine::Engine::Get().tweens().Move(*t, pos, time).OnComplete([this, done] {
-    m_isMoveing = false;
-    if (done) done();
-  }));
+  if (!t || m_isMoveing) return;
+  StartMove(engine::Engine::Get().tweens().Move(*t, pos, time), std::move(done));
 }
 
 void CameraHandle::AnimSetToRota(engine::Vector3 euler, float time, Done done) {
   auto* t = CameraTransform();
-  if (!t) return;
-  engine::Engine::Get().tweens().Rotate(*t, engine::Quaternion::Euler(euler), time).SetEase(engine::Ease::Linear).OnComplete(
-      [done] {
-        if (done) done();
-      });
+  if (!t || m_isMoveing) return;
+  StartMove(engine::Engine::Get().tweens().Rotate(*t, engine::Quaternion::Euler(euler), time).SetEase(engine::Ease::Linear),
+            std::move(done));
 }
 
 void CameraHandle::AnimSetToPosRota(engine::Vector3 pos, float time, engine::Vector3 euler, Done done) {
   auto* t = CameraTransform();
-  if (!t) return;
-  engine::Engine::Get().tweens().Rotate(*t, engine::Quaternion::Euler(euler), time);
-  AnimSetToPos(pos, time, std::move(done));
+  if (!t || m_isMoveing) return;
+  engine::Tweens& tweens = engine::Engine::Get().tweens();
+  tweens.Rotate(*t, engine::Quaternion::Euler(euler), time);
+  StartMove(tweens.Move(*t, pos, time), std::move(done));
 }
 
 void CameraHandle::AnimSetToLocalPosRota(engine::Vector3 pos, float time, engine::Vector3 euler, Done done) {
   auto* t = CameraTransform();
-  if (!t) return;
-  engine::Tweens& tw = engine::Engine::Get().tweens();
-  tw.LocalRotate(*t, engine::Quaternion::Euler(euler), time);
-  Keep(tw.LocalMove(*t, pos, time).OnComplete([this, done] {
-    m_isMoveing = false;
-    if (done) done();
-  }));
+  if (!t || m_isMoveing) return;
+  engine::Tweens& tweens = engine::Engine::Get().tweens();
+  tweens.LocalRotate(*t, engine::Quaternion::Euler(euler), time);
+  StartMove(tweens.LocalMove(*t, pos, time), std::move(done));
 }
 
 void CameraHandle::AnimSetToPos2(engine::Vector3 pos) {
@@ -102,13 +126,103 @@ void CameraHandle::AnimSetToPos2(engine::Vector3 pos) {
   if (auto* t = CameraTransform()) t->SetPosition(engine::Vector3::Lerp(t->position(), pos, 0.05f));
 }
 
-void CameraHandle::CameraShake(float range, float time) {
-  if (auto* t = CameraTransform()) engine::Engine::Get().tweens().ShakePosition(*t, time, range);
+void CameraHandle::AnimSetToPosSlow(engine::Vector3 pos) {
+  m_v3TargetPos = pos;
+  if (auto* t = CameraTransform()) t->SetPosition(engine::Vector3::Lerp(t->position(), pos, 0.005f));
+}
+
+void CameraHandle::SetFieldOfView(float degrees, float time) {
+  engine::Camera* c = MainCamera();
+  if (!c || c->fieldOfView == degrees) return;
+  const engine::Ref<engine::Camera> ref(c);
+  engine::Engine::Get()
+      .tweens()
+      .Number(c->fieldOfView, degrees, time,
+              [ref](float v) {
+                if (ref) ref->fieldOfView = v;
+              })
+      .OnComplete([ref, degrees] {
+        if (ref) ref->fieldOfView = degrees;
+      });
+}
+
+void CameraHandle::SetMandatoryFieldOfView(float degrees) {
+  if (engine::Camera* c = MainCamera()) c->fieldOfView = degrees;
+}
+
+float CameraHandle::GetFieldOfView() const {
+  const engine::Camera* c = MainCamera();
+  return c ? c->fieldOfView : 0.0f;
 }
 
 engine::Vector3 CameraHandle::GetCameraPos() const {
   auto* t = CameraTransform();
   return t ? t->position() : engine::Vector3{};
+}
+
+void CameraHandle::ThirdPersonCameraRota(engine::Vector3 delta) {
+  auto* t = CameraTransform();
+  if (!t) return;
+  const engine::Vector3 e = t->localEulerAngles();
+  // Euler angles come back in 0..360; a slight downward look reads as a small positive pitch.
+  const float current = e.x > 180 ? e.x - 360 : e.x;
+  const float pitch = std::clamp(current + delta.x, 0.0f, 33.0f);
+  if (tweener.IsPlaying()) tweener.Kill();
+  tweener = engine::Engine::Get().tweens().LocalRotate(*t, engine::Quaternion::Euler({pitch, 0, e.z}), 0.15f).SetEase(engine::Ease::Linear);
+}
+
+void CameraHandle::SetCameraDepth(float depth) {
+  if (engine::Camera* c = MainCamera()) c->depth = depth;
+}
+
+void CameraHandle::SetCameraParent(engine::Transform* parent) {
+  if (engine::Camera* c = MainCamera()) c->transform().SetParent(parent, true);
+}
+
+void CameraHandle::SwitchCameraEnable(bool on) {
+  if (engine::Camera* c = MainCamera()) c->SetEnabled(on);
+}
+
+void CameraHandle::SetCamProjection(bool orthographic) {
+  if (engine::Camera* c = MainCamera()) c->orthographic = orthographic;
+}
+
+void CameraHandle::SetClearFlags(engine::CameraClearFlags flags) {
+  if (engine::Camera* c = MainCamera()) c->clearFlags = flags;
+}
+
+void CameraHandle::SetCamOrthographicSize(float size) {
+  if (engine::Camera* c = MainCamera()) c->orthographicSize = size;
+}
+
+void CameraHandle::AnimSetCamOrthographicSize(float size, float time) {
+  engine::Camera* c = MainCamera();
+  if (!c) return;
+  const engine::Ref<engine::Camera> ref(c);
+  ToolsManager::Instance().NumChange(c->orthographicSize, size, time, [ref](float v) {
+    if (ref) ref->orthographicSize = v;
+  });
+}
+
+void CameraHandle::SetDefault() {
+  if (auto* t = CameraTransform()) t->SetPositionAndRotation({0, 0, -10}, engine::Quaternion::Identity());
+}
+
+void CameraHandle::SetCameraBgColor(engine::Color color) {
+  if (engine::Camera* c = MainCamera()) c->backgroundColor = color;
+}
+
+void CameraHandle::SetCameraBgColorByIndex(int n) {
+  if (!Com || n < 1 || static_cast<std::size_t>(n) > Com->defaultHouseBgColor.size()) return;
+  SetCameraBgColor(Com->defaultHouseBgColor[static_cast<std::size_t>(n - 1)]);
+}
+
+void CameraHandle::CameraShake(float range, float time) {
+  tweener.Kill();
+  m_isMoveing = false;
+  auto* t = CameraTransform();
+  if (!t) return;
+  tweener = engine::Engine::Get().tweens().ShakePosition(*t, time, range, 10);
 }
 
 }  // namespace game

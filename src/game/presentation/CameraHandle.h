@@ -1,10 +1,13 @@
-// The camera rig: follows the builder in the close view, glides to the overview of the
-// tower, shakes for earthquakes, and offers the camera operations of the tools service.
+// The camera rig: the main camera hangs under the frame driver's rig node, which follows
+// the builder; its local position is the offset from the builder. The handle glides that
+// offset between the close view and the overview when the hub announces them, shakes the
+// camera for earthquakes, and offers placements and lens settings through the tools service.
 #pragma once
 
 #include <functional>
 
 #include "engine/math/Vector.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Ref.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameTypes.h"
@@ -19,7 +22,7 @@ class CameraHandle {
   using Done = std::function<void()>;
   ~CameraHandle();
 
-  void SetCom(MainMono* com) { Com = com; }
+  void SetCom(MainMono* com);
   void Init();
   void RemoveAtAll() {}
   void FixedUpdata() {}
@@ -35,20 +38,39 @@ class CameraHandle {
   void AnimSetToPosRota(engine::Vector3 pos, float time, engine::Vector3 euler, Done done = nullptr);
   void AnimSetToLocalPosRota(engine::Vector3 pos, float time, engine::Vector3 euler, Done done = nullptr);
   void AnimSetToPos2(engine::Vector3 pos);
-  void CameraShake(float range, float time);
+  void AnimSetToPosSlow(engine::Vector3 pos);
+  void SetFieldOfView(float degrees, float time);
+  void SetMandatoryFieldOfView(float degrees);
+  float GetFieldOfView() const;
   engine::Vector3 GetCameraPos() const;
+  void ThirdPersonCameraRota(engine::Vector3 delta);
+  void SetCameraDepth(float depth);
+  void SetCameraParent(engine::Transform* parent);
+  void SwitchCameraEnable(bool on);
+  void SetCamProjection(bool orthographic);
+  void SetClearFlags(engine::CameraClearFlags flags);
+  void SetCamOrthographicSize(float size);
+  void AnimSetCamOrthographicSize(float size, float time);
+  void SetDefault();
+  void SetCameraBgColor(engine::Color color);
+  // Background colour number n (1-based) of the frame driver's list, when it has one.
+  void SetCameraBgColorByIndex(int n);
+  void CameraShake(float range, float time);
 
   MessageType curPattern = MessageType::InHandlePattern;
   bool m_isMoveing = false;
-  engine::Vector3 m_v3TargetPos{};
+  engine::Vector3 m_v3TargetPos{0, 10, 0};
 
  private:
   void OnGameMessage(MessageType type, MessagePtr msg);
   engine::Transform* CameraTransform() const;
-  void Keep(engine::Tween t);
+  engine::Camera* MainCamera() const;
+  // Starts an animated move unless one is running; keeps it and clears the flag at its end.
+  void StartMove(engine::Tween tween, Done done);
 
   MainMono* Com = nullptr;
-  engine::Tween m_tween;
+  engine::Ref<engine::Camera> m_camMain;
+  engine::Tween tweener;
   bool registered_ = false;
 };
 

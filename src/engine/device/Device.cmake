@@ -1,0 +1,13 @@
+# The SDL2 window, OpenGL 3.3 renderer, SDL input and SDL audio: the devices of a
+# windowed run. Everything else in the engine is device-free and lives in skyperch_engine.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+
+file(GLOB DEVICE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+add_library(skyperch_engine_device STATIC ${DEVICE_SOURCES})
+target_link_libraries(skyperch_engine_device
+  PUBLIC skyperch_engine
+  PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG OpenGL::GL)
+target_compile_definitions(skyperch_engine_device PUBLIC SKYPERCH_HAVE_WINDOW=1)

@@ -1,0 +1,28 @@
+// Feeds engine::Input from SDL events: the mouse or a first touch is pointer button 0, the
+// right button (or a second finger) is button 1, WASD/arrows and the few named keys,
+// typed text, and the window's close button as a quit request.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/input/Input.h"
+
+struct SDL_Window;
+
+namespace engine::device {
+
+class SdlInput final : public InputSource {
+ public:
+  explicit SdlInput(SDL_Window* window) : window_(window) {}
+  void Poll(Input& input) override;
+
+ private:
+  // Window coordinates to drawable pixels from the bottom left.
+  Vector2 ToPixels(float x, float y) const;
+
+  SDL_Window* window_;
+  std::int64_t firstFinger_ = -1;
+  std::int64_t secondFinger_ = -1;
+};
+
+}  // namespace engine::device

@@ -1,0 +1,114 @@
+#include "engine/device/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/device/GlRenderer.h"
+#include "engine/device/SdlAudioDevice.h"
+#include "engine/device/SdlInput.h"
+#include "engine/device/SdlSession.h"
+#include "engine/resources/Png.h"
+
+namespace engine::device {
+namespace {
+
+// SDL falls back to its offscreen driver when there is no display; a player asking for a
+// window must hear that instead of getting an invisible one.
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+}  // namespace
+
+bool WindowDevices::SaveScreenshot(Scene& scene, const std::filesystem::path& file) const {
+  if (!renderer) return false;
+  const auto shot = renderer->CaptureFrame(scene);
+  if (!shot) return false;
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  return png::WriteFile(*shot, file);
+}
+
+FrameStats WindowDevices::Stats() const { return renderer ? renderer->Stats() : FrameStats{}; }
+
+std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& options) {
+  if (options.offscreen) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Mesa draws without any display through its surfaceless EGL platform.
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+  } else if (!HasDisplay()) {
+    Log::Error("No display found (DISPLAY is not set); run with --headless to play without a window");
+    return std::nullopt;
+  } else if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    // Only X is there: do not let SDL probe Wayland (it prints its own complaints).
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("No display found (") + SDL_GetError() + "); run with --headless to play without a window");
+    return std::nullopt;
+  }
+  auto session = std::make_shared<SdlSession>();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!options.offscreen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    Log::Error("No display found (video driver " + std::string(driver) + "); run with --headless to play without a window");
+    return std::nullopt;
+  }
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        options.width, options.height, flags);
+  if (!window) {
+    Log::Error(std::string("Cannot open the window: ") + SDL_GetError() + "; run with --headless to play without a window");
+    return std::nullopt;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    Log::Error(std::string("Cannot create an OpenGL 3.3 context: ") + SDL_GetError() +
+               "; run with --headless to play without a window");
+    SDL_DestroyWindow(window);
+    return std::nullopt;
+  }
+  SDL_GL_MakeCurrent(window, context);
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+
+  auto renderer = std::make_unique<GlRenderer>(window, context, session);
+  std::string error;
+  if (!renderer->Init(options.fontPath, &error)) {
+    Log::Error("OpenGL renderer failed: " + error);
+    return std::nullopt;
+  }
+  WindowDevices devices;
+  devices.renderer = renderer.get();
+  const Vector2 size = renderer->drawableSize();
+  engine.app().screen.width = static_cast<int>(size.x);
+  engine.app().screen.height = static_cast<int>(size.y);
+  engine.app().headless = false;
+  engine.SetInputSource(std::make_unique<SdlInput>(window));
+  engine.SetRenderer(std::move(renderer));
+
+  if (options.audio) {
+    if (auto audio = SdlAudioDevice::Open(session)) {
+      engine.SetAudioDevice(std::move(audio));
+      devices.audio = true;
+    }
+  }
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  Log::Info("window " + std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) +
+            ", OpenGL on " + (version ? version : "?") + (devices.audio ? "" : ", no sound"));
+  return devices;
+}
+
+}  // namespace engine::device

@@ -1,0 +1,62 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+namespace {
+
+// Sibling indices from the root down, the root's place among the scene's roots first.
+std::vector<int> ScenePath(const GameObject& g, const std::vector<GameObject*>& roots) {
+  std::vector<int> path;
+  const Transform* t = &g.transform();
+  for (; t->parent(); t = t->parent()) path.push_back(t->GetSiblingIndex());
+  const auto it = std::find(roots.begin(), roots.end(), &t->gameObject());
+  path.push_back(static_cast<int>(it - roots.begin()));
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+CanvasLayer CanvasLayerFromName(std::string_view name) {
+  if (name == "Back") return CanvasLayer::Back;
+  if (name == "Middle") return CanvasLayer::Middle;
+  if (name == "Window") return CanvasLayer::Window;
+  if (name == "Tips") return CanvasLayer::Tips;
+  return CanvasLayer::Normal;
+}
+
+float Canvas::ScaleFactor(Vector2 screen) const {
+  return referenceResolution.y > 0 && screen.y > 0 ? screen.y / referenceResolution.y : 1.0f;
+}
+
+Vector2 Canvas::Size(Vector2 screen) const {
+  const float s = ScaleFactor(screen);
+  return {screen.x / s, screen.y / s};
+}
+
+std::vector<Canvas*> Canvas::DrawOrder(const Scene& scene) {
+  struct Entry {
+    Canvas* canvas;
+    std::vector<int> path;
+  };
+  const std::vector<GameObject*> roots = scene.Roots();
+  std::vector<Entry> entries;
+  for (Canvas* c : ActiveList<Canvas>::All()) {
+    if (c->gameObject().scene() == &scene) entries.push_back({c, ScenePath(c->gameObject(), roots)});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.canvas->layer != b.canvas->layer) return a.canvas->layer < b.canvas->layer;
+    if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    return a.path < b.path;
+  });
+  std::vector<Canvas*> out;
+  out.reserve(entries.size());
+  for (const Entry& e : entries) out.push_back(e.canvas);
+  return out;
+}
+
+}  // namespace engine

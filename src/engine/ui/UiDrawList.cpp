@@ -1,0 +1,111 @@
+#include "engine/ui/UiDrawList.h"
+
+#include <cmath>
+
+#include "engine/render/RenderMath.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+namespace {
+
+struct Walk {
+  Vector2 screen;  // zero for world-space canvases
+  float scale;
+  const Canvas* canvas;
+  std::vector<UiDrawItem>& out;
+};
+
+void Emit(const Walk& w, const Matrix4& m, const UiRect& r, UiDrawItem item) {
+  const Vector3 local[4] = {{r.x, r.y, 0}, {r.x + r.width, r.y, 0}, {r.x + r.width, r.y + r.height, 0},
+                            {r.x, r.y + r.height, 0}};
+  for (int i = 0; i < 4; ++i) {
+    const Vector3 c = m.MultiplyPoint3x4(local[i]);
+    item.corners[static_cast<std::size_t>(i)] =
+        w.screen.x > 0 ? Vector3{c.x * w.scale + w.screen.x * 0.5f, c.y * w.scale + w.screen.y * 0.5f, 0} : c;
+  }
+  const Vector3 ax = m.MultiplyVector({1, 0, 0});
+  item.scale = std::sqrt(ax.x * ax.x + ax.y * ax.y) * w.scale;
+  item.canvas = w.canvas;
+  w.out.push_back(std::move(item));
+}
+
+// own: the canvas being drawn; at its root object, rootMatrix places it.
+void Visit(const Walk& w, GameObject& g, const Matrix4& parent, const Matrix4* rootMatrix) {
+  if (!g.activeInHierarchy()) return;
+  // A nested canvas draws on its own, in its own turn.
+  if (const Canvas* c = g.GetComponent<Canvas>(); c && c != w.canvas) return;
+  RectTransform* rt = g.GetComponent<RectTransform>();
+  if (rt) rt->Sync();
+  const Transform& t = g.transform();
+  const Matrix4 m = rootMatrix ? *rootMatrix : parent * Matrix4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+  if (rt || rootMatrix) {
+    const UiRect r = rt ? rt->rect() : UiRect{};
+    if (const Image* img = g.GetComponent<Image>(); img && img->enabled() && img->color.a > 0) {
+      UiDrawItem item;
+      item.kind = UiDrawItem::Kind::Image;
+      item.color = img->color;
+      item.texture = img->texture;
+      UiRect shown = r;
+      const float fill = mathf::Clamp01(img->fillAmount);
+      shown.width *= fill;
+      item.uvMax = {fill, 1};
+      if (fill > 0) Emit(w, m, shown, std::move(item));
+    }
+    if (const Text* txt = g.GetComponent<Text>(); txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0) {
+      UiDrawItem item;
+      item.kind = UiDrawItem::Kind::Text;
+      item.color = txt->color;
+      item.text = txt;
+      Emit(w, m, r, std::move(item));
+    }
+  }
+  for (Transform* child : t.children()) Visit(w, child->gameObject(), m, nullptr);
+}
+
+}  // namespace
+
+void BuildUiDrawList(const Scene& scene, Vector2 screen, std::vector<UiDrawItem>& out) {
+  out.clear();
+  RectTransform::SetScreenSize(screen);
+  for (Canvas* c : Canvas::DrawOrder(scene)) {
+    if (c->worldSpace) continue;
+    // A top canvas covers the screen; a nested one is placed by the widgets above it,
+    // up to the canvas that holds it.
+    std::vector<const Transform*> chain;
+    bool nested = false;
+    for (const Transform* p = &c->transform(); p; p = p->parent()) {
+      if (p != &c->transform() && p->gameObject().GetComponent<Canvas>()) {
+        nested = true;
+        break;
+      }
+      chain.push_back(p);
+    }
+    Matrix4 root = Matrix4::Identity();
+    if (nested) {
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (auto* rt = (*it)->gameObject().GetComponent<RectTransform>()) rt->Sync();
+        root = root * Matrix4::TRS((*it)->localPosition(), (*it)->localRotation(), (*it)->localScale());
+      }
+    }
+    const Walk w{screen, c->ScaleFactor(screen), c, out};
+    Visit(w, c->gameObject(), root, &root);
+  }
+  RectTransform::SetScreenSize({0, 0});
+}
+
+void BuildWorldUiDrawList(const Scene& scene, std::vector<UiDrawItem>& out) {
+  out.clear();
+  for (Canvas* c : Canvas::DrawOrder(scene)) {
+    if (!c->worldSpace) continue;
+    const Transform& t = c->transform();
+    const Matrix4 root = Matrix4::TRS(t.position(), t.rotation(), t.lossyScale());
+    const Walk w{{0, 0}, 1, c, out};
+    Visit(w, c->gameObject(), root, &root);
+  }
+}
+
+}  // namespace engine
