@@ -1,0 +1,579 @@
+#include "game/resources/hotfix/HotFixManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/resources/Pack.h"
+#include "game/network/NetworkConfig.h"
+#include "game/resources/AtomicFile.h"
+#include "game/resources/MD5Manager.h"
+#include "game/resources/hotfix/HotFixMono.h"
+
+namespace game::hotfix {
+namespace {
+
+void Info(const std::string& text) { engine::Log::Info(text); }
+void Error(const std::string& text) { engine::Log::Error(text); }
+const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+
+enum class Scheme { Windows, IOS, OSX, Android, Other };
+
+// The package and persistent places follow one of the shipped platforms' schemes; this
+// desktop takes the Windows scheme under its own folder name.
+Scheme CurrentScheme(std::string& folder) {
+  const std::string& p = engine::Engine::Get().app().platform;
+  folder = p;
+  if (p == "Windows" || p == "Linux") return Scheme::Windows;
+  if (p == "IOS") return Scheme::IOS;
+  if (p == "OSX") return Scheme::OSX;
+  if (p == "Android") return Scheme::Android;
+  return Scheme::Other;
+}
+
+std::string Persistent() { return engine::Engine::Get().app().persistentDataPath.string(); }
+std::string Streaming() { return engine::Engine::Get().app().streamingAssetsPath.string(); }
+
+bool SameDigest(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+void HotFixManager::Init() {
+  strUrlPath = serverUrl.empty() ? NetworkConfig::Current().fileServerBase : serverUrl;
+  if (strUrlPath.empty() || strUrlPath.back() != '/') strUrlPath += '/';
+  strVersionTxt = "Version.txt";
+  strResInfoTxt = "ResInfoJson.txt";
+  ABH = std::make_unique<ABHandle>();
+  ABH->Init();
+}
+
+HotFixMono* HotFixManager::GetCom() const { return Com.Get(); }
+
+void HotFixManager::SetCom2ABHandle(HotFixMono* com) {
+  Com = com;
+  ABH->SetCom(com);
+}
+
+HotFixMono& HotFixManager::CreateMono(engine::GameObject& obj) { return obj.AddComponent<HotFixMono>(); }
+
+void HotFixManager::ABLoadObjAsync(const std::string& nameOrPath, engine::Vector3 pos, engine::Quaternion rot,
+                                   engine::Transform* parent, ABHandleBase::ObjCallback callback) {
+  ABH->ABLoadObjAsync(nameOrPath, pos, rot, parent, std::move(callback));
+}
+
+bool HotFixManager::CheckIsLoad(const std::string& path) const { return ABH->CheckIsLoad(path); }
+
+// ---- Places ----
+
+std::optional<std::string> HotFixManager::GetReadStreamingBasePath() const {
+  std::string folder;
+  switch (CurrentScheme(folder)) {
+    case Scheme::Windows:
+    case Scheme::Android: return Streaming() + "/";
+    case Scheme::IOS:
+    case Scheme::OSX: return "file://" + Streaming() + "/";
+    case Scheme::Other: break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> HotFixManager::GetReadStreamingABPath() const {
+  std::string folder;
+  switch (CurrentScheme(folder)) {
+    case Scheme::Windows:
+    case Scheme::Android: return Streaming() + "/" + folder + "/";
+    case Scheme::IOS:
+    case Scheme::OSX: return "file://" + Streaming() + "/" + folder + "/";
+    case Scheme::Other: break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> HotFixManager::GetReadPersistentABPath() const {
+  std::string folder;
+  switch (CurrentScheme(folder)) {
+    case Scheme::Windows: return Persistent() + "/" + folder + "/";
+    case Scheme::Android: return "file:///" + Persistent() + "/" + folder + "/";
+    case Scheme::IOS:
+    case Scheme::OSX: return "file://" + Persistent() + "/" + folder + "/";
+    case Scheme::Other: break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> HotFixManager::GetWritePersistentABPath() const {
+  std::string folder;
+  if (CurrentScheme(folder) == Scheme::Other) return std::nullopt;
+  return Persistent() + "/" + folder + "/";
+}
+
+std::optional<std::string> HotFixManager::FromPlatformGetPath() const {
+  std::string folder;
+  if (CurrentScheme(folder) == Scheme::Other) return std::nullopt;
+  return folder + "/";
+}
+
+// ---- Entry points ----
+
+// While downloads run, the buttons wait for them: a new run now would load the main scene
+// twice and race the list writes.
+void HotFixManager::HotFixStart() {
+  if (downloading_) return;
+  needHotFix = true;
+  RunSequence();
+}
+
+void HotFixManager::StartGame() {
+  if (downloading_) return;
+  needHotFix = false;
+  RunSequence();
+}
+
+void HotFixManager::DownloadRes() {
+  // Downloads already running: a second set would never be counted to the end.
+  if (downloading_) return;
+  DownloadPacks();
+}
+
+// ---- Steps ----
+
+void HotFixManager::RunSequence() {
+  if (!Com) {
+    Error("HotFixManager: 没有启动场景控制器");
+    return;
+  }
+  Info("当前平台是:" + engine::Engine::Get().app().platform);
+  if (!GetWritePersistentABPath()) {
+    Error("HotFixManager: 当前平台没有资源路径");
+    return;
+  }
+  ReadPersistentVersion([this](bool ok) {
+    Info(std::string("第一步,结果为") + TrueFalse(ok) + "  本地persistent版本号:" + std::to_string(intPersistentVersion));
+    ReadStreamingVersion([this](bool ok2) {
+      Info(std::string("第二步,结果为") + TrueFalse(ok2) + "  本地Streaming版本号:" +
+           std::to_string(intStreamingVersion));
+      if (!ok2) {
+        Error("二、本地Streaming读取“版本表”错误");
+        return;
+      }
+      AfterVersions();
+    });
+  });
+}
+
+void HotFixManager::ReadPersistentVersion(Done done) {
+  const std::string path = *GetReadPersistentABPath() + strVersionTxt;
+  Info("取本地Persistent版本表信息" + path);
+  Com->GetText(path, [this, done](const std::string& text) {
+    if (text == "Error" || text.empty()) {
+      Info("Persistent 版本表 解析错误");
+      done(false);
+      return;
+    }
+    const auto info = ParseProInfo(Trim(text));
+    if (!info) {
+      Info("一、A2");
+      done(false);
+      return;
+    }
+    intPersistentVersion = info->Version;
+    done(true);
+  });
+}
+
+void HotFixManager::ReadStreamingVersion(Done done) {
+  const std::string path = *GetReadStreamingBasePath() + strVersionTxt;
+  Info("第二步实际读取地址:" + path);
+  Com->GetText(path, [this, done](const std::string& text) {
+    if (text == "Error" || text.empty()) {
+      Info("解析 Streaming 版本表 出错");
+      done(false);
+      return;
+    }
+    const auto info = ParseProInfo(Trim(text));
+    if (!info) {
+      done(false);
+      return;
+    }
+    intStreamingVersion = info->Version;
+    done(true);
+  });
+}
+
+void HotFixManager::AfterVersions() {
+  if (intPersistentVersion < intStreamingVersion) {
+    Info("****************************拷贝****************************");
+    CopyStreaming2Persistent();
+  } else {
+    Info("****************************不拷贝****************************");
+    ReadServerVersion();
+  }
+}
+
+std::vector<HotfixResData> HotFixManager::RefuseUnsafeNames(std::vector<HotfixResData> list) {
+  std::vector<HotfixResData> kept;
+  for (HotfixResData& d : list) {
+    if (IsSafePackName(d.Name)) {
+      kept.push_back(std::move(d));
+    } else {
+      // The name would leave the pack folder (or name no file): never written.
+      std::string shown;
+      for (char c : d.Name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+      Error("资源名不合法,已拒绝:" + shown);
+    }
+  }
+  return kept;
+}
+
+bool HotFixManager::StorePack(const HotfixResData& entry, const std::string& bytes, const std::string& step) {
+  if (!IsSafePackName(entry.Name)) return false;  // refused when the list was read
+  const std::string file = *GetWritePersistentABPath() + entry.Name + engine::Pack::kExtension;
+  const std::string digest = MD5Manager::BuildMd5(bytes);
+  if (!SameDigest(digest, entry.Md5)) {
+    Error(step + "资源校验失败 资源:" + entry.Name + " 期望MD5:" + entry.Md5 + " 实际MD5:" + digest);
+    return false;
+  }
+  std::string error;
+  if (!AtomicFile::Write(file, bytes, &error)) {
+    Error(step + "写入失败 资源:" + entry.Name + " " + error);
+    return false;
+  }
+  return true;
+}
+
+void HotFixManager::CopyStreaming2Persistent() {
+  const std::string path = *GetReadStreamingBasePath() + strResInfoTxt;
+  Info("第三步、实际读取地址:" + path);
+  Com->GetText(path, [this](const std::string& text) {
+    auto failed = [] { Error("三、本地Streaming读取“资源表”错误"); };
+    if (text == "Error" || text.empty()) {
+      Info("解析Streaming 资源表 错误");
+      failed();
+      return;
+    }
+    auto parsed = ParseResList(text);
+    if (!parsed || parsed->empty()) {
+      failed();
+      return;
+    }
+    std::set<std::string> names;
+    for (const HotfixResData& d : *parsed) {
+      if (!names.insert(d.Name).second) {
+        Info("已有资料列表,出现重名资料:" + d.Name);
+        return;
+      }
+    }
+    const std::size_t listed = parsed->size();
+    auto list = std::make_shared<std::vector<HotfixResData>>(RefuseUnsafeNames(std::move(*parsed)));
+    packageListTrimmed_ = list->size() != listed;
+    const std::string from = *GetReadStreamingABPath();
+    Info("第三步、从连名全地址:" + from);
+    Info("第三步、拷贝到:" + *GetWritePersistentABPath());
+    failedPacks_.clear();
+    auto state = std::make_shared<std::pair<std::size_t, int>>(0, 0);  // deliveries, errors
+    auto finish = [this, list, state] {
+      // Reported as done also when some copies failed; they are left out of the stored list.
+      const int errors = state->second;
+      CopyStreamingLists();
+      if (errors > 0) Info("三、****拷贝资源错误:" + std::to_string(errors));
+    };
+    if (list->empty()) {
+      finish();
+      return;
+    }
+    for (const HotfixResData& d : *list) {
+      Com->GetPathByte(from + d.Name + engine::Pack::kExtension, d.Name,
+                       [this, d, list, state, finish](const std::optional<std::string>& bytes, const std::string&) {
+                         if (!bytes) {
+                           ++state->second;
+                           failedPacks_.insert(d.Name);
+                           Info("__CopyStreamming2PersistentDates 资源:" + d.Name + ".respack" + "加载错误");
+                         } else if (!StorePack(d, *bytes, "三、")) {
+                           ++state->second;
+                           failedPacks_.insert(d.Name);
+                         }
+                         if (++state->first == list->size()) finish();
+                       });
+    }
+  });
+}
+
+void HotFixManager::CopyStreamingLists() {
+  intPersistentVersion = intStreamingVersion;
+  const std::string from = *GetReadStreamingBasePath();
+  const std::string to = *GetWritePersistentABPath();
+  struct Pending {
+    std::optional<std::string> list, version;
+    int arrived = 0;
+  };
+  auto pending = std::make_shared<Pending>();
+  // Both copies are awaited and written list first: a kill in between leaves the old
+  // version, so the next start copies again.
+  auto both = [this, pending, to] {
+    if (++pending->arrived < 2) return;
+    bool listOk = false;
+    if (!pending->list) {
+      Info("__CopyStreamming2PersistentDate 资源:" + strResInfoTxt + "加载错误");
+    } else {
+      std::string bytes = *pending->list;
+      if (!failedPacks_.empty() || packageListTrimmed_) {
+        // Packs that did not arrive (or were refused) are not claimed by the stored list.
+        if (const auto parsed = ParseResList(DecodeListText(bytes))) {
+          std::vector<HotfixResData> kept;
+          for (const HotfixResData& d : *parsed) {
+            if (IsSafePackName(d.Name) && !failedPacks_.count(d.Name)) kept.push_back(d);
+          }
+          bytes = ResListFile(kept);
+        }
+      }
+      std::string error;
+      listOk = AtomicFile::Write(to + strResInfoTxt, bytes, &error);
+      if (!listOk) Info("__CopyStreamming2PersistentDate 资源:" + strResInfoTxt + "加载错误 " + error);
+    }
+    if (!pending->version) {
+      Info("__CopyStreamming2PersistentDate 资源:" + strVersionTxt + "加载错误");
+      Error("三、本地Persistent写入“版本表”错误");
+    } else if (!failedPacks_.empty() || !listOk) {
+      // The old version stays, so the next start copies the package again.
+      Error("三、部分资源未拷贝,保留本地版本表");
+    } else {
+      std::string error;
+      if (!AtomicFile::Write(to + strVersionTxt, *pending->version, &error)) {
+        Info("__CopyStreamming2PersistentDate 资源:" + strVersionTxt + "加载错误 " + error);
+        Error("三、本地Persistent写入“版本表”错误");
+      }
+    }
+    if (!listOk) {
+      Error("三、本地Persistent写入“资源表”错误");
+      return;
+    }
+    ReadServerVersion();
+  };
+  Com->GetPathByte(from + strVersionTxt, strVersionTxt,
+                   [pending, both](const std::optional<std::string>& bytes, const std::string&) {
+                     pending->version = bytes;
+                     both();
+                   });
+  Com->GetPathByte(from + strResInfoTxt, strResInfoTxt,
+                   [pending, both](const std::optional<std::string>& bytes, const std::string&) {
+                     pending->list = bytes;
+                     both();
+                   });
+}
+
+void HotFixManager::ReadServerVersion() {
+  Com->GetText(strUrlPath + strVersionTxt, [this](const std::string& text) {
+    bool ok = false;
+    if (text == "Error" || text.empty()) {
+      Info("获取网络 版本表 有问题");
+    } else if (const auto info = ParseProInfo(Trim(text))) {
+      intServerVersion = info->Version;
+      ok = true;
+    }
+    Info(std::string("第四步,结果为") + TrueFalse(ok) + "  服务器版本号:" + std::to_string(intServerVersion) +
+         "  persistent版本:" + std::to_string(intPersistentVersion));
+    if (!ok) {
+      Info("四、读取服务器“版本表”错误");
+      Complete();
+    } else if (intPersistentVersion >= intServerVersion) {
+      Info("*************已是最新资源*************");
+      Complete();
+    } else if (needHotFix) {
+      Info("*************服务器为最新版本,开始检查资源列表*************");
+      ReadServerResInfo();
+    } else {
+      Info("*************主动跳过更新*************");
+      Complete();
+    }
+  });
+}
+
+void HotFixManager::ReadServerResInfo() {
+  Com->GetText(strUrlPath + strResInfoTxt, [this](const std::string& text) {
+    std::optional<std::vector<HotfixResData>> parsed;
+    if (text == "Error" || text.empty()) {
+      Info("获取网络 资源表 错误");
+    } else {
+      Info("读到服务器 资源表:" + text);
+      parsed = ParseResList(Trim(text));
+    }
+    if (!parsed) {
+      Info("五、服务器读取“资源表”错误");
+      ++intGetServerResInfoError;
+      if (intGetServerResInfoError > 2) {
+        Error("五、无法读取服务器资源表");
+        return;
+      }
+      Com->WaitCall([this] { ReadServerResInfo(); }, 1);
+      return;
+    }
+    const std::size_t before = parsed->size();
+    listServerResInfo = RefuseUnsafeNames(std::move(*parsed));
+    serverListTrimmed_ = listServerResInfo.size() != before;
+    Info("服务器资源长度:" + std::to_string(listServerResInfo.size()));
+    ReadPersistentResInfo();
+  });
+}
+
+void HotFixManager::ReadPersistentResInfo() {
+  Com->GetText(*GetReadPersistentABPath() + strResInfoTxt, [this](const std::string& text) {
+    std::optional<std::vector<HotfixResData>> parsed;
+    if (text == "Error" || text.empty()) {
+      Info("获取Persistent 资源表 错误");
+    } else {
+      Info("读到Persistent资源表:" + text);
+      parsed = ParseResList(Trim(text));
+    }
+    if (!parsed) {
+      Info("五、Persistent读取“资源表”错误");
+      const std::string from = *GetReadStreamingBasePath() + strResInfoTxt;
+      Com->GetPathByte(from, strResInfoTxt, [this](const std::optional<std::string>& bytes, const std::string&) {
+        if (!bytes) Info("__CopyStreamming2PersistentDate 资源:" + strResInfoTxt + "加载错误");
+        // A package list that does not read either would send this step round forever.
+        const bool readable = bytes && ParseResList(Trim(DecodeListText(*bytes)));
+        std::string error;
+        if (!readable || !AtomicFile::Write(*GetWritePersistentABPath() + strResInfoTxt, *bytes, &error)) {
+          Error("五、本地Persistent写入“资源表”错误");
+          return;
+        }
+        ReadServerResInfo();
+      });
+      return;
+    }
+    listPersistentResInfo = std::move(*parsed);
+    Info("Persistent资源长度:" + std::to_string(listPersistentResInfo.size()));
+    CompareResInfo();
+  });
+}
+
+void HotFixManager::CompareResInfo() {
+  listHotFixResInfo.clear();
+  intHotFixSize = 0;
+  std::map<std::string, const HotfixResData*> persistent;
+  for (const HotfixResData& d : listPersistentResInfo) persistent[d.Name] = &d;
+  for (const HotfixResData& d : listServerResInfo) {
+    const auto it = persistent.find(d.Name);
+    // The digests are compared as texts, letter case included.
+    if (it == persistent.end() || !it->second || it->second->Md5 != d.Md5) {
+      listHotFixResInfo.push_back(d);
+      intHotFixSize += d.Size;
+    }
+  }
+  Info("需要更新的长度:" + std::to_string(listHotFixResInfo.size()) + "   删除列表:" + ResListJson(listHotFixResInfo));
+  Info("计算完毕：需要下载的总大小为:" + std::to_string(intHotFixSize) + "字节");
+  Com->ShowPanelHotFix(intHotFixSize);
+}
+
+void HotFixManager::DownloadPacks() {
+  if (!Com) return;
+  downloading_ = true;
+  failedPacks_.clear();
+  if (listHotFixResInfo.empty()) {
+    Info("热更列表为空，没有需要更新的内容");
+    StoreServerLists();
+    return;
+  }
+  const auto list = std::make_shared<std::vector<HotfixResData>>(listHotFixResInfo);
+  auto state = std::make_shared<std::pair<std::size_t, int>>(0, 0);  // deliveries, errors
+  const std::string folder = *FromPlatformGetPath();
+  for (const HotfixResData& d : *list) {
+    const std::string url = strUrlPath + folder + d.Name + engine::Pack::kExtension;
+    Info("热更下载:" + url);
+    Com->GetPathByte(url, d.Name, [this, d, list, state](const std::optional<std::string>& bytes, const std::string&) {
+      if (!bytes) {
+        ++state->second;
+        failedPacks_.insert(d.Name);
+        Info("六、下载服务资源 资源:" + d.Name + "加载错误");
+      } else {
+        Info("热更写入:" + *GetWritePersistentABPath() + d.Name + engine::Pack::kExtension);
+        if (!StorePack(d, *bytes, "六、")) {
+          ++state->second;
+          failedPacks_.insert(d.Name);
+        }
+      }
+      ++intHotFixComplete;
+      if (++state->first == list->size()) {
+        StoreServerLists();
+        if (state->second > 0) Info("六、服务器下载完成，错误：" + std::to_string(state->second));
+      }
+    });
+  }
+}
+
+void HotFixManager::StoreServerLists() {
+  Info("**************下载服务器双表**************");
+  const std::string to = *GetWritePersistentABPath();
+  struct Pending {
+    std::optional<std::string> list, version;
+    int arrived = 0;
+  };
+  auto pending = std::make_shared<Pending>();
+  // Both answers are awaited, then the list is written before the version: a kill in
+  // between leaves the old version, and the next start compares the lists again.
+  auto both = [this, pending, to] {
+    if (++pending->arrived < 2) return;
+    bool listOk = false;
+    if (!pending->list) {
+      Info("__CopyServer2PersistentDate 资源:" + strResInfoTxt + "加载错误");
+      Info("七.下载服务器资源表错误");
+    } else {
+      std::string bytes = *pending->list;
+      if (!failedPacks_.empty() || serverListTrimmed_) {
+        // Packs that were not stored keep their old entry (or none), so the next start
+        // tries them again instead of trusting a file the folder does not hold.
+        std::map<std::string, HotfixResData> old;
+        for (const HotfixResData& d : listPersistentResInfo) old[d.Name] = d;
+        std::vector<HotfixResData> stored;
+        for (const HotfixResData& d : listServerResInfo) {
+          if (!failedPacks_.count(d.Name)) {
+            stored.push_back(d);
+          } else if (const auto it = old.find(d.Name); it != old.end()) {
+            stored.push_back(it->second);
+          }
+        }
+        bytes = ResListFile(stored);
+      }
+      Info("写入地址:" + to + strResInfoTxt);
+      std::string error;
+      listOk = AtomicFile::Write(to + strResInfoTxt, bytes, &error);
+      if (!listOk) Error("七.写入资源表错误 " + error);
+    }
+    if (!pending->version) {
+      Info("__CopyServer2PersistentDate 资源:" + strVersionTxt + "加载错误");
+      Info("七.下载服务器版本表错误");
+    } else if (!listOk || !failedPacks_.empty()) {
+      Error("七.部分资源未更新,保留本地版本表");
+    } else {
+      Info("写入地址:" + to + strVersionTxt);
+      std::string error;
+      if (!AtomicFile::Write(to + strVersionTxt, *pending->version, &error)) Error("七.写入版本表错误 " + error);
+    }
+    Complete();
+  };
+  const std::string listUrl = strUrlPath + strResInfoTxt;
+  const std::string versionUrl = strUrlPath + strVersionTxt;
+  Info("下载地址:" + listUrl);
+  Com->GetPathByte(listUrl, strResInfoTxt, [pending, both](const std::optional<std::string>& bytes, const std::string&) {
+    pending->list = bytes;
+    both();
+  });
+  Info("下载地址:" + versionUrl);
+  Com->GetPathByte(versionUrl, strVersionTxt,
+                   [pending, both](const std::optional<std::string>& bytes, const std::string&) {
+                     pending->version = bytes;
+                     both();
+                   });
+}
+
+void HotFixManager::Complete() {
+  Info("热更新完成:跳转场景...");
+  engine::Engine::Get().LoadScene("MainScene");
+}
+
+}  // namespace game::hotfix

@@ -1,0 +1,110 @@
+// The hot update's state machine: reads the version numbers of the persistent copy, the
+// package and the file server, copies the package's packs when the package is newer,
+// compares the server's resource list with the persistent one, downloads what differs on
+// the player's word, stores the server's lists and loads "MainScene". Requests and waits
+// run through the start-up controller (HotFixMono). It also owns the start-up pack loader.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "engine/scene/Ref.h"
+#include "game/resources/hotfix/ABHandle.h"
+#include "game/resources/hotfix/HotfixResData.h"
+#include "game/resources/hotfix/HotfixSingleton.h"
+
+namespace game::hotfix {
+
+class HotFixMono;
+
+class HotFixManager : public HotfixSingleton<HotFixManager> {
+ public:
+  // The file server's base address, read when the manager is first used; empty: the
+  // network configuration's file server. A missing trailing "/" is added.
+  static inline std::string serverUrl;
+
+  void Init() override;
+  void UnInit() override {}
+
+  void HotFixStart();
+  void StartGame();
+  void DownloadRes();
+
+  // Places of the lists and packs on this platform; none on an unknown one.
+  std::optional<std::string> GetReadStreamingBasePath() const;
+  std::optional<std::string> GetReadStreamingABPath() const;
+  std::optional<std::string> GetReadPersistentABPath() const;
+  std::optional<std::string> GetWritePersistentABPath() const;
+  std::optional<std::string> GetABReadPersistentPath() const { return GetWritePersistentABPath(); }
+  // The server's pack folder ("Linux/" here).
+  std::optional<std::string> FromPlatformGetPath() const;
+
+  void ABLoadObjAsync(const std::string& nameOrPath, engine::Vector3 pos, engine::Quaternion rot,
+                      engine::Transform* parent, ABHandleBase::ObjCallback callback);
+  bool CheckIsLoad(const std::string& path) const;
+  void SetCom2ABHandle(HotFixMono* com);
+  HotFixMono& CreateMono(engine::GameObject& obj);
+
+  ABHandle* GetABHandle() const { return ABH.get(); }
+  HotFixMono* GetCom() const;
+
+  // State, readable by the controller and by tests.
+  std::string strUrlPath;
+  std::string strVersionTxt;
+  std::string strResInfoTxt;
+  std::int32_t intStreamingVersion = 0;
+  std::int32_t intPersistentVersion = 0;
+  std::int32_t intServerVersion = 0;
+  std::vector<HotfixResData> listServerResInfo;
+  std::vector<HotfixResData> listPersistentResInfo;
+  std::vector<HotfixResData> listHotFixResInfo;
+  std::int64_t intHotFixSize = 0;  // bytes
+  std::int32_t intHotFixComplete = 0;
+  std::int32_t intGetServerResInfoError = 0;
+  bool needHotFix = false;
+
+  // Whether the download step is under way (a second press is ignored).
+  bool downloading() const { return downloading_; }
+
+ private:
+  using Done = std::function<void(bool)>;
+
+  void RunSequence();
+  // Step 1 and 2: the persistent and package version files.
+  void ReadPersistentVersion(Done done);
+  void ReadStreamingVersion(Done done);
+  void AfterVersions();
+  // Step 3: the package's packs and lists into the persistent folder.
+  void CopyStreaming2Persistent();
+  void CopyStreamingLists();
+  // Step 4 and 5: the server's version and list, compared with the persistent list.
+  void ReadServerVersion();
+  void ReadServerResInfo();
+  void ReadPersistentResInfo();
+  void CompareResInfo();
+  // Step 6, 7 and 8.
+  void DownloadPacks();
+  void StoreServerLists();
+  void Complete();
+
+  // Writes a pack's bytes after checking them against the listed digest; false when they
+  // do not match or cannot be written.
+  bool StorePack(const HotfixResData& entry, const std::string& bytes, const std::string& step);
+  // Drops entries with names that must not become file names, with a log line each.
+  static std::vector<HotfixResData> RefuseUnsafeNames(std::vector<HotfixResData> list);
+
+  engine::Ref<HotFixMono> Com;
+  std::unique_ptr<ABHandle> ABH;
+  bool downloading_ = false;
+  std::set<std::string> failedPacks_;   // packs of this run not stored as listed
+  bool serverListTrimmed_ = false;      // the server list had refused names
+  bool packageListTrimmed_ = false;     // so had the package list
+};
+
+}  // namespace game::hotfix

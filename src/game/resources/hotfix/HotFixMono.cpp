@@ -1,0 +1,146 @@
+#include "game/resources/hotfix/HotFixMono.h"
+
+#include <cstdio>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/http/HttpClient.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Text.h"
+#include "game/resources/hotfix/HotFixManager.h"
+#include "game/resources/hotfix/HotFixWidgets.h"
+#include "game/resources/hotfix/HotfixResData.h"
+
+namespace game::hotfix {
+namespace {
+
+std::string AsUrl(const std::string& path) {
+  return path.find("://") == std::string::npos ? "file://" + path : path;
+}
+
+// A transfer error, or an answer the server marked as one.
+std::optional<std::string> Failure(const engine::HttpResponse& r) {
+  if (!r.ok()) return r.error;
+  if (r.status >= 400) return "HTTP " + std::to_string(r.status);
+  return std::nullopt;
+}
+
+std::string Fixed(double value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  return buf;
+}
+
+}  // namespace
+
+void HotFixMono::Start() {
+  HotFixManager::Instance().SetCom2ABHandle(this);
+  engine::Scene& scene = engine::Engine::Get().scene();
+  panelStart = scene.Find("Canvas/PanelStart");
+  m_btnHotfixStart = scene.Find("Canvas/PanelStart/Button");
+  panelHotFix = scene.Find("Canvas/PanelHotFix");
+  m_btnDownload = scene.Find("Canvas/PanelHotFix/Download");
+  m_btnStart = scene.Find("Canvas/PanelHotFix/Start");
+  if (panelHotFix) panelHotFix->SetActive(false);
+  Bind(m_btnHotfixStart, [this] { HotFixStart(); });
+  Bind(m_btnDownload, [this] { HotFixDowmload(); });
+  Bind(m_btnStart, [this] { StartGame(); });
+  if (autoPress == AutoPress::Start) {
+    HotFixStart();
+  } else if (autoPress == AutoPress::Skip) {
+    StartGame();
+  }
+}
+
+void HotFixMono::Bind(const engine::GameObjectRef& button, std::function<void()> onClick) {
+  engine::GameObject* b = button.Get();
+  if (!b) return;
+  HotFixButton* seam = b->GetComponent<HotFixButton>();
+  if (!seam) seam = &b->AddComponent<HotFixButton>();
+  seam->onClick = onClick;
+  if (bindButton) bindButton(*b, std::move(onClick));
+}
+
+void HotFixMono::GetText(const std::string& path, TextCallback callback) {
+  engine::HttpRequest request;
+  request.url = AsUrl(path);
+  engine::Engine::Get().http().Send(std::move(request), [alive = std::weak_ptr<char>(alive_),
+                                                         callback = std::move(callback)](const engine::HttpResponse& r) {
+    if (alive.expired() || !callback) return;
+    if (const auto failure = Failure(r)) {
+      engine::Log::Info(*failure);
+      callback("Error");
+      return;
+    }
+    // Three bytes or fewer hold no text.
+    if (r.body.size() < 3) {
+      callback("Error");
+      return;
+    }
+    callback(DecodeListText(r.body));
+  });
+}
+
+void HotFixMono::GetPathByte(const std::string& path, const std::string& name, BytesCallback callback) {
+  engine::HttpRequest request;
+  request.url = AsUrl(path);
+  engine::Engine::Get().http().Send(std::move(request), [alive = std::weak_ptr<char>(alive_), name,
+                                                         callback = std::move(callback)](const engine::HttpResponse& r) {
+    if (alive.expired() || !callback) return;
+    if (const auto failure = Failure(r)) {
+      engine::Log::Info(*failure);
+      callback(std::nullopt, name);
+      return;
+    }
+    callback(r.body, name);
+  });
+}
+
+void HotFixMono::GetResPack(const std::string& path, ABHandleBase::PackCallback callback) {
+  ABHandleBase::RequestPack(
+      path, [](const std::string& p) { return HotFixManager::HasInstance() && HotFixManager::Instance().CheckIsLoad(p); },
+      std::move(callback));
+}
+
+void HotFixMono::WaitCall(std::function<void()> action, int seconds) {
+  if (!action) return;
+  engine::Engine::Get().routines().Wait(seconds, std::move(action), false, gameObject());
+}
+
+std::string HotFixMono::SizeText(std::int64_t size) {
+  // Sizes are listed in bytes; the panel counts kilobytes.
+  const std::int64_t kb = size / 1024;
+  if (kb < 8192) return std::to_string(kb) + "KB";
+  if (kb < 4194304) return "本次更新共需要更新内容：" + Fixed(static_cast<double>(kb) / 1024.0, 1) + "MB";
+  return Fixed(static_cast<double>(kb) / 1048576.0, 2) + "GB";
+}
+
+void HotFixMono::ShowPanelHotFix(std::int64_t size) {
+  engine::GameObject* panel = panelHotFix.Get();
+  if (!panel) return;
+  if (engine::GameObject* start = panelStart.Get()) start->SetActive(false);
+  panel->SetActive(true);
+  const std::string text = SizeText(size);
+  if (engine::Transform* t = panel->transform().Find("Text")) {
+    engine::GameObject& label = t->gameObject();
+    HotFixLabel* seam = label.GetComponent<HotFixLabel>();
+    if (!seam) seam = &label.AddComponent<HotFixLabel>();
+    seam->text = text;
+    if (auto* widget = label.GetComponent<engine::Text>()) widget->text = text;
+    if (setText) setText(label, text);
+  }
+  if (autoPress == AutoPress::Start) HotFixDowmload();
+}
+
+std::string HotFixMono::hotFixText() const {
+  engine::GameObject* panel = panelHotFix.Get();
+  engine::Transform* t = panel ? panel->transform().Find("Text") : nullptr;
+  HotFixLabel* seam = t ? t->gameObject().GetComponent<HotFixLabel>() : nullptr;
+  return seam ? seam->text : std::string();
+}
+
+void HotFixMono::HotFixStart() { HotFixManager::Instance().HotFixStart(); }
+void HotFixMono::HotFixDowmload() { HotFixManager::Instance().DownloadRes(); }
+void HotFixMono::StartGame() { HotFixManager::Instance().StartGame(); }
+
+}  // namespace game::hotfix

@@ -1,0 +1,70 @@
+// The start-up scene's controller: finds the start and update panels, binds the start,
+// download and skip buttons, and runs the hot update's text, byte and pack requests and
+// its timed waits. Nothing runs until a button is pressed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "game/resources/ABHandleBase.h"
+
+namespace game::hotfix {
+
+class HotFixMono final : public engine::Component {
+ public:
+  using TextCallback = std::function<void(const std::string&)>;
+  using BytesCallback = std::function<void(const std::optional<std::string>& bytes, const std::string& name)>;
+
+  HotFixMono() : Component(kUpdate) {}
+  std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<HotFixMono>(); }
+
+  engine::GameObjectRef panelStart, panelHotFix;
+  engine::GameObjectRef m_btnHotfixStart, m_btnDownload, m_btnStart;
+
+  // A text read of a path or address (a plain path is read as a file): "Error" on a
+  // failure or an empty answer, otherwise the text from the fourth byte on.
+  void GetText(const std::string& path, TextCallback callback);
+  // The bytes of a path or address, none (after a log line) on a failure.
+  void GetPathByte(const std::string& path, const std::string& name, BytesCallback callback);
+  // The pack request of the start-up pack loader.
+  void GetResPack(const std::string& path, ABHandleBase::PackCallback callback);
+  // Runs the action after whole seconds of game time; a missing action starts nothing.
+  void WaitCall(std::function<void()> action, int seconds);
+  // Hides the start panel and shows the update panel with the size (bytes) as text.
+  void ShowPanelHotFix(std::int64_t size);
+  // The update panel's text for a size in bytes.
+  static std::string SizeText(std::int64_t size);
+
+  // Button handlers.
+  void HotFixStart();
+  void HotFixDowmload();
+  void StartGame();
+
+  // Hooks for the interface widgets: bind a click callback to a button object, show a
+  // text on a text object. The plain seams (HotFixButton, HotFixLabel) and a Text widget
+  // on the label are always set.
+  static inline std::function<void(engine::GameObject&, std::function<void()>)> bindButton;
+  static inline std::function<void(engine::GameObject&, const std::string&)> setText;
+
+  // A run without a player: the controller presses the start button (and the download
+  // button once the update panel shows), or the skip button.
+  enum class AutoPress { None, Start, Skip };
+  static inline AutoPress autoPress = AutoPress::None;
+
+  // The update panel's current text.
+  std::string hotFixText() const;
+
+  void Start() override;
+
+ private:
+  void Bind(const engine::GameObjectRef& button, std::function<void()> onClick);
+  // Answers for a controller that has gone find this expired and are dropped.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
+};
+
+}  // namespace game::hotfix

@@ -1,0 +1,109 @@
+// The whole start: a game session whose first scene is the start-up scene, pressed by
+// itself as --hot-update does, ending in the running main scene; and the text effect
+// opening the pack that the start-up copied.
+#include "HotFixFixture.h"
+
+#include "game/core/GameSession.h"
+#include "game/core/MainMono.h"
+#include "game/presentation/EffectHandle.h"
+#include "game/resources/ResourceHooks.h"
+#include "game/resources/ToolsManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::LoopbackFileServer;
+using testing_support::LoopbackHttpClient;
+using testing_support::ReadFile;
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  void Start(game::hotfix::HotUpdateMode mode) {
+    game::hotfix::ResetResourceSingletons();
+    // The file server holds what the package holds: nothing newer.
+    server_ = std::make_unique<LoopbackFileServer>(fs::path(SKYPERCH_SOURCE_ASSETS) / "StreamingAssets");
+    savedUrl_ = game::hotfix::HotFixManager::serverUrl;
+    game::hotfix::HotFixManager::serverUrl = server_->base();
+    engine::EngineOptions eo;
+    eo.persistentDir = dir_.path();
+    session_ = std::make_unique<game::GameSession>(std::move(eo));
+    session_->engine().SetHttpClient(std::make_unique<LoopbackHttpClient>(session_->engine().mainLoop()));
+    game::hotfix::RegisterStartScene(session_->engine());
+    game::hotfix::InstallPackLoaders();
+    game::hotfix::BeginStartUp(session_->engine(), mode);
+  }
+  void TearDown() override {
+    session_.reset();
+    game::hotfix::ResetResourceSingletons();
+    game::RemoveResourceHooks();
+    game::hotfix::HotFixManager::serverUrl = savedUrl_;
+    server_.reset();
+  }
+  template <typename Pred>
+  bool RunUntil(Pred pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < end) {
+      if (pred()) return true;
+      session_->RunFrames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+  }
+  bool GameRunning() { return session_->mono() && session_->mono()->started(); }
+
+  testing_support::TempDir dir_;
+  engine::LogCapture log_;
+  std::unique_ptr<LoopbackFileServer> server_;
+  std::unique_ptr<game::GameSession> session_;
+  std::string savedUrl_;
+};
+
+TEST_F(StartUpTest, StartModeRunsTheSequenceIntoTheMainScene) {
+  Start(game::hotfix::HotUpdateMode::Start);
+  EXPECT_EQ(session_->engine().activeSceneName(), "StartScene");
+  ASSERT_TRUE(RunUntil([&] { return GameRunning(); }));
+  EXPECT_TRUE(log_.Contains("*************已是最新资源*************"));
+  const fs::path packs = dir_.path() / "Linux";
+  EXPECT_EQ(ReadFile(packs / "TextEffect.respack"),
+            ReadFile(fs::path(SKYPERCH_SOURCE_ASSETS) / "StreamingAssets" / "Linux" / "TextEffect.respack"));
+
+  // The text effect opens the copied pack and finds its label.
+  engine::GameObject* effect = nullptr;
+  game::ToolsManager::Instance().ShowTextEffect("Effect/TextEffect", {0, 2, 0}, {0, 0, 0}, 1, nullptr, "+100",
+                                                [&](engine::GameObject* o) { effect = o; });
+  ASSERT_TRUE(RunUntil([&] { return effect != nullptr; }));
+  EXPECT_NE(effect->transform().Find("Canvas/Text"), nullptr);
+}
+
+TEST_F(StartUpTest, SkipModeStartsTheGameWithoutAskingForTheList) {
+  Start(game::hotfix::HotUpdateMode::Skip);
+  ASSERT_TRUE(RunUntil([&] { return GameRunning(); }));
+  EXPECT_EQ(server_->Requests("/ResInfoJson.txt"), 0);
+}
+
+TEST_F(StartUpTest, OffGoesStraightToTheMainScene) {
+  Start(game::hotfix::HotUpdateMode::Off);
+  ASSERT_TRUE(RunUntil([&] { return GameRunning(); }));
+  EXPECT_FALSE(log_.Contains("当前平台是:"));
+  EXPECT_EQ(server_->Requests("/Version.txt"), 0);
+}
+
+TEST_F(StartUpTest, PlayerModeWaitsForTheButton) {
+  Start(game::hotfix::HotUpdateMode::Player);
+  for (int i = 0; i < 30; ++i) session_->RunFrames(1);
+  EXPECT_EQ(session_->engine().activeSceneName(), "StartScene");
+  EXPECT_FALSE(log_.Contains("当前平台是:"));
+  engine::GameObject* hot = session_->engine().scene().Find("Canvas/PanelHotFix");
+  ASSERT_NE(hot, nullptr);
+  EXPECT_FALSE(hot->activeSelf());
+  EXPECT_TRUE(session_->engine().scene().Find("Canvas/PanelStart")->activeSelf());
+}
+
+TEST(HotUpdateOption, ParsesItsTwoValues) {
+  EXPECT_EQ(game::hotfix::ParseHotUpdateMode("start"), game::hotfix::HotUpdateMode::Start);
+  EXPECT_EQ(game::hotfix::ParseHotUpdateMode("skip"), game::hotfix::HotUpdateMode::Skip);
+  EXPECT_FALSE(game::hotfix::ParseHotUpdateMode("Start"));
+  EXPECT_FALSE(game::hotfix::ParseHotUpdateMode(""));
+}
+
+}  // namespace

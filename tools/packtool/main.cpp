@@ -1,0 +1,160 @@
+// skyperch-packtool: the build-side program of the hot update and the tables.
+//   skyperch-packtool table SOURCE.txt OUT.bytes
+//       compiles the analytics table from its text source
+//   skyperch-packtool build --src PACKS --out FOLDER --version N [--name NAME] [--platform P]
+//       every folder PACKS/N becomes FOLDER/P/N.respack; writes FOLDER/ResInfoJson.txt and
+//       FOLDER/Version.txt. The same layout serves the package and the file server.
+//   skyperch-packtool lists --out FOLDER --version N [--name NAME] [--platform P]
+//       rewrites the two lists for the packs already in FOLDER/P
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "PackWriter.h"
+#include "TableCompiler.h"
+#include "engine/resources/Pack.h"
+#include "game/resources/AtomicFile.h"
+#include "game/resources/MD5Manager.h"
+#include "game/resources/ResData.h"
+#include "game/resources/VersionHandle.h"
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: skyperch-packtool table SOURCE.txt OUT.bytes\n"
+      "       skyperch-packtool build --src PACKS --out FOLDER --version N [--name NAME] [--platform P]\n"
+      "       skyperch-packtool lists --out FOLDER --version N [--name NAME] [--platform P]\n",
+      stderr);
+  return 2;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int Table(const std::string& source, const std::string& out) {
+  std::ifstream in(source, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "packtool: cannot read %s\n", source.c_str());
+    return 1;
+  }
+  std::string error;
+  const auto rows = packtool::ParseTableSource(ReadAll(source), error);
+  if (!rows) {
+    std::fprintf(stderr, "packtool: %s: %s\n", source.c_str(), error.c_str());
+    return 1;
+  }
+  if (!game::AtomicFile::Write(out, packtool::CompileTable(*rows), &error)) {
+    std::fprintf(stderr, "packtool: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu rows\n", out.c_str(), rows->size());
+  return 0;
+}
+
+struct Options {
+  std::string src, out, name = "skyperch", platform = "Linux";
+  int version = -1;
+};
+
+// The list of every pack in the folder, by name.
+bool WriteLists(const Options& o) {
+  const std::filesystem::path packs = std::filesystem::path(o.out) / o.platform;
+  std::vector<game::ResData> list;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(packs, ec)) {
+    if (!e.is_regular_file() || e.path().extension() != engine::Pack::kExtension) continue;
+    game::ResData d;
+    d.Name = e.path().stem().string();
+    d.Md5 = game::MD5Manager::BuildFileMd5(e.path()).value_or("");
+    d.Size = static_cast<std::int32_t>(e.file_size());
+    list.push_back(std::move(d));
+  }
+  std::sort(list.begin(), list.end(), [](const game::ResData& a, const game::ResData& b) { return a.Name < b.Name; });
+  nlohmann::ordered_json j = nlohmann::ordered_json::array();
+  for (const game::ResData& d : list) j.push_back({{"Name", d.Name}, {"Md5", d.Md5}, {"Size", d.Size}});
+  std::string error;
+  const std::string text = "\xEF\xBB\xBF" + j.dump(2);
+  if (!game::AtomicFile::Write(std::filesystem::path(o.out) / "ResInfoJson.txt", text, &error)) {
+    std::fprintf(stderr, "packtool: %s\n", error.c_str());
+    return false;
+  }
+  if (!game::VersionHandle::SaveVersion(o.out, o.version, o.name)) return false;
+  std::printf("%s: version %d, %zu packs\n", o.out.c_str(), o.version, list.size());
+  return true;
+}
+
+int Build(const Options& o) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> folders;
+  for (const auto& e : std::filesystem::directory_iterator(o.src, ec)) {
+    if (e.is_directory()) folders.push_back(e.path());
+  }
+  if (ec) {
+    std::fprintf(stderr, "packtool: cannot read %s\n", o.src.c_str());
+    return 1;
+  }
+  std::sort(folders.begin(), folders.end());
+  for (const auto& f : folders) {
+    packtool::PackSource s;
+    s.folder = f;
+    s.name = f.filename().string();
+    const auto manifest = f / engine::Pack::kManifest;
+    if (std::filesystem::exists(manifest)) {
+      const auto j = nlohmann::json::parse(ReadAll(manifest), nullptr, false);
+      if (j.is_object() && j.contains("main") && j["main"].is_string()) s.mainAsset = j["main"].get<std::string>();
+    }
+    std::string error;
+    const auto out = std::filesystem::path(o.out) / o.platform / (s.name + engine::Pack::kExtension);
+    if (!packtool::WritePack(s, out, error)) {
+      std::fprintf(stderr, "packtool: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return WriteLists(o) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  if (command == "table") return argc == 4 ? Table(argv[2], argv[3]) : Usage();
+  if (command != "build" && command != "lists") return Usage();
+  Options o;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const std::string v = argv[++i];
+    if (a == "--src") {
+      o.src = v;
+    } else if (a == "--out") {
+      o.out = v;
+    } else if (a == "--name") {
+      o.name = v;
+    } else if (a == "--platform") {
+      o.platform = v;
+    } else if (a == "--version") {
+      try {
+        o.version = std::stoi(v);
+      } catch (const std::exception&) {
+        return Usage();
+      }
+    } else {
+      return Usage();
+    }
+  }
+  if (o.out.empty() || o.version < 0 || (command == "build" && o.src.empty())) return Usage();
+  if (command == "lists") return WriteLists(o) ? 0 : 1;
+  return Build(o);
+}
