@@ -25,7 +25,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <dlfcn.h>
 
 // Mesa's drivers and fontconfig keep caches until exit, and the drivers are unloaded
@@ -34,6 +34,13 @@
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libGLX_mesa\nleak:libEGL_mesa\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\n"
          "leak:libfontconfig\nleak:libX11\nleak:libdbus\nleak:libSDL2\n";
+}
+
+// llvmpipe's worker threads are not instrumented; what the race checker sees of them
+// (their own locks and buffers) is theirs.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:swrast_dri.so\nrace:libLLVM\nmutex:swrast_dri.so\ndeadlock:swrast_dri.so\n"
+         "called_from_lib:swrast_dri.so\n";
 }
 
 namespace {

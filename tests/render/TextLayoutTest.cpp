@@ -29,6 +29,7 @@ TEST(TextLayoutTest, BreaksLines) {
       {"a long word breaks anywhere", "abcdefghijkl", 100, true, {"abcdefghij", "kl"}},
       {"CJK breaks between characters", "今天天气很好啊", 100, true, {"今天天气很", "好啊"}},
       {"newlines break", "一\n二\n\n三", 100, true, {"一", "二", "", "三"}},
+      {"CRLF breaks once", "a\r\nb", 100, true, {"a", "b"}},
       {"no wrap keeps one line", "aaaa bbbb cccc", 50, false, {"aaaa bbbb cccc"}},
       {"mixed breaks at the space", "金币 1000W", 60, true, {"金币", "1000W"}},
       {"empty", "", 100, true, {""}},

@@ -159,6 +159,24 @@ TEST_F(UiTest, FillAmountAndNestedCanvases) {
   EXPECT_EQ(items[2].color, (Color{0, 0, 1, 1}));
 }
 
+TEST_F(UiTest, WorldCanvasesStandInTheScene) {
+  GameObject& board = engine_.scene().CreateObject("Board");
+  board.transform().SetPosition({-4, 43, 0});
+  board.transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+  board.AddComponent<Canvas>().worldSpace = true;
+  board.AddComponent<RectTransform>().sizeDelta = {400, 200};
+  board.AddComponent<Image>();
+  EXPECT_TRUE(Draw().empty()) << "not on the screen";
+  std::vector<UiDrawItem> items;
+  BuildWorldUiDrawList(engine_.scene(), items);
+  ASSERT_EQ(items.size(), 1u);
+  // 400 x 200 canvas units at 0.01 world units each, centred on the board.
+  EXPECT_NEAR(items[0].corners[0].x, -6, 1e-4);
+  EXPECT_NEAR(items[0].corners[0].y, 42, 1e-4);
+  EXPECT_NEAR(items[0].corners[2].x, -2, 1e-4);
+  EXPECT_NEAR(items[0].corners[2].y, 44, 1e-4);
+}
+
 TEST_F(UiTest, TemplatesReadTheWidgetFields) {
   Resources& res = engine_.resources();
   const auto canvas = ComponentRegistry::Instance().Create(

@@ -22,7 +22,7 @@ bool ParseInt(const std::string& s, T& out) {
 const char* Usage() {
   return "usage: skyperch [--headless --seconds N] [--data-dir DIR] [--set KEY=VALUE|KEY=s:TEXT ...]\n"
          "                [--report FILE|-] [--seed N] [--server URL] [--config FILE] [--debug] [--verbose]\n"
-         "                [--screenshot FILE.png [--after SECONDS]] [--fps-report]";
+         "                [--screenshot FILE.png [--after SECONDS]] [--fps-report] [--hot-update start|skip]";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -64,6 +64,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, cl.after) || cl.after < 0) {
         error = "--after wants a non-negative number of seconds, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (arg == "--hot-update") {
+      if (!value(cl.hotUpdate)) return std::nullopt;
+      if (cl.hotUpdate != "start" && cl.hotUpdate != "skip") {
+        error = "--hot-update wants start or skip, not '" + cl.hotUpdate + "'";
         return std::nullopt;
       }
     } else if (arg == "--fps-report") {

@@ -1,5 +1,6 @@
 // The game executable: the windowed game, or a headless run of N game seconds.
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +69,8 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
   // Nobody watches a headless video: rewards arrive at once.
   go.platform.videoSeconds = 0;
   game::GameSession session(std::move(options), go);
-  session.LoadMainScene();
+  const auto mode = game::hotfix::ParseHotUpdateMode(cl.hotUpdate);
+  session.BeginStartUp(mode ? *mode : game::hotfix::HotUpdateMode::Off);
   const auto start = std::chrono::steady_clock::now();
   session.RunSeconds(cl.seconds);
   // Let answers still on their way arrive (a few seconds at most), without game time.
@@ -119,7 +121,9 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
     std::fprintf(stderr, "skyperch: no display to open a window on; run with --headless --seconds N\n");
     return 1;
   }
-  session.LoadMainScene();
+  // The window opens on the start-up scene; a screenshot run goes straight to the game.
+  const auto mode = game::hotfix::ParseHotUpdateMode(cl.hotUpdate);
+  session.BeginStartUp(mode ? *mode : capture ? game::hotfix::HotUpdateMode::Off : game::hotfix::HotUpdateMode::Player);
   const auto started = std::chrono::steady_clock::now();
   bool firstFrameTimed = false;
   if (capture) {
@@ -135,8 +139,19 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
     }
     return 0;
   }
+  auto nextFrame = std::chrono::steady_clock::now();
   while (!e.app().quitRequested) {
     e.RunFrame();
+    // Vsync paces most displays; where it is ignored (virtual displays) keep to the frame rate.
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(1, e.app().targetFrameRate)));
+    nextFrame += period;
+    const auto now = std::chrono::steady_clock::now();
+    if (nextFrame > now) {
+      std::this_thread::sleep_until(nextFrame);
+    } else {
+      nextFrame = now;
+    }
     if (!firstFrameTimed) {
       firstFrameTimed = true;
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -180,7 +195,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skyperch: cannot create data folder %s\n", options.persistentDir.string().c_str());
     return 1;
   }
-  engine::Log::SetConsoleLevel(cl->verbose ? engine::LogLevel::Info : engine::LogLevel::Warning, true);
+  engine::Log::SetConsoleLevel(cl->verbose ? engine::LogLevel::Info : engine::LogLevel::Error, true);
   LogFile logFile(options.persistentDir / "skyperch.log");
   const app::GameConfig config = app::LoadConfig(cl->configPath.empty() ? app::DefaultConfigPath() : std::filesystem::path(cl->configPath));
   if (!cl->server.empty()) game::NetworkConfig::Current().SetAll(cl->server);

@@ -4,6 +4,9 @@
 
 namespace engine::device::shaders {
 
+// Lighting, haze and the atmosphere's rim are worked out per vertex: the low-poly meshes
+// have flat faces, and software GL pays for every fragment instruction.
+// uMode: 0 lit, 1 unlit, 2 atmosphere rim.
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -12,28 +15,6 @@ layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform vec4 uTiling;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vWorld;
-void main() {
-  vec4 w = iModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(iModel) * aNormal;
-  vUv = aUv * uTiling.xy + uTiling.zw;
-  vColor = iColor;
-  gl_Position = uViewProj * w;
-}
-)";
-
-// uMode: 0 lit, 1 unlit, 2 atmosphere rim.
-inline constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vWorld;
-uniform sampler2D uTex;
-uniform int uUseTex;
 uniform int uMode;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -41,28 +22,49 @@ uniform float uAmbient;
 uniform vec3 uCameraPos;
 uniform float uFresnelPow;
 uniform float uFresnelPow2;
-uniform vec3 uFogColor;
 uniform vec2 uFog;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vLight;
+out float vFog;
+void main() {
+  vec4 w = iModel * vec4(aPos, 1.0);
+  vec3 n = normalize(mat3(iModel) * aNormal);
+  vUv = aUv * uTiling.xy + uTiling.zw;
+  vColor = iColor;
+  vLight = vec3(1.0);
+  vFog = 0.0;
+  if (uMode == 0) {
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    float hemi = 0.5 + 0.5 * n.y;
+    vLight = vec3(uAmbient * mix(0.7, 1.1, hemi)) + uLightColor * diffuse * (1.0 - 0.5 * uAmbient);
+  }
+  if (uMode == 2) {
+    vec3 v = normalize(uCameraPos - w.xyz);
+    float rim = clamp(1.0 - abs(dot(n, v)), 0.0, 1.0);
+    float a = 0.65 * pow(rim, max(uFresnelPow, 0.01)) + 0.35 * pow(rim, max(uFresnelPow2, 0.01));
+    vColor.a *= clamp(a, 0.0, 1.0);
+  } else if (uFog.y > uFog.x) {
+    float f = clamp((distance(uCameraPos, w.xyz) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    vFog = f * f;
+  }
+  gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vLight;
+in float vFog;
+uniform sampler2D uTex;
+uniform int uUseTex;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
   vec4 c = vColor;
   if (uUseTex == 1) c *= texture(uTex, vec2(vUv.x, 1.0 - vUv.y));
-  vec3 n = normalize(vNormal);
-  if (uMode == 0) {
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    float hemi = 0.5 + 0.5 * n.y;
-    vec3 light = vec3(uAmbient * mix(0.7, 1.1, hemi)) + uLightColor * diffuse * (1.0 - 0.5 * uAmbient);
-    c.rgb *= light;
-  } else if (uMode == 2) {
-    vec3 v = normalize(uCameraPos - vWorld);
-    float rim = clamp(1.0 - abs(dot(n, v)), 0.0, 1.0);
-    float a = 0.65 * pow(rim, max(uFresnelPow, 0.01)) + 0.35 * pow(rim, max(uFresnelPow2, 0.01));
-    c.a *= clamp(a, 0.0, 1.0);
-  }
-  if (uMode != 2 && uFog.y > uFog.x) {
-    float f = clamp((distance(uCameraPos, vWorld) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    c.rgb = mix(c.rgb, uFogColor, f * f);
-  }
+  c.rgb = mix(c.rgb * vLight, uFogColor, vFog);
   fragColor = c;
 }
 )";

@@ -41,6 +41,12 @@ Vector2 SdlInput::ToPixels(float x, float y) const {
 }
 
 void SdlInput::Poll(Input& input) {
+  // The game asks to keep the screen awake; the window honours it.
+  if (Engine* engine = Engine::TryGet(); engine && screenKeptOn_ != engine->app().keepScreenOn) {
+    screenKeptOn_ = engine->app().keepScreenOn;
+    if (*screenKeptOn_) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+  }
   SDL_Event e;
   int dw = 1, dh = 1;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);

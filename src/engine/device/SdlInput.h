@@ -1,9 +1,11 @@
 // Feeds engine::Input from SDL events: the mouse or a first touch is pointer button 0, the
 // right button (or a second finger) is button 1, WASD/arrows and the few named keys,
-// typed text, and the window's close button as a quit request.
+// typed text, and the window's close button as a quit request. It also keeps the screen
+// awake while the game asks for it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/input/Input.h"
 
@@ -23,6 +25,7 @@ class SdlInput final : public InputSource {
   SDL_Window* window_;
   std::int64_t firstFinger_ = -1;
   std::int64_t secondFinger_ = -1;
+  std::optional<bool> screenKeptOn_;  // unknown until the first frame sets it
 };
 
 }  // namespace engine::device

@@ -43,20 +43,20 @@ std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& opt
     // Mesa draws without any display through its surfaceless EGL platform.
     setenv("EGL_PLATFORM", "surfaceless", 0);
   } else if (!HasDisplay()) {
-    Log::Error("No display found (DISPLAY is not set); run with --headless to play without a window");
+    Log::Info("No display found (DISPLAY is not set); run with --headless to play without a window");
     return std::nullopt;
   } else if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
     // Only X is there: do not let SDL probe Wayland (it prints its own complaints).
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Log::Error(std::string("No display found (") + SDL_GetError() + "); run with --headless to play without a window");
+    Log::Info(std::string("No display found (") + SDL_GetError() + "); run with --headless to play without a window");
     return std::nullopt;
   }
   auto session = std::make_shared<SdlSession>();
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!options.offscreen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    Log::Error("No display found (video driver " + std::string(driver) + "); run with --headless to play without a window");
+    Log::Info("No display found (video driver " + std::string(driver) + "); run with --headless to play without a window");
     return std::nullopt;
   }
 
@@ -74,6 +74,7 @@ std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& opt
     Log::Error(std::string("Cannot open the window: ") + SDL_GetError() + "; run with --headless to play without a window");
     return std::nullopt;
   }
+  SDL_SetWindowMinimumSize(window, 270, 400);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
     Log::Error(std::string("Cannot create an OpenGL 3.3 context: ") + SDL_GetError() +

@@ -1,7 +1,8 @@
 // The windowed run's entry point: opens the SDL2 window with an OpenGL 3.3 core context
 // and installs the GL renderer, the SDL input source and the SDL audio device into the
-// engine. Without a display it says so in one line and returns nothing, so the caller can
-// point to --headless. With offscreen set it renders without a display (SDL's offscreen
+// engine. Without a display it returns nothing (the reason goes to the log at info level),
+// and the caller says so in its one line pointing to --headless; other failures (no
+// OpenGL 3.3) are logged as errors. With offscreen set it renders without a display (SDL's offscreen
 // driver over EGL), for screenshots on build machines.
 #pragma once
 

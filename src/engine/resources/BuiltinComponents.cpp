@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/Animator.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -40,6 +43,35 @@ std::unique_ptr<Component> MakeMeshRenderer(const nlohmann::json& j, Resources& 
   return r;
 }
 
+Vector3 ReadVec3(const nlohmann::json& j, const char* key, Vector3 fallback) {
+  const auto it = j.find(key);
+  if (it == j.end() || !it->is_array() || it->size() != 3) return fallback;
+  return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+}
+
+std::unique_ptr<Component> MakeBoxCollider(const nlohmann::json& j, Resources&) {
+  auto c = std::make_unique<BoxCollider>();
+  c->center = ReadVec3(j, "center", c->center);
+  c->size = ReadVec3(j, "size", c->size);
+  c->isTrigger = j.value("isTrigger", true);
+  return c;
+}
+
+std::unique_ptr<Component> MakeRigidbody(const nlohmann::json& j, Resources&) {
+  auto b = std::make_unique<Rigidbody>();
+  b->velocity = ReadVec3(j, "velocity", b->velocity);
+  return b;
+}
+
+std::unique_ptr<Component> MakeAnimator(const nlohmann::json& j, Resources&) {
+  auto a = std::make_unique<Animator>();
+  if (const auto it = j.find("limbs"); it != j.end() && it->is_array()) {
+    for (std::size_t i = 0; i < a->limbPaths.size() && i < it->size(); ++i) a->limbPaths[i] = (*it)[i].get<std::string>();
+  }
+  a->speed = j.value("speed", 1.0f);
+  return a;
+}
+
 Vector2 ReadVec2(const nlohmann::json& j, const char* key, Vector2 fallback) {
   const auto it = j.find(key);
   if (it == j.end() || !it->is_array() || it->size() != 2) return fallback;
@@ -51,6 +83,8 @@ Color ReadColorField(const nlohmann::json& j, const char* key, Color fallback) {
   return it == j.end() ? fallback : ReadColor(*it, fallback);
 }
 
+// Camera: fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth,
+// clearFlags ("Skybox", "SolidColor", "Depth", "Nothing"), backgroundColor, rect [x,y,w,h], enabled.
 std::unique_ptr<Component> MakeCamera(const nlohmann::json& j, Resources&) {
   auto c = std::make_unique<Camera>();
   c->fieldOfView = j.value("fieldOfView", c->fieldOfView);
@@ -72,6 +106,7 @@ std::unique_ptr<Component> MakeCamera(const nlohmann::json& j, Resources&) {
   return c;
 }
 
+// Light (directional, along the object's forward): color, intensity, ambient.
 std::unique_ptr<Component> MakeLight(const nlohmann::json& j, Resources&) {
   auto l = std::make_unique<Light>();
   l->color = ReadColorField(j, "color", l->color);
@@ -80,6 +115,7 @@ std::unique_ptr<Component> MakeLight(const nlohmann::json& j, Resources&) {
   return l;
 }
 
+// Skybox: material (a "Skybox/Blended" material path).
 std::unique_ptr<Component> MakeSkybox(const nlohmann::json& j, Resources& resources) {
   auto s = std::make_unique<Skybox>();
   // The sky changes its material in place, so each template entry gets its own copy.
@@ -93,6 +129,7 @@ std::unique_ptr<Component> MakeSkybox(const nlohmann::json& j, Resources& resour
   return s;
 }
 
+// AudioSource: clip (a sound path), volume, pitch, loop, mute, playOnAwake.
 std::unique_ptr<Component> MakeAudioSource(const nlohmann::json& j, Resources& resources) {
   auto a = std::make_unique<AudioSource>();
   if (j.contains("clip")) a->clip = resources.LoadAudioClip(j["clip"].get<std::string>());
@@ -104,6 +141,8 @@ std::unique_ptr<Component> MakeAudioSource(const nlohmann::json& j, Resources& r
   return a;
 }
 
+// Canvas: layer ("Back", "Normal", "Middle", "Window", "Tips"), sortingOrder,
+// referenceResolution [w,h], worldSpace.
 std::unique_ptr<Component> MakeCanvas(const nlohmann::json& j, Resources&) {
   auto c = std::make_unique<Canvas>();
   c->layer = CanvasLayerFromName(j.value("layer", "Normal"));
@@ -113,6 +152,7 @@ std::unique_ptr<Component> MakeCanvas(const nlohmann::json& j, Resources&) {
   return c;
 }
 
+// RectTransform: anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta (each [x,y]).
 std::unique_ptr<Component> MakeRectTransform(const nlohmann::json& j, Resources&) {
   auto r = std::make_unique<RectTransform>(ReadVec2(j, "anchoredPosition", {0, 0}));
   r->anchorMin = ReadVec2(j, "anchorMin", r->anchorMin);
@@ -122,6 +162,7 @@ std::unique_ptr<Component> MakeRectTransform(const nlohmann::json& j, Resources&
   return r;
 }
 
+// Image: color, texture (a texture path), fillAmount, raycastTarget.
 std::unique_ptr<Component> MakeImage(const nlohmann::json& j, Resources& resources) {
   auto i = std::make_unique<Image>();
   i->color = ReadColorField(j, "color", i->color);
@@ -131,6 +172,8 @@ std::unique_ptr<Component> MakeImage(const nlohmann::json& j, Resources& resourc
   return i;
 }
 
+// Text: text, fontSize, color, alignment ("UpperLeft" ... "LowerRight"), wrap, lineSpacing,
+// raycastTarget.
 std::unique_ptr<Component> MakeText(const nlohmann::json& j, Resources&) {
   auto t = std::make_unique<Text>();
   t->text = j.value("text", "");
@@ -149,6 +192,9 @@ void RegisterBuiltinComponents() {
   auto& reg = ComponentRegistry::Instance();
   if (reg.Has("MeshRenderer")) return;
   reg.Register("MeshRenderer", MakeMeshRenderer);
+  reg.Register("BoxCollider", MakeBoxCollider);
+  reg.Register("Rigidbody", MakeRigidbody);
+  reg.Register("Animator", MakeAnimator);
   reg.Register("Camera", MakeCamera);
   reg.Register("Light", MakeLight);
   reg.Register("Skybox", MakeSkybox);

@@ -114,6 +114,7 @@ void Transform::SetLocalScale(Vector3 s) {
 
 void Transform::MarkDirty() {
   ++version_;
+  if (watched_ && moveHook) moveHook(*this);
   // A dirty node's children are dirty too, so a dirty subtree can be skipped.
   if (dirty_) {
     for (Transform* c : children_) {

@@ -69,6 +69,12 @@ class Transform {
   // Grows whenever the world placement of this node may have changed.
   std::uint32_t version() const { return version_; }
 
+  // A watched node reports each change of its world placement (its own or a parent's) to
+  // moveHook, so a system can follow a few nodes without polling them (the physics zones).
+  void SetWatched(bool watched) { watched_ = watched; }
+  bool watched() const { return watched_; }
+  static inline void (*moveHook)(Transform&) = nullptr;
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -84,6 +90,7 @@ class Transform {
   Vector3 localScale_{1, 1, 1};
 
   mutable bool dirty_ = true;
+  bool watched_ = false;
   mutable Vector3 worldPosition_{};
   mutable Quaternion worldRotation_{};
   mutable Vector3 worldScale_{1, 1, 1};

@@ -48,7 +48,8 @@ TextLayoutResult LayoutText(std::string_view text, float size, float boxWidth, f
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t nl = text.find('\n', start);
-    const std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (!para.empty() && para.back() == '\r') para.remove_suffix(1);  // texts written on Windows
     if (!wrap || boxWidth <= 0) {
       lines.emplace_back(para);
     } else {

@@ -1,6 +1,13 @@
-// The hired workers: creates them from the stored levels and runs their order loop.
+// The hired workers: creates them from the stored worker levels when the game starts or the
+// shop hires one, lifts them with new floors and wakes those held by a broken tower once it
+// has been repaired.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+
+#include "game/characters/CharacterAI.h"
 #include "game/core/GameTypes.h"
 #include "game/core/MainManager.h"
 
@@ -10,6 +17,8 @@ class MainMono;
 
 class AIHandle {
  public:
+  static constexpr const char* kKeys[3] = {"PersonA", "PersonB", "PersonC"};
+
   AIHandle() = default;
   ~AIHandle();
   AIHandle(const AIHandle&) = delete;
@@ -19,13 +28,25 @@ class AIHandle {
   void Init();
   void RemoveAtAll();
 
-  void RefreshAIData(const std::string&, int) {}
+  // A worker's new level from the shop; level 1 of an unknown key hires the worker.
+  void RefreshAIData(const std::string& keyName, int level);
+  // The worker of a key, or nullptr.
+  CharacterAI* GetAI(const std::string& keyName) const;
+  std::size_t Count() const { return m_listAI.size(); }
+
  private:
   void OnGameStep(GameStep step);
   void OnGameMessage(MessageType type, MessagePtr msg);
+  void InitAI();
+  void CreateAI(const std::string& keyName);
+  void WakeUpAI();
+  void UpgreadFloor(int level);
+
   MainMono* Com = nullptr;
   bool registered_ = false;
+  GameStep LastStep = GameStep::Ready;
+  GameStep CurStep = GameStep::Ready;
+  std::map<std::string, std::unique_ptr<CharacterAI>> m_listAI;
 };
-
 
 }  // namespace game

@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/http/CurlHttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "game/characters/CharacterMono.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
 #include "game/core/MainManager.h"
@@ -20,7 +22,9 @@
 #include "game/platform/QuGame.h"
 #include "game/platform/QuUserManager.h"
 #include "game/presentation/DecorBehaviours.h"
+#include "game/resources/ResourceHooks.h"
 #include "game/resources/ToolsManager.h"
+#include "game/resources/hotfix/StartScene.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -29,6 +33,7 @@ void ResetGameSingletons() {
   // Reverse order of creation: the handlers unregister from the hub as they go.
   UIManager::ResetInstance();
   ResetNetworkSingletons();
+  hotfix::ResetResourceSingletons();
   DataManager::ResetInstance();
   ToolsManager::ResetInstance();
   MainManager::ResetInstance();
@@ -54,11 +59,14 @@ void GameSession::RegisterGameComponents() {
     c->Speed = j.value("speed", 1.0f);
     return c;
   });
+  reg.Register("CharacterMono", [](const nlohmann::json&, engine::Resources&) { return std::make_unique<CharacterMono>(); });
 }
 
 GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions options) : options_(std::move(options)) {
   ResetGameSingletons();
   engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
+  // Trigger physics before any scene object exists, so every collider finds the world.
+  engine_->SetPhysics(std::make_unique<engine::PhysicsWorld>());
   engine_->SetHttpClient(engine::MakeCurlHttpClient(engine_->mainLoop()));
   RegisterGameComponents();
   const bool online = options_.online;
@@ -72,6 +80,8 @@ GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions option
     root.AddComponent<MainMono>();
   });
   if (online) InstallNetworkHooks();
+  hotfix::RegisterStartScene(*engine_);
+  InstallResourceHooks();
   if (options_.platformHost) {
     PlatformSetup::InstallDesktopHost(options_.platform);
     platformInstalled_ = true;
@@ -109,6 +119,7 @@ GameSession::~GameSession() {
   QuUserManager::clients = {};
   PlatformSeam::beginGatewayLogin = nullptr;
   PlatformSeam::showAd = nullptr;
+  RemoveResourceHooks();
   engine_.reset();
 }
 
@@ -118,6 +129,8 @@ MainMono* GameSession::mono() const {
 }
 
 void GameSession::LoadMainScene() { engine_->LoadScene("MainScene"); }
+
+void GameSession::BeginStartUp(hotfix::HotUpdateMode mode) { hotfix::BeginStartUp(*engine_, mode); }
 
 void GameSession::RunFrames(int frames, double frameSeconds) {
   for (int i = 0; i < frames && !engine_->app().quitRequested; ++i) engine_->StepFrame(frameSeconds);

@@ -11,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/platform/PlatformConfig.h"
+#include "game/resources/hotfix/StartScene.h"
 
 namespace game {
 
@@ -47,6 +48,8 @@ class GameSession {
 
   // Loads the main scene; its start-up runs in the next frame.
   void LoadMainScene();
+  // Begins as a run would: the start-up scene (hot update) or straight to the main scene.
+  void BeginStartUp(hotfix::HotUpdateMode mode);
   void RunFrames(int frames, double frameSeconds = 1.0 / 60.0);
   void RunSeconds(double gameSeconds, double frameSeconds = 1.0 / 60.0);
 

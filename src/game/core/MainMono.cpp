@@ -13,6 +13,7 @@
 #include "game/economy/DataManager.h"
 #include "game/economy/JsonDataManager.h"
 #include "game/economy/TipsMsgHandle.h"
+#include "game/resources/ABHandle.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
 
@@ -159,6 +160,10 @@ void MainMono::GetStreamingAssetsText(const std::string& filaName, std::function
   const engine::Application& app = engine::Engine::Get().app();
   const std::string folder = app.streamingAssetsPath.string();
   GetText(app.platform == "Android" ? folder + "/" + filaName : "file://" + folder + "/" + filaName, std::move(action));
+}
+
+void MainMono::GetResPack(const std::string& path, std::function<void(std::shared_ptr<engine::Pack>)> callback) {
+  ABHandle::GetResPack(path, std::move(callback));
 }
 
 void MainMono::GetText(const std::string& str, std::function<void(const std::string&)> action) {

@@ -15,6 +15,10 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
+namespace engine {
+class Pack;
+}
+
 namespace game {
 
 class MainMono final : public engine::Component {
@@ -45,6 +49,8 @@ class MainMono final : public engine::Component {
   void RemoveAllSaveData();
   void GetStreamingAssetsText(const std::string& filaName, std::function<void(const std::string&)> action);
   void GetText(const std::string& str, std::function<void(const std::string&)> action);
+  // Downloads a resource pack; the pack loader decides whether the answer is still wanted.
+  void GetResPack(const std::string& path, std::function<void(std::shared_ptr<engine::Pack>)> callback);
   void ReadPictrue(int index, engine::GameObject* raw);
   void ReadWinPictrue(engine::GameObject* raw);
   void ReadNetImage(const std::string& pathf, std::function<void(std::shared_ptr<engine::Texture>)> callback);

@@ -103,7 +103,7 @@ void NetMono::Deliver(Kind kind, const engine::HttpResponse& r, const TextCallba
       return;
     case Kind::JsonPost:
       if (failed || httpError) {
-        engine::Log::Error(ErrorText(r));
+        engine::Log::Warning(ErrorText(r));
         return;
       }
       if (callback) callback(r.body);

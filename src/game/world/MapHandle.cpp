@@ -19,8 +19,63 @@ void MapHandle::RemoveAtAll() {
   registered_ = false;
 }
 
-void MapHandle::OnGameStep(GameStep) {}
+void MapHandle::OnGameStep(GameStep step) {
+  if (step != GameStep::Start || Map) return;
+  Map = std::make_unique<SingleMap>();
+  Map->Create();
+  Floor = std::make_unique<SingleFloor>();
+  Floor->Create();
+  Stairs = std::make_unique<SingleStairs>();
+}
 
-void MapHandle::OnGameMessage(MessageType, MessagePtr) {}
+void MapHandle::OnGameMessage(MessageType type, MessagePtr msg) {
+  switch (type) {
+    case MessageType::Fixed:
+      MainManager::Instance().SwitchFixed(false);
+      break;
+    case MessageType::Upgread:
+      if (msg) GrowOne(msg->num);
+      break;
+    case MessageType::UpgreadTen:
+      if (msg) CreateTen(msg->num);
+      break;
+    default:
+      break;
+  }
+}
+
+void MapHandle::GrowOne(int level) {
+  if (!Map) return;
+  Map->CreateFloorComplete(level);
+  Map->RefreshAdvertising(level);
+}
+
+void MapHandle::CreateTen(int level) {
+  for (int l = level - 9; l <= level; ++l) GrowOne(l);
+}
+
+void MapHandle::TriBrick(engine::GameObject* PlayerBirck, engine::GameObject* floorBrick) {
+  if (Floor) Floor->TriBrick(PlayerBirck, floorBrick);
+}
+
+void MapHandle::InStairs(CharacterBase* chara, bool GoUp, bool superSpeed, std::function<void()> complete) {
+  if (Stairs) Stairs->InStairs(chara, GoUp, superSpeed, std::move(complete));
+}
+
+void MapHandle::CountScience(const std::string& keyName, int level) {
+  SingleMap::CountScience(keyName, level);
+}
+
+void MapHandle::SetParent(InMapParent type, engine::Transform* tran) {
+  if (Map) Map->SetParent(type, tran);
+}
+
+void MapHandle::SwitchFixed(bool bo) {
+  if (Map) Map->SwitchFixed(bo);
+}
+
+void MapHandle::RefreshTenFloor() {
+  if (Floor) Floor->RefreshTenFloor();
+}
 
 }  // namespace game

@@ -1,9 +1,18 @@
-// The map: builds the tower world when the game starts (finished floors, construction
-// floor, staircase) and answers the hub's questions about it.
+// The map's handler: builds the tower world when the game starts (the map, the construction
+// floor and the staircase), answers the hub's forwarded queries about it and grows the
+// tower whenever a floor is finished.
 #pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "game/core/GameTypes.h"
 #include "game/core/MainManager.h"
+#include "game/world/BrickData.h"
+#include "game/world/SingleFloor.h"
+#include "game/world/SingleMap.h"
+#include "game/world/SingleStairs.h"
 
 namespace game {
 
@@ -20,24 +29,35 @@ class MapHandle {
   void Init();
   void RemoveAtAll();
 
-  int GetLevel() const { return level_; }
-  const BrickData* GetEmptyBrick() const { return nullptr; }
-  void TriBrick(engine::GameObject*, engine::GameObject*) {}
-  void InStairs(CharacterBase*, bool, bool, std::function<void()>) {}
-  int RarningsCount(int) const { return 0; }
-  void CountScience(const std::string&, int) {}
-  void SetParent(InMapParent, engine::Transform*) {}
-  void SwitchFixed(bool) {}
-  void RefreshTenFloor() {}
+  int GetLevel() const { return Floor ? Floor->GetLevel() : 0; }
+  const BrickData* GetEmptyBrick() const { return Floor ? Floor->GetEmptyBrick() : nullptr; }
+  void TriBrick(engine::GameObject* PlayerBirck, engine::GameObject* floorBrick);
+  void InStairs(CharacterBase* chara, bool GoUp, bool superSpeed, std::function<void()> complete);
+  int RarningsCount(int curLevel) const { return SingleFloor::RarningsCount(curLevel); }
+  void CountScience(const std::string& keyName, int level);
+  void SetParent(InMapParent type, engine::Transform* tran);
+  void SwitchFixed(bool bo);
+  void RefreshTenFloor();
+  // Grows the map for the ten levels that end at level.
+  void CreateTen(int level);
+
+  // The world's parts, once built (nullptr before the game starts).
+  SingleMap* GetMap() const { return Map.get(); }
+  SingleFloor* GetFloor() const { return Floor.get(); }
+  SingleStairs* GetStairs() const { return Stairs.get(); }
 
  private:
   void OnGameStep(GameStep step);
   void OnGameMessage(MessageType type, MessagePtr msg);
+  void GrowOne(int level);
 
   MainMono* Com = nullptr;
   bool registered_ = false;
-  int level_ = 0;
+  GameStep LastStep = GameStep::Ready;
+  GameStep CurStep = GameStep::Ready;
+  std::unique_ptr<SingleMap> Map;
+  std::unique_ptr<SingleFloor> Floor;
+  std::unique_ptr<SingleStairs> Stairs;
 };
-
 
 }  // namespace game

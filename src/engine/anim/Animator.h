@@ -1,0 +1,49 @@
+// Plays named states on a figure. The figures have no baked clips: each state swings the
+// figure's limb nodes (found by child path) procedurally, so "Move" walks, "ClimbUp" and
+// "ClimbDown" climb and "Idle" stands at rest. Unknown state names stand at rest too.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/math/Vector.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+namespace engine {
+
+class Animator final : public ComponentOf<Animator> {
+ public:
+  Animator() : ComponentOf(kUpdate) {}
+
+  // Child paths of the four limbs, relative to this object; a missing one is skipped.
+  std::array<std::string, 4> limbPaths{"Body/LegL", "Body/LegR", "Body/ArmL", "Body/ArmR"};
+  float speed = 1.0f;
+
+  void Play(const std::string& state);
+  const std::string& state() const { return state_; }
+  // How many times a state was entered (tests watch the figure's animation through it).
+  int playCount() const { return playCount_; }
+
+  void CopySettingsFrom(const Animator& o) {
+    limbPaths = o.limbPaths;
+    speed = o.speed;
+  }
+
+  void Update() override;
+
+ private:
+  enum class Pose { Rest, Walk, Climb };
+  void FindLimbs();
+  void Apply(const std::array<Quaternion, 4>& rotations);
+
+  std::string state_ = "Idle";
+  Pose pose_ = Pose::Rest;
+  float phase_ = 0;  // in cycles, 0 to 1
+  bool found_ = false;
+  bool atRest_ = true;
+  int playCount_ = 0;
+  std::array<GameObjectRef, 4> limbs_;
+};
+
+}  // namespace engine

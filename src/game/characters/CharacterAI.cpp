@@ -1,0 +1,233 @@
+#include "game/characters/CharacterAI.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/core/CommonHandle.h"
+#include "game/core/GameStats.h"
+#include "game/core/MainManager.h"
+#include "game/resources/ToolsManager.h"
+#include "game/world/BrickData.h"
+#include "game/world/WorldLabel.h"
+
+namespace game {
+
+const char* AIOverName(AIOver o) {
+  switch (o) {
+    case AIOver::Nont: return "Nont";
+    case AIOver::GoGetPoint: return "GoGetPoint";
+    case AIOver::GetBricking: return "GetBricking";
+    case AIOver::GetBrickOver: return "GetBrickOver";
+    case AIOver::GoInStairsUp: return "GoInStairsUp";
+    case AIOver::InStairsUp: return "InStairsUp";
+    case AIOver::InStairsUpOver: return "InStairsUpOver";
+    case AIOver::PutBricking: return "PutBricking";
+    case AIOver::BrickOver: return "BrickOver";
+    case AIOver::GoInStairsDown: return "GoInStairsDown";
+    case AIOver::InStairsDown: return "InStairsDown";
+    case AIOver::InStairsDownOver: return "InStairsDownOver";
+    case AIOver::UpgreadFloor: return "UpgreadFloor";
+  }
+  return "";
+}
+
+void CharacterAI::CreateCharacter() {
+  BuildFigure("Player/AI");
+  if (engine::GameObject* model = m_objPlayer.Get()) {
+    if (engine::Transform* t = model->transform().Find("Log/Text")) m_txtLog = &t->gameObject();
+  }
+  SetMono();
+  CheckOrder();
+}
+
+void CharacterAI::SetCurOrder(AIOver order) {
+  lastOder = aa;
+  aa = order;
+  SetWorldText(m_txtLog.Get(), std::string("Last:") + AIOverName(lastOder) + "   curPos：" + AIOverName(aa) +
+                                  "   IsStairsing:" + CharaStateName(IsStairsing));
+}
+
+void CharacterAI::RefreshAIData(int level) {
+  m_flMySpeed = (1.0f + 0.1f * static_cast<float>(level)) * CommonHandle::CharacterDefaultSpeed;
+  m_intMaxBox = std::min(30, level + 10);
+}
+
+void CharacterAI::WakeUpAI() {
+  if (aa == AIOver::GetBrickOver) CheckOrder();
+}
+
+bool CharacterAI::TowerAllBroken() {
+  const int level = MainManager::Instance().GetLevel();
+  return level > 2 && engine::Engine::Get().store().GetInt("BrokenLevel") >= level - 1;
+}
+
+void CharacterAI::WalkTo(engine::Vector3 p) {
+  const engine::Vector3 me = GetPos();
+  Move({p.x - me.x, 0, p.z - me.z});
+}
+
+void CharacterAI::Place(engine::Vector3 p) {
+  if (engine::Transform* t = GetTran()) t->SetPosition(p);
+}
+
+void CharacterAI::CheckOrder() {
+  const int level = MainManager::Instance().GetLevel();
+  switch (aa) {
+    case AIOver::Nont:
+    case AIOver::InStairsDownOver:
+      SetCurOrder(AIOver::GoGetPoint);
+      WalkTo(CommonHandle::GetBrickPointPos);
+      break;
+    case AIOver::GoGetPoint:
+      SetCurOrder(AIOver::GetBricking);
+      Move({});
+      break;
+    case AIOver::GetBrickOver:
+      if (TowerAllBroken()) {
+        if (!GameStats::Get().workersHaltedAt) GameStats::Get().workersHaltedAt = engine::Engine::Get().time().time;
+        break;
+      }
+      SetCurOrder(AIOver::GoInStairsUp);
+      WalkTo(CommonHandle::GetFloorStairsPos);
+      break;
+    case AIOver::GoInStairsUp:
+      if (level > 0) {
+        SetCurOrder(AIOver::InStairsUp);
+        Place(CommonHandle::GetFloorStairsPos);
+        Move({});
+      } else {
+        CheckGoPutBirck();
+      }
+      break;
+    case AIOver::InStairsUpOver:
+      CheckGoPutBirck();
+      break;
+    case AIOver::BrickOver:
+      SetCurOrder(AIOver::GoInStairsDown);
+      WalkTo(CommonHandle::GetFloorStairsPos);
+      break;
+    case AIOver::GoInStairsDown:
+      if (level > 0) {
+        SetCurOrder(AIOver::InStairsDown);
+        Place(CommonHandle::GetFloorRoofPos);
+        Move({});
+      } else {
+        SetCurOrder(AIOver::GoGetPoint);
+        WalkTo(CommonHandle::GetBrickPointPos);
+      }
+      break;
+    case AIOver::UpgreadFloor:
+      if (moveDely) {
+        ToolsManager::Instance().RemoveDelay(moveDely);
+        moveDely.reset();
+      }
+      Move({});
+      break;
+    case AIOver::GetBricking:
+    case AIOver::InStairsUp:
+    case AIOver::PutBricking:
+    case AIOver::InStairsDown:
+      break;
+  }
+}
+
+void CharacterAI::CheckGoPutBirck() {
+  if (BoxCount() > 0) {
+    GoPutBirck();
+    FixedHeight();
+  } else {
+    SetCurOrder(AIOver::BrickOver);
+    CheckOrder();
+  }
+}
+
+void CharacterAI::GoPutBirck() {
+  SetCurOrder(AIOver::PutBricking);
+  ToolsManager& tools = ToolsManager::Instance();
+  const BrickData* slot = MainManager::Instance().GetEmptyBrick();
+  engine::GameObject* node = slot ? slot->tran.Get() : nullptr;
+  if (!node) {
+    // Nothing free yet (the last bricks are still flying in): wait and ask again.
+    StopBody();
+    PlayerAnim(AnimType::Idle);
+    moveDely = tools.DelayCall(0.12f, [this] { GoPutBirck(); });
+    return;
+  }
+  const engine::Vector3 to = node->transform().position() - GetPos();
+  Move(to);
+  const float wait = std::max(0.12f, to.Length() / std::max(m_flMySpeed, 0.001f) * 0.1f);
+  moveDely = tools.DelayCall(wait, [this] { CheckGoPutBirck(); });
+}
+
+void CharacterAI::FixedHeight() {
+  const int level = MainManager::Instance().GetLevel();
+  const float roof = CommonHandle::SingleFloorHeight * static_cast<float>(level);
+  if (GetPos().y < roof) Place({CommonHandle::v3rootStairs.x, roof, CommonHandle::v3rootStairs.y});
+}
+
+void CharacterAI::InGetPoint() {
+  m_isCanGetBox = true;
+  CheckOrder();
+  GetBox();
+}
+
+void CharacterAI::GetBox() {
+  const bool roomLeft = BoxCount() < m_intMaxBox;
+  if (!roomLeft || !m_isCanGetBox) {
+    engine::Log::Info(std::string("条件：") + (roomLeft ? "True" : "False") + "      条件2：" +
+                      (m_isCanGetBox ? "True" : "False"));
+    return;
+  }
+  TakeBox();
+  ToolsManager& tools = ToolsManager::Instance();
+  if (BoxCount() >= m_intMaxBox) {
+    if (m_delGetBox) {
+      tools.RemoveDelay(m_delGetBox);
+      m_delGetBox.reset();
+    }
+    SetCurOrder(AIOver::GetBrickOver);
+    CheckOrder();
+  } else if (aa == AIOver::GetBricking) {
+    m_delGetBox = tools.DelayCall(CommonHandle::GetBoxTimeDle, [this] { GetBox(); });
+  }
+}
+
+void CharacterAI::InFloor(engine::GameObject* floorBrick) {
+  const int before = BoxCount();
+  CharacterBase::InFloor(floorBrick);
+  // Aim at the next slot at once: walking on past the laid slot until the next re-aim can
+  // carry a fast worker off the roof and into the staircase with bricks still in hand.
+  if (BoxCount() < before && aa == AIOver::PutBricking) {
+    if (moveDely) ToolsManager::Instance().RemoveDelay(moveDely);
+    moveDely.reset();
+    CheckGoPutBirck();
+  }
+}
+
+void CharacterAI::InStairs() {
+  CharacterBase::InStairs();
+  CheckOrder();
+}
+
+void CharacterAI::StairsMoveOver() {
+  if (aa == AIOver::InStairsUp) {
+    SetCurOrder(AIOver::InStairsUpOver);
+  } else if (aa == AIOver::InStairsDown) {
+    SetCurOrder(AIOver::InStairsDownOver);
+  }
+  CheckOrder();
+}
+
+void CharacterAI::UpgreadFloor(int level) {
+  if (!InsideRoof(GetPos())) return;
+  SetCurOrder(AIOver::UpgreadFloor);
+  CheckOrder();
+  LiftTo(level, [this] {
+    IsStairsing = CharaState::roofNormal;
+    SetCurOrder(AIOver::PutBricking);
+    CheckGoPutBirck();
+  });
+}
+
+}  // namespace game

@@ -1,0 +1,223 @@
+#include "game/world/SingleFloor.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/core/CommonHandle.h"
+#include "game/core/GameStats.h"
+#include "game/core/MainManager.h"
+#include "game/economy/DataManager.h"
+#include "game/resources/ToolsManager.h"
+#include "game/network/MiniGameSingleton.h"
+
+namespace game {
+namespace {
+
+engine::GameObjectRef Child(engine::GameObject& root, const char* path) {
+  engine::Transform* t = root.transform().Find(path);
+  return t ? engine::GameObjectRef(&t->gameObject()) : engine::GameObjectRef();
+}
+
+void Show(const engine::GameObjectRef& obj, bool bo) { ToolsManager::Instance().SwitchObj(obj.Get(), bo); }
+
+}  // namespace
+
+void SingleFloor::Create() {
+  m_dicBrick.clear();
+  m_listBrick.clear();
+  ToolsManager& tools = ToolsManager::Instance();
+  engine::GameObject* floor = tools.ResourcesLoad("Map/Floor");
+  if (!floor) return;
+  m_objFloor = floor;
+  m_tranWall1 = Child(*floor, "Wall1");
+  m_tranWall2 = Child(*floor, "Wall2");
+  m_tranWall3 = Child(*floor, "Wall3");
+  m_tranWall4 = Child(*floor, "Wall4");
+  m_tranGround = Child(*floor, "Ground");
+  m_tranOther = Child(*floor, "Other");
+  m_tranWallLine = Child(*floor, "WallLine");
+  m_tranGroundLine = Child(*floor, "GroundLine");
+  m_tranBrickPool = Child(*floor, "BrickPool");
+  m_objWall = Child(*floor, "Wall");
+  m_objOneWall = Child(*floor, "WallLine/OneFloorWall");
+  m_objStairsPoint = Child(*floor, "StairsPoint");
+
+  m_level = 0;
+  for (const engine::GameObjectRef* g : {&m_tranGround, &m_tranWall1, &m_tranWall2, &m_tranWall3, &m_tranWall4}) {
+    GetBrick(g->Get() ? &(*g)->transform() : nullptr);
+  }
+
+  m_level = engine::Engine::Get().store().GetInt("CurLevel");
+  floor->transform().SetPosition({0, CommonHandle::SingleFloorHeight * static_cast<float>(m_level), 0});
+  if (m_objStairsPoint) CommonHandle::GetFloorRoofPos = m_objStairsPoint->transform().position();
+
+  Rarnings();
+  CheckFloorLevel();
+}
+
+void SingleFloor::GetBrick(engine::Transform* group) {
+  if (!group) return;
+  for (engine::Transform* slot : group->children()) {
+    BrickData d;
+    d.tran = &slot->gameObject();
+    if (engine::Transform* b = slot->Find("Brick")) d.brick = &b->gameObject();
+    if (engine::Transform* r = slot->Find("Brick/Brick")) {
+      d.ren = r->gameObject().GetComponent<engine::MeshRenderer>();
+      if (d.ren) d.mat = d.ren->sharedMaterial();
+    }
+    d.col = slot->gameObject().GetComponent<engine::BoxCollider>();
+    m_dicBrick[&slot->gameObject()] = m_listBrick.size();
+    m_listBrick.push_back(std::move(d));
+  }
+}
+
+bool SingleFloor::WallsShown() const { return m_tranWall1 && m_tranWall1->activeSelf(); }
+
+void SingleFloor::CheckFloorLevel() {
+  if (m_level != 0) {
+    Show(m_objWall, true);
+    Show(m_objOneWall, false);
+    Show(m_objStairsPoint, true);
+  } else {
+    Show(m_objWall, false);
+    Show(m_objOneWall, true);
+  }
+}
+
+void SingleFloor::TriBrick(engine::GameObject* PlayerBirck, engine::GameObject* floorBrick) {
+  const auto it = m_dicBrick.find(floorBrick);
+  if (it == m_dicBrick.end()) {
+    engine::Log::Info(std::string("未找到对应砖头:") + (floorBrick ? floorBrick->name() : std::string("null")));
+    return;
+  }
+  if (!PlayerBirck) return;
+  BrickData& d = m_listBrick[it->second];
+  // The slot is taken from now on: no other figure can trigger it.
+  if (d.col) d.col->SetEnabled(false);
+  engine::Transform& slot = d.tran->transform();
+  engine::Transform& box = PlayerBirck->transform();
+  if (m_tranBrickPool) box.SetParent(&m_tranBrickPool->transform(), true);
+  engine::Tweens& tw = engine::Engine::Get().tweens();
+  tw.Rotate(box, slot.rotation(), 0.25f);
+  tw.Scale(box, slot.localScale(), 0.25f);
+  const std::size_t index = it->second;
+  const engine::GameObjectRef boxRef(PlayerBirck);
+  tw.Move(box, slot.position(), 0.3f).OnComplete([this, index, boxRef] {
+    ToolsManager::Instance().In2Pool(PoolType::Box, boxRef.Get());
+    Show(m_listBrick[index].brick, true);
+    CheckProgress();
+  });
+}
+
+void SingleFloor::CheckProgress() {
+  const int before = m_intFinish;
+  ++m_intFinish;
+  ++GameStats::Get().bricksLaid;
+  if (before == kGroundSlots - 1) {
+    for (auto* w : {&m_tranWall1, &m_tranWall2, &m_tranWall3, &m_tranWall4, &m_tranWallLine}) Show(*w, true);
+    Show(m_tranGroundLine, false);
+  } else if (before == kAllSlots - 1) {
+    CurFloorCompleteHandle();
+  }
+}
+
+void SingleFloor::CurFloorCompleteHandle() {
+  ResetFloor();
+  RefreshFloor();
+  CheckFloorLevel();
+}
+
+void SingleFloor::ResetFloor() {
+  for (BrickData& d : m_listBrick) {
+    if (d.col) d.col->SetEnabled(true);
+    Show(d.brick, false);
+  }
+  for (auto* w : {&m_tranWall1, &m_tranWall2, &m_tranWall3, &m_tranWall4, &m_tranWallLine}) Show(*w, false);
+  Show(m_tranGroundLine, true);
+  m_intFinish = 0;
+}
+
+void SingleFloor::RefreshFloor() {
+  ++m_level;
+  ++GameStats::Get().floorsFinished;
+  engine::Engine::Get().store().SetInt("CurLevel", m_level);
+  MainManager::Instance().SeedMessage(MessageType::Upgread, std::make_shared<MessageBase>(m_level));
+  DataManager::Instance().IncomeExpensesParameter1(SingleRarningsCount(m_level) + 1);
+  RiseTo(m_level);
+  UploadScore();
+}
+
+void SingleFloor::RefreshTenFloor() {
+  DataManager& data = DataManager::Instance();
+  for (int i = 1; i <= 10; ++i) data.IncomeExpensesParameter1(SingleRarningsCount(m_level + i) + 1);
+  m_level += 10;
+  engine::Engine::Get().store().SetInt("CurLevel", m_level);
+  MainManager::Instance().SeedMessage(MessageType::UpgreadTen, std::make_shared<MessageBase>(m_level));
+  RiseTo(m_level);
+  UploadScore();
+  CheckFloorLevel();
+}
+
+void SingleFloor::RiseTo(int level) {
+  engine::GameObject* floor = m_objFloor.Get();
+  if (!floor) return;
+  // A rise that is still running gives way to the new one, which ends higher.
+  m_rise.Kill();
+  engine::Vector3 p = floor->transform().position();
+  p.y = CommonHandle::SingleFloorHeight * static_cast<float>(level);
+  m_rise = engine::Engine::Get()
+               .tweens()
+               .Move(floor->transform(), p, 1.1f)
+               .SetEase(engine::Ease::Linear)
+               .OnComplete([this] {
+                 if (m_objStairsPoint) CommonHandle::GetFloorRoofPos = m_objStairsPoint->transform().position();
+               });
+}
+
+void SingleFloor::UploadScore() {
+  engine::Log::Info("上传数据");
+  MiniGameSingleton::Instance().UploadRank(GamePattern::Default, DataManager::Instance().GetParameter1(),
+                                           MiniGameSingleton::GetSeason());
+}
+
+void SingleFloor::Rarnings() {
+  const std::int32_t earnings = RarningsCount(m_level);
+  const int e = engine::Engine::Get().store().GetInt("Earnings");
+  const double pay = (1.0 + 0.01 * e) * static_cast<double>(earnings) * static_cast<double>(CommonHandle::EarningsScale);
+  DataManager::Instance().IncomeExpensesMoney(static_cast<std::int32_t>(std::floor(pay)));
+  m_earnings = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::RarningsInterval), [this] { Rarnings(); });
+}
+
+const BrickData* SingleFloor::GetEmptyBrick() const {
+  const std::size_t n = m_listBrick.size();
+  const std::size_t ground = std::min<std::size_t>(kGroundSlots, n);
+  const std::size_t from = m_intFinish < kGroundSlots ? 0 : ground;
+  const std::size_t to = m_intFinish < kGroundSlots ? ground : n;
+  for (std::size_t i = from; i < to; ++i) {
+    const BrickData& d = m_listBrick[i];
+    if (d.col && d.col->enabled()) return &d;
+  }
+  return nullptr;
+}
+
+std::int32_t SingleFloor::RarningsCount(int L) {
+  using C = CommonHandle;
+  if (L <= 10) return C::Group1Money * L;
+  if (L <= 50) return C::Group1MoneyTotle + C::Group2Money * (L - 10);
+  if (L <= 100) return C::Group2MoneyTotle + C::Group3Money * (L - 50);
+  if (L <= 500) return C::Group3MoneyTotle + C::Group4Money * (L - 100);
+  return C::Group4MoneyTotle + C::Group5Money * (L - 500);
+}
+
+std::int32_t SingleFloor::SingleRarningsCount(int L) {
+  using C = CommonHandle;
+  if (L <= 10) return C::Group1Money;
+  if (L <= 50) return C::Group2Money;
+  if (L <= 100) return C::Group3Money;
+  if (L <= 500) return C::Group4Money;
+  return C::Group5Money;
+}
+
+}  // namespace game

@@ -1,0 +1,206 @@
+#include "game/world/SingleMap.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/core/CommonHandle.h"
+#include "game/resources/ToolsManager.h"
+#include "game/ui/UIManager.h"
+#include "game/world/WorldLabel.h"
+
+namespace game {
+namespace {
+
+engine::GameObjectRef Child(engine::GameObject& root, const char* path) {
+  engine::Transform* t = root.transform().Find(path);
+  return t ? engine::GameObjectRef(&t->gameObject()) : engine::GameObjectRef();
+}
+
+float Height(int level) { return CommonHandle::SingleFloorHeight * static_cast<float>(level); }
+
+}  // namespace
+
+void SingleMap::Create() {
+  ToolsManager& tools = ToolsManager::Instance();
+  engine::GameObject* map = tools.ResourcesLoad("Map/Map0");
+  if (!map) return;
+  m_objMap = map;
+  m_tranFloor = Child(*map, "Floor");
+  m_tranGetPoint = Child(*map, "GetPoint");
+  m_tranStairsPoint = Child(*map, "StairsPoint");
+  m_tranAdvertising = Child(*map, "Advertising");
+  m_tranBroken = Child(*map, "Broken");
+  m_textFloor = Child(*map, "Advertising/Canvas/Floor");
+  m_textMoney = Child(*map, "Advertising/Canvas/Money");
+  m_textMoney2 = Child(*map, "Advertising/Canvas/Money2");
+  if (engine::Transform* mesh = map->transform().Find("Advertising/ADPlane/Mesh")) {
+    if (auto* ren = mesh->gameObject().GetComponent<engine::MeshRenderer>()) {
+      // The board's own material: changing its picture must not touch the template's.
+      const auto shared = ren->sharedMaterial();
+      m_matAdvertising = shared ? std::make_shared<engine::Material>(*shared) : std::make_shared<engine::Material>();
+      ren->SetMaterial(m_matAdvertising);
+    }
+  }
+  m_tranLabelGroup = Child(*map, "LabelGroup");
+  m_fixedPanel = Child(*map, "FixedCanvas");
+  m_btnFixed = Child(*map, "FixedCanvas/Button");
+
+  if (m_tranGetPoint) CommonHandle::GetBrickPointPos = m_tranGetPoint->transform().position();
+  if (m_tranStairsPoint) CommonHandle::GetFloorStairsPos = m_tranStairsPoint->transform().position();
+
+  engine::KeyValueStore& store = engine::Engine::Get().store();
+  const int F = store.GetInt("CurLevel");
+  InitFloorLabel(F);
+  InitFloor(F);
+  CountScience("StairsSpeed", store.GetInt("StairsSpeed"));
+  CountScience("Defense", store.GetInt("Defense"));
+  CountScience("Earnings", store.GetInt("Earnings"));
+}
+
+engine::GameObject* SingleMap::PlaceFloor(const char* path, int index) {
+  engine::Transform* parent = m_tranFloor ? &m_tranFloor->transform() : nullptr;
+  return ToolsManager::Instance().ResourcesLoad(path, {0, Height(index), 0}, engine::Quaternion::Identity(), parent);
+}
+
+void SingleMap::InitFloor(int F) {
+  if (F <= 0) return;
+  ToolsManager& tools = ToolsManager::Instance();
+  if (engine::GameObject* top = PlaceFloor("Map/FloorSecond", F - 1)) {
+    m_tranSecondFloor = top;
+    m_objSecondFloor = Child(*top, "Col");
+    tools.SwitchObj(m_objSecondFloor.Get(), true);
+  }
+  for (int i = 0; i <= F - 2; ++i) {
+    if (engine::GameObject* low = PlaceFloor("Map/FloorLow", i)) {
+      if (engine::Transform* col = low->transform().Find("Col")) tools.SwitchObj(&col->gameObject(), true);
+    }
+  }
+}
+
+void SingleMap::ShowColLater(engine::GameObject* floor) {
+  if (!floor) return;
+  engine::Transform* col = floor->transform().Find("Col");
+  if (!col) return;
+  ToolsManager& tools = ToolsManager::Instance();
+  tools.SwitchObj(&col->gameObject(), false);
+  const engine::GameObjectRef ref(&col->gameObject());
+  tools.DelayCall(1.0f, [ref] { ToolsManager::Instance().SwitchObj(ref.Get(), true); });
+}
+
+void SingleMap::CreateFloorComplete(int curLevel) {
+  CreateSecondFloor(curLevel);
+  CreateLowFloorComplete(curLevel);
+}
+
+void SingleMap::CreateSecondFloor(int L) {
+  if (engine::GameObject* top = m_tranSecondFloor.Get()) {
+    top->transform().SetPosition({0, Height(L - 1), 0});
+  } else if (engine::GameObject* made = PlaceFloor("Map/FloorSecond", L - 1)) {
+    m_tranSecondFloor = made;
+    m_objSecondFloor = Child(*made, "Col");
+  }
+  ShowColLater(m_tranSecondFloor.Get());
+}
+
+void SingleMap::CreateLowFloorComplete(int L) {
+  if (L < 2) return;
+  ShowColLater(PlaceFloor("Map/FloorLow", L - 2));
+}
+
+void SingleMap::RefreshAdvertising(int L) {
+  RefreshLabelFloor1(L);
+  CreateLabel(L);
+  CreateLabel100(L);
+  RefreshLabelMilestone(L);
+  RefreshFloorLabel(L);
+}
+
+void SingleMap::RefreshLabelFloor1(int L) {
+  SetWorldText(m_textFloor.Get(), std::to_string(L));
+  const std::string money = std::to_string(std::max(1, L / 10));
+  SetWorldText(m_textMoney.Get(), money);
+  SetWorldText(m_textMoney2.Get(), money);
+}
+
+void SingleMap::CreateLabel(int L) {
+  const auto& floors = CommonHandle::FloorPanelTexure;
+  if (m_intCurPanelFloor >= static_cast<int>(floors.size())) return;
+  if (L != floors[static_cast<std::size_t>(m_intCurPanelFloor)]) return;
+  engine::Transform* parent = m_tranLabelGroup ? &m_tranLabelGroup->transform() : nullptr;
+  ToolsManager::Instance().ResourcesLoad("Map/FloorLabel/" + std::to_string(L),
+                                         {CommonHandle::LabelPos.x, Height(L), CommonHandle::LabelPos.z},
+                                         engine::Quaternion::Identity(), parent);
+}
+
+void SingleMap::CreateLabel100(int L) {
+  if (L <= CommonHandle::FloorPanelTexure.back() || L % 100 != 0) return;
+  engine::GameObject* label = ToolsManager::Instance().ResourcesLoad(
+      "Map/FloorLabel/Default", {CommonHandle::LabelPos.x, Height(L), CommonHandle::LabelPos.z},
+      engine::Quaternion::Identity(), nullptr);
+  if (!label) return;
+  if (engine::Transform* t = label->transform().Find("Floor")) SetWorldText(&t->gameObject(), std::to_string(L));
+  hundred_.emplace_back(label);
+}
+
+void SingleMap::RefreshLabelMilestone(int L) {
+  const auto& floors = CommonHandle::FloorPanelTexure;
+  const int last = static_cast<int>(floors.size()) - 1;
+  if (m_intCurPanelFloor > last || L != floors[static_cast<std::size_t>(m_intCurPanelFloor)]) return;
+  if (!m_matAdvertising || m_intCurPanelFloor >= last) return;
+  ++m_intCurPanelFloor;
+  const int next = floors[static_cast<std::size_t>(m_intCurPanelFloor)];
+  m_matAdvertising->mainTexture = ToolsManager::Instance().ResourcesLoadTexture("Map/FloorPanelTexture/" + std::to_string(next));
+}
+
+void SingleMap::RefreshFloorLabel(int L) {
+  if (L <= CommonHandle::FloorPanelTexure.back()) return;
+  if (!m_tranDefault) {
+    engine::GameObject* label = ToolsManager::Instance().ResourcesLoad("Map/FloorLabel/Default");
+    if (!label) return;
+    m_tranDefault = label;
+    m_txtDefaultCurFloor = Child(*label, "Floor");
+  }
+  m_tranDefault->transform().SetPosition({CommonHandle::LabelPos.x, Height(L), CommonHandle::LabelPos.z});
+  SetWorldText(m_txtDefaultCurFloor.Get(), std::to_string(L));
+}
+
+void SingleMap::InitFloorLabel(int F) {
+  RefreshLabelFloor1(F);
+  for (const int m : CommonHandle::FloorPanelTexure) {
+    if (F < m) continue;
+    CreateLabel(m);
+    RefreshLabelMilestone(m);
+  }
+  for (int k = 1; k <= F / 100; ++k) CreateLabel100(100 * k);
+  RefreshFloorLabel(F);
+}
+
+void SingleMap::CountScience(const std::string& keyName, int level) {
+  const float a = 1.0f + 0.01f * static_cast<float>(level);
+  if (keyName == "StairsSpeed") {
+    CommonHandle::StairsTime = CommonHandle::StairsOriginTime / a;
+  } else if (keyName == "Defense") {
+    CommonHandle::DefenseScale = std::max(0.0f, 1.0f - 0.01f * static_cast<float>(level));
+  } else if (keyName == "Earnings") {
+    CommonHandle::EarningsScale = a;
+  }
+}
+
+void SingleMap::SetParent(InMapParent type, engine::Transform* tran) {
+  if (type != InMapParent::Broken || !tran || !m_tranBroken) return;
+  tran->SetParent(&m_tranBroken->transform(), true);
+}
+
+void SingleMap::SwitchFixed(bool bo) { ToolsManager::Instance().SwitchObj(m_fixedPanel.Get(), bo); }
+
+void SingleMap::OnFixedClick() { UIManager::Instance().OpenPanel("PanelMessage"); }
+
+std::string SingleMap::BoardText(const char* child) const {
+  if (!m_tranAdvertising) return {};
+  engine::Transform* t = m_tranAdvertising->transform().Find(std::string("Canvas/") + child);
+  if (!t) return {};
+  return GetWorldText(&t->gameObject());
+}
+
+}  // namespace game

@@ -1,0 +1,75 @@
+// The world around the construction floor: the ground with the pick-up point and the foot
+// of the staircase, the finished-floor copies of the tower, the milestone and height labels,
+// the advertising board, the repair button's canvas and the group for disaster debris.
+// It also applies the three upgrade levels to the tuning table.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/resources/Assets.h"
+#include "engine/scene/Ref.h"
+#include "game/world/InMapParent.h"
+
+namespace game {
+
+class SingleMap {
+ public:
+  SingleMap() = default;
+  SingleMap(const SingleMap&) = delete;
+  SingleMap& operator=(const SingleMap&) = delete;
+
+  void Create();
+  void CreateFloorComplete(int curLevel);
+  void RefreshAdvertising(int floor);
+  // Applies an upgrade level to the tuning table; other keys are ignored.
+  static void CountScience(const std::string& keyName, int level);
+  void SetParent(InMapParent type, engine::Transform* tran);
+  void SwitchFixed(bool bo);
+  // What the repair button does when clicked: the message panel on the normal layer.
+  void OnFixedClick();
+
+  // For the tests and the benchmarks.
+  engine::GameObject* mapObject() const { return m_objMap.Get(); }
+  engine::GameObject* floorGroup() const { return m_tranFloor.Get(); }
+  engine::GameObject* topFloor() const { return m_tranSecondFloor.Get(); }
+  engine::GameObject* labelGroup() const { return m_tranLabelGroup.Get(); }
+  engine::GameObject* movingLabel() const { return m_tranDefault.Get(); }
+  engine::GameObject* fixedPanel() const { return m_fixedPanel.Get(); }
+  engine::GameObject* brokenGroup() const { return m_tranBroken.Get(); }
+  int milestoneIndex() const { return m_intCurPanelFloor; }
+  std::shared_ptr<engine::Material> boardMaterial() const { return m_matAdvertising; }
+  const std::vector<engine::GameObjectRef>& hundredLabels() const { return hundred_; }
+  std::string BoardText(const char* child) const;
+
+ private:
+  void InitFloorLabel(int F);
+  void InitFloor(int F);
+  void CreateSecondFloor(int L);
+  void CreateLowFloorComplete(int L);
+  void RefreshLabelFloor1(int L);
+  void CreateLabel(int L);
+  void CreateLabel100(int L);
+  void RefreshLabelMilestone(int L);
+  void RefreshFloorLabel(int L);
+  engine::GameObject* PlaceFloor(const char* path, int index);
+  void ShowColLater(engine::GameObject* floor);
+
+  engine::GameObjectRef m_objMap;
+  engine::GameObjectRef m_tranFloor;
+  engine::GameObjectRef m_tranSecondFloor, m_objSecondFloor;
+  engine::GameObjectRef m_tranGetPoint;
+  engine::GameObjectRef m_tranStairsPoint;
+  engine::GameObjectRef m_tranAdvertising;
+  engine::GameObjectRef m_tranBroken;
+  engine::GameObjectRef m_textFloor, m_textMoney, m_textMoney2;
+  std::shared_ptr<engine::Material> m_matAdvertising;
+  int m_intCurPanelFloor = 0;
+  engine::GameObjectRef m_tranLabelGroup;
+  engine::GameObjectRef m_tranDefault, m_txtDefaultCurFloor;
+  engine::GameObjectRef m_fixedPanel, m_btnFixed;
+  std::vector<engine::GameObjectRef> hundred_;
+};
+
+}  // namespace game

@@ -1,0 +1,179 @@
+// The construction floor on the real world: slots, walls at the 70th brick, the floor
+// finished by the 146th, the rise, earnings, the ten-floor reward and the next free slot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "game/core/CommonHandle.h"
+#include "game/core/GameStats.h"
+#include "game/economy/DataManager.h"
+#include "game/resources/ToolsManager.h"
+#include "game/world/SingleFloor.h"
+#include "world/WorldFixture.h"
+
+namespace {
+
+using game::CommonHandle;
+using game::SingleFloor;
+
+void Lay(worldtest::Game& g, int n) { worldtest::LayBricks(g, n); }
+
+struct MessageLog {
+  explicit MessageLog(game::MainManager& hub) {
+    hub.RegisterGameMessage(engine::CallbackKey::Tagged(this, "log"), [this](game::MessageType t, game::MessagePtr m) {
+      types.push_back(t);
+      nums.push_back(m ? m->num : -1);
+    });
+  }
+  std::vector<game::MessageType> types;
+  std::vector<int> nums;
+};
+
+TEST(Floor, SeventiethBrickShowsTheWallsAndTheLastFinishesTheFloor) {
+  worldtest::Game g;
+  SingleFloor& f = g.floor();
+  ASSERT_EQ(f.bricks().size(), 146u);
+  MessageLog log(g.hub());
+  engine::LogCapture capture;
+  const int prosperity = game::DataManager::Instance().GetParameter1();
+
+  Lay(g, 69);
+  g.Run(0.4);
+  EXPECT_EQ(f.FinishedBricks(), 69);
+  EXPECT_FALSE(f.WallsShown());
+  Lay(g, 1);
+  g.Run(0.4);
+  EXPECT_EQ(f.FinishedBricks(), 70);
+  EXPECT_TRUE(f.WallsShown());
+  EXPECT_FALSE(f.floorObject()->transform().Find("GroundLine")->gameObject().activeSelf());
+
+  Lay(g, 75);
+  g.Run(0.4);
+  EXPECT_EQ(f.FinishedBricks(), 145);
+  EXPECT_EQ(g.hub().GetLevel(), 0);
+  Lay(g, 1);
+  g.Run(0.4);
+  EXPECT_EQ(g.hub().GetLevel(), 1);
+  EXPECT_EQ(g.engine().store().GetInt("CurLevel"), 1);
+  EXPECT_EQ(f.FinishedBricks(), 0);
+  EXPECT_FALSE(f.WallsShown());
+  for (const game::BrickData& d : f.bricks()) {
+    EXPECT_TRUE(d.col->enabled());
+    EXPECT_FALSE(d.brick->activeSelf());
+  }
+  EXPECT_EQ(log.types, (std::vector<game::MessageType>{game::MessageType::Upgread}));
+  EXPECT_EQ(log.nums, (std::vector<int>{1}));
+  EXPECT_EQ(game::DataManager::Instance().GetParameter1(), prosperity + 51);
+  EXPECT_EQ(capture.Count("上传数据"), 1);
+  EXPECT_EQ(game::GameStats::Get().floorsFinished, 1);
+  EXPECT_EQ(game::GameStats::Get().bricksLaid, 146);
+
+  // The floor rises 4.3 in 1.1 s and then tells the workers where the roof landing is.
+  g.Run(0.5);
+  const float mid = f.floorObject()->transform().position().y;
+  EXPECT_GT(mid, 0.5f);
+  EXPECT_LT(mid, 4.0f);
+  g.Run(0.8);
+  EXPECT_FLOAT_EQ(f.floorObject()->transform().position().y, 4.3f);
+  EXPECT_NEAR(CommonHandle::GetFloorRoofPos.y, 4.3f, 1e-4f);
+  EXPECT_TRUE(f.floorObject()->transform().Find("StairsPoint")->gameObject().activeSelf());
+  EXPECT_TRUE(f.floorObject()->transform().Find("Wall")->gameObject().activeSelf());
+}
+
+TEST(Floor, GroundClaimedButNotArrivedGivesNoSlotUntilTheSeventiethLands) {
+  worldtest::Game g;
+  Lay(g, 68);
+  g.Run(0.4);
+  Lay(g, 2);  // all 70 ground slots are taken now, two bricks still flying
+  EXPECT_EQ(g.floor().FinishedBricks(), 68);
+  EXPECT_EQ(g.hub().GetEmptyBrick(), nullptr);
+  g.Run(0.4);
+  const game::BrickData* next = g.hub().GetEmptyBrick();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next, &g.floor().bricks()[70]);
+  EXPECT_EQ(next->tran->transform().parent()->gameObject().name(), "Wall1");
+}
+
+TEST(Floor, UnknownSlotIsLoggedAndNotLaid) {
+  worldtest::Game g;
+  engine::LogCapture capture;
+  engine::GameObject& stray = g.engine().scene().CreateObject("Stray");
+  engine::GameObject* box = game::ToolsManager::Instance().GetObjPool(game::PoolType::Box, {0, 0, 0}, {});
+  g.hub().TriBrick(box, &stray);
+  g.Run(0.5);
+  EXPECT_TRUE(capture.Contains("未找到对应砖头:Stray"));
+  EXPECT_EQ(g.floor().FinishedBricks(), 0);
+}
+
+TEST(Floor, EarningsEveryFiveSecondsWithTheUpgradeActingTwice) {
+  struct Case {
+    const char* name;
+    int level, earningsLevel, perPayment;
+  };
+  const Case cases[] = {
+      {"level 0 earns nothing", 0, 0, 0},
+      {"level 10 without upgrade", 10, 0, 500},
+      {"level 10 with earnings 10", 10, 10, 605},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    worldtest::Game g({{"CurLevel", c.level}, {"Earnings", c.earningsLevel}});
+    const int afterFirst = game::DataManager::Instance().GetGold();
+    EXPECT_EQ(afterFirst, 500 + c.perPayment);  // paid once when the floor is built
+    g.Run(4.9);
+    EXPECT_EQ(game::DataManager::Instance().GetGold(), afterFirst);
+    g.Run(0.2);
+    EXPECT_EQ(game::DataManager::Instance().GetGold(), afterFirst + c.perPayment);
+    g.Run(5.0);
+    EXPECT_EQ(game::DataManager::Instance().GetGold(), afterFirst + 2 * c.perPayment);
+  }
+}
+
+TEST(Floor, EarningsCurveAndPerFloorAmounts) {
+  struct Row {
+    int level, earnings, perFloor;
+  };
+  const Row rows[] = {{-2, -100, 50}, {0, 0, 50},       {10, 500, 50},      {11, 560, 60},      {50, 2900, 60},
+                      {51, 2980, 80}, {100, 6900, 80},  {101, 7000, 100},   {500, 46900, 100},  {501, 47050, 150}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(SingleFloor::RarningsCount(r.level), r.earnings) << r.level;
+    EXPECT_EQ(SingleFloor::SingleRarningsCount(r.level), r.perFloor) << r.level;
+  }
+}
+
+TEST(Floor, TenFloorRewardDuringAPartlyBuiltFloorKeepsItsBricks) {
+  worldtest::Game g({{"CurLevel", 5}});
+  MessageLog log(g.hub());
+  Lay(g, 30);
+  g.Run(0.4);
+  const int prosperity = game::DataManager::Instance().GetParameter1();
+  g.hub().RefreshTenFloor();
+  EXPECT_EQ(g.hub().GetLevel(), 15);
+  EXPECT_EQ(g.engine().store().GetInt("CurLevel"), 15);
+  EXPECT_EQ(game::DataManager::Instance().GetParameter1(), prosperity + 51 * 5 + 61 * 5);
+  EXPECT_EQ(log.types, (std::vector<game::MessageType>{game::MessageType::UpgreadTen}));
+  EXPECT_EQ(log.nums, (std::vector<int>{15}));
+  g.Run(1.2);
+  EXPECT_EQ(g.floor().FinishedBricks(), 30);
+  int laid = 0;
+  for (const game::BrickData& d : g.floor().bricks()) laid += d.brick->activeSelf() ? 1 : 0;
+  EXPECT_EQ(laid, 30);
+  EXPECT_FLOAT_EQ(g.floor().floorObject()->transform().position().y, 4.3f * 15);
+  // The rest of the floor still finishes it, at the new height.
+  Lay(g, 40);
+  g.Run(0.4);
+  Lay(g, 76);
+  g.Run(0.4);
+  EXPECT_EQ(g.hub().GetLevel(), 16);
+}
+
+TEST(Floor, RestartStartsAnEmptyFloorAtTheStoredHeight) {
+  worldtest::Game g({{"CurLevel", 7}});
+  EXPECT_EQ(g.hub().GetLevel(), 7);
+  EXPECT_EQ(g.floor().FinishedBricks(), 0);
+  EXPECT_FLOAT_EQ(g.floor().floorObject()->transform().position().y, 4.3f * 7);
+  EXPECT_NEAR(CommonHandle::GetFloorRoofPos.y, 4.3f * 7, 1e-3f);
+}
+
+}  // namespace
