@@ -29,9 +29,12 @@ Result RunGame(const std::string& args, bool withStderr = false) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// Each run reads and writes the configuration in the test's own folder.
+std::string Config(const testing_support::TempDir& dir) { return " --config " + (dir.path() / "config.json").string(); }
+
 TEST(HeadlessRun, AFirstLaunchReportsTheStartingState) {
   testing_support::TempDir dir;
-  const Result r = RunGame("--headless --seconds 5 --data-dir " + dir.path().string() + " --report -");
+  const Result r = RunGame("--headless --seconds 5 --data-dir " + dir.path().string() + Config(dir) + " --report -");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   const auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["money"], 500);
@@ -45,7 +48,7 @@ TEST(HeadlessRun, AFirstLaunchReportsTheStartingState) {
 
 TEST(HeadlessRun, SettingsApplyAndTheFolderIsKeptForTheNextRun) {
   testing_support::TempDir dir;
-  const std::string base = "--headless --seconds 1 --data-dir " + dir.path().string();
+  const std::string base = "--headless --seconds 1 --data-dir " + dir.path().string() + Config(dir);
   ASSERT_EQ(RunGame(base + " --set MyMoney=1234 --set UnrealUid=s:abc").exitCode, 0);
   const Result second = RunGame(base + " --report -");
   ASSERT_EQ(second.exitCode, 0);
@@ -55,7 +58,7 @@ TEST(HeadlessRun, SettingsApplyAndTheFolderIsKeptForTheNextRun) {
 TEST(HeadlessRun, TheReportCanGoToAFile) {
   testing_support::TempDir dir;
   const auto report = dir.path() / "report.json";
-  ASSERT_EQ(RunGame("--headless --seconds 1 --data-dir " + dir.path().string() + " --report " + report.string()).exitCode, 0);
+  ASSERT_EQ(RunGame("--headless --seconds 1 --data-dir " + dir.path().string() + Config(dir) + " --report " + report.string()).exitCode, 0);
   std::ifstream in(report);
   EXPECT_EQ(nlohmann::json::parse(in)["money"], 500);
 }

@@ -155,9 +155,15 @@ TEST_F(Templates, FinishedFloorsLabelsAndPictures) {
     const engine::Transform* col = Find(f, "Col");
     ASSERT_TRUE(col) << path;
     EXPECT_FALSE(col->gameObject().activeSelf());
-    // Cheap: the node and its one drawn body.
+    // Cheap: one copy per floor, so a few drawn bodies under "Col" and nothing else.
     EXPECT_EQ(f.transform().childCount(), 1);
-    EXPECT_EQ(col->childCount(), 0);
+    int bodies = 0;
+    for (const engine::Transform* part : col->children()) {
+      EXPECT_EQ(part->childCount(), 0) << part->gameObject().name();
+      if (part->gameObject().GetComponent<engine::MeshRenderer>()) ++bodies;
+    }
+    EXPECT_GE(bodies, 1) << path;
+    EXPECT_LE(bodies, 3) << path;
   }
   for (const int m : CommonHandle::FloorPanelTexure) {
     const std::string n = std::to_string(m);

@@ -229,6 +229,22 @@ bool WriteSurfaces(const std::filesystem::path& root) {
     const float streak = Smooth(0.55f, 0.65f, diag) * (1 - Smooth(0.75f, 0.85f, diag));
     return Add(glass, Scale({1, 1, 1}, streak * 0.18f));
   }, 105);
+
+  // One storey of the outside staircase: a flight of steps rising left to right with its
+  // handrail, on a dark steel frame.
+  ok &= WriteImage(dir / "Stairs.png", n, n, [&](int x, int y) {
+    const int up = n - 1 - y;  // rows run top first
+    const int step = 16;
+    const int tread = (x / step + 1) * step;  // top of the step above this column
+    const float grain = TileFbm(static_cast<float>(x) / 16, static_cast<float>(y) / 16, n / 16, 3, 23);
+    if (x < 4 || x >= n - 4 || up < 3 || up >= n - 3) return Rgb{0.28f, 0.31f, 0.36f};
+    if (up < tread && up >= tread - 3) return Rgb{0.95f, 0.93f, 0.88f};  // the nosing catches the light
+    if (up < tread && up >= tread - 26) return Scale(Rgb{0.72f, 0.72f, 0.7f}, 0.9f + 0.15f * grain);
+    const int rail = x + 40;
+    if (up >= rail && up < rail + 4) return Rgb{0.95f, 0.75f, 0.15f};
+    if (x % 32 == 20 && up >= tread && up < rail) return Rgb{0.6f, 0.62f, 0.66f};  // the balusters
+    return Scale(Rgb{0.42f, 0.46f, 0.52f}, 0.92f + 0.1f * grain);
+  }, 106);
   return ok;
 }
 

@@ -22,7 +22,8 @@ bool ParseInt(const std::string& s, T& out) {
 const char* Usage() {
   return "usage: skyperch [--headless --seconds N] [--data-dir DIR] [--set KEY=VALUE|KEY=s:TEXT ...]\n"
          "                [--report FILE|-] [--seed N] [--server URL] [--config FILE] [--debug] [--verbose]\n"
-         "                [--screenshot FILE.png [--after SECONDS]] [--fps-report] [--hot-update start|skip]";
+         "                [--screenshot FILE.png [--after SECONDS]] [--fps-report] [--hot-update start|skip]\n"
+         "                [--view close|overview]";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -72,6 +73,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
         error = "--hot-update wants start or skip, not '" + cl.hotUpdate + "'";
         return std::nullopt;
       }
+    } else if (arg == "--view") {
+      if (!value(v)) return std::nullopt;
+      if (v != "close" && v != "overview") {
+        error = "--view wants close or overview, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.overview = v == "overview";
     } else if (arg == "--fps-report") {
       cl.fpsReport = true;
     } else if (arg == "--config") {

@@ -25,6 +25,7 @@ struct CommandLine {
   std::string screenshotPath;  // windowed: write the frame after `after` game seconds and exit
   double after = 0;
   bool fpsReport = false;
+  bool overview = false;  // --view overview: start with the camera at the overview offset
   std::string hotUpdate;  // "start" or "skip": run the start-up scene and press that button
   bool help = false;
 };

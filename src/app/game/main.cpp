@@ -17,6 +17,8 @@
 #ifdef SKYPERCH_HAS_WINDOW
 #include "engine/device/Window.h"
 #endif
+#include "engine/render/Camera.h"
+#include "game/core/CommonHandle.h"
 #include "game/core/GameSession.h"
 #include "game/network/NetworkConfig.h"
 #include "game/platform/PlatformSetup.h"
@@ -130,6 +132,10 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
     const int frames = static_cast<int>(std::llround(cl.after * 60.0));
     e.SetRenderingEnabled(false);
     for (int i = 0; i < frames && !e.app().quitRequested; ++i) e.StepFrame();
+    // The debug view only moves the camera: the game has stepped the same frames either way.
+    if (cl.overview) {
+      if (engine::Camera* cam = engine::Camera::main()) cam->transform().SetLocalPosition(game::CommonHandle::CameraOffsetLock);
+    }
     e.SetRenderingEnabled(true);
     e.StepFrame();
     const bool ok = devices->SaveScreenshot(e.scene(), cl.screenshotPath);
@@ -142,6 +148,10 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
   auto nextFrame = std::chrono::steady_clock::now();
   while (!e.app().quitRequested) {
     e.RunFrame();
+    // With --after a windowed run (say, for --fps-report) ends after that many real seconds.
+    if (cl.after > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= cl.after) {
+      e.app().Quit();
+    }
     // Vsync paces most displays; where it is ignored (virtual displays) keep to the frame rate.
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / std::max(1, e.app().targetFrameRate)));

@@ -31,12 +31,13 @@ std::unique_ptr<Component> MakeMeshRenderer(const nlohmann::json& j, Resources& 
   r->castShadows = j.value("castShadows", true);
   std::shared_ptr<const Material> base;
   if (j.contains("material")) base = resources.LoadMaterial(j["material"].get<std::string>());
-  if (j.contains("color") || j.contains("texture") || !base) {
+  if (j.contains("color") || j.contains("texture") || j.contains("tiling") || !base) {
     // Inline settings make one material per template entry, shared by its instances.
     auto m = base ? std::make_shared<Material>(*base) : std::make_shared<Material>();
     if (j.contains("color")) m->color = ReadColor(j["color"], m->color);
     if (j.contains("texture")) m->mainTexture = resources.LoadTexture(j["texture"].get<std::string>());
     if (j.contains("shader")) m->shader = j["shader"].get<std::string>();
+    if (j.contains("tiling") && j["tiling"].size() == 2) m->mainTextureScale = {j["tiling"][0].get<float>(), j["tiling"][1].get<float>()};
     base = m;
   }
   r->SetSharedMaterial(std::move(base));
