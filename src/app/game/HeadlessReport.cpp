@@ -19,14 +19,18 @@ std::string HeadlessReport(game::GameSession& session, double wallSeconds) {
   r["prosperity"] = running ? game::DataManager::Instance().GetParameter1() : store.GetInt("MyParameter1");
   r["broken"] = store.GetInt("BrokenLevel");
   const game::GameStats& stats = game::GameStats::Get();
-  int messages = 0;
-  nlohmann::json byKind = nlohmann::json::object();
-  for (const auto& [kind, n] : stats.messagesByKind) {
-    byKind[kind] = n;
-    messages += n;
+  // Messages created in this run, by kind, and what is still waiting in the list.
+  nlohmann::json messages = nlohmann::json::object();
+  int total = 0;
+  for (const char* kind : {"Broken", "Good", "Begative", "Milestone"}) {
+    const auto it = stats.messagesByKind.find(kind);
+    const int n = it == stats.messagesByKind.end() ? 0 : it->second;
+    messages[kind] = n;
+    total += n;
   }
+  messages["total"] = total;
+  messages["pending"] = running ? game::MainManager::Instance().GetMsgDta().size() : 0;
   r["messages"] = messages;
-  r["messages_by_kind"] = byKind;
   r["floors_finished"] = stats.floorsFinished;
   r["bricks_laid"] = stats.bricksLaid;
   r["disasters"] = stats.disasters;

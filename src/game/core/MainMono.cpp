@@ -11,6 +11,8 @@
 #include "game/core/MainManager.h"
 #include "game/core/PlatformSeam.h"
 #include "game/economy/DataManager.h"
+#include "game/economy/JsonDataManager.h"
+#include "game/economy/TipsMsgHandle.h"
 #include "game/resources/ABHandle.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
@@ -150,8 +152,8 @@ void MainMono::InitShopData() {
 
 void MainMono::RemoveAllSaveData() {
   InitShopData();
-  std::error_code ec;
-  std::filesystem::remove(engine::Engine::Get().app().persistentDataPath / "msgData.json", ec);
+  // Through the store, so a save still on its way cannot bring the file back.
+  JsonDataManager::Instance().DeleteJson(TipsMsgHandle::kFileName);
 }
 
 void MainMono::GetStreamingAssetsText(const std::string& filaName, std::function<void(const std::string&)> action) {

@@ -1,6 +1,14 @@
-// Customers: figures that fly in and out by floor and damage.
+// Customers: decoration that shows how the tower does. Every max(30 / level, 2) s a floor
+// is chosen; above the broken floors a figure flies in to it from the distance, on a
+// broken floor one flies away into the sky. Each flight takes 30 s with a pooled figure
+// ("Pool/ClientModel"); money, prosperity and stored values are left alone.
 #pragma once
 
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "engine/scene/Ref.h"
+#include "game/core/DelayHandle.h"
 #include "game/core/GameTypes.h"
 #include "game/core/MainManager.h"
 
@@ -10,6 +18,8 @@ class MainMono;
 
 class ClientModel {
  public:
+  static constexpr float kFlightSeconds = 30.0f;
+
   ClientModel() = default;
   ~ClientModel();
   ClientModel(const ClientModel&) = delete;
@@ -19,10 +29,27 @@ class ClientModel {
   void Init();
   void RemoveAtAll();
 
+  // Seconds between two customer steps at this level.
+  static float StepInterval(int level);
+  // Figures now in flight (tests and the report).
+  std::size_t InFlight() const;
+  int arrivals() const { return arrivals_; }
+  int departures() const { return departures_; }
+
  private:
   void OnGameStep(GameStep step);
+  void CountClient();
+  void Fly(engine::Vector3 from, engine::Vector3 to, engine::Vector3 euler);
 
+  int m_intBrokenLevel = 0;
+  int m_level = 0;
   MainMono* Com = nullptr;
+  GameStep LastStep = GameStep::Ready;
+  GameStep CurStep = GameStep::Ready;
+  DelayRef m_delStep;
+  std::vector<engine::GameObjectRef> m_flying;
+  int arrivals_ = 0;
+  int departures_ = 0;
   bool registered_ = false;
 };
 

@@ -1,10 +1,25 @@
 #include "game/economy/TipsMsgHandle.h"
 
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "game/core/CommonHandle.h"
+#include "game/core/GameStats.h"
+#include "game/economy/DataManager.h"
+#include "game/economy/JsonDataManager.h"
+#include "game/resources/ToolsManager.h"
+#include "game/ui/UIManager.h"
+
 namespace game {
 
 TipsMsgHandle::~TipsMsgHandle() { RemoveAtAll(); }
 
 void TipsMsgHandle::Init() {
+  m_listData.clear();
+  if (auto stored = JsonDataManager::Instance().ReadJsonData<JsonMsgData>(kFileName)) {
+    m_listData.reserve(stored->list.size());
+    for (const MsgData& m : stored->list) m_listData.push_back(std::make_shared<MsgData>(m));
+  }
   MainManager& hub = MainManager::Instance();
   hub.RegisterGameStep(this, &TipsMsgHandle::OnGameStep);
   hub.RegisterGameMessage(this, &TipsMsgHandle::OnGameMessage);
@@ -12,6 +27,7 @@ void TipsMsgHandle::Init() {
 }
 
 void TipsMsgHandle::RemoveAtAll() {
+  CancelTimers();
   if (!registered_ || !MainManager::HasInstance()) return;
   MainManager& hub = MainManager::Instance();
   hub.UnregisterGameStep(this, &TipsMsgHandle::OnGameStep);
@@ -19,8 +35,132 @@ void TipsMsgHandle::RemoveAtAll() {
   registered_ = false;
 }
 
-void TipsMsgHandle::OnGameStep(GameStep) {}
+void TipsMsgHandle::CancelTimers() {
+  if (ToolsManager::HasInstance()) {
+    ToolsManager& tools = ToolsManager::Instance();
+    for (const DelayRef& d : m_pending) tools.RemoveDelay(d);
+    tools.RemoveDelay(m_delGood);
+  }
+  m_pending.clear();
+  m_delGood.reset();
+  m_DelBegative.reset();
+}
 
-void TipsMsgHandle::OnGameMessage(MessageType, MessagePtr) {}
+int TipsMsgHandle::MilestonePrize(int n) {
+  for (std::size_t i = 0; i < CommonHandle::FloorPanelTexure.size(); ++i) {
+    if (CommonHandle::FloorPanelTexure[i] == n) return CommonHandle::FloorPanelMoney[i];
+  }
+  if (n > 0 && n % 100 == 0) return (n / 100) * 100000;
+  return 0;
+}
+
+void TipsMsgHandle::OnGameStep(GameStep step) {
+  CurStep = step;
+  if (step != GameStep::Start) return;
+  ToolsManager::Instance().RemoveDelay(m_delGood);
+  m_delGood = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::GoodDelayTime), [this] { GoodMsg(); });
+}
+
+void TipsMsgHandle::OnGameMessage(MessageType type, MessagePtr msg) {
+  switch (type) {
+    case MessageType::Broken:
+      if (auto damage = std::dynamic_pointer_cast<MsgData>(msg)) {
+        Append(damage);
+        DataManager::Instance().IncomeExpensesParameter1(damage->Busy);
+        BeginDelayBegative(damage);
+      }
+      break;
+    case MessageType::Fixed:
+    case MessageType::Good:
+    case MessageType::Begative:
+    case MessageType::Milestone: {
+      const MessageBase* target = msg.get();
+      const auto it = std::find_if(m_listData.begin(), m_listData.end(),
+                                   [target](const std::shared_ptr<MsgData>& m) { return m.get() == target; });
+      if (target && it != m_listData.end()) {
+        m_listData.erase(it);
+        Save();
+      }
+      break;
+    }
+    case MessageType::Upgread:
+      if (msg) CheckMilestone(msg->num);
+      break;
+    case MessageType::UpgreadTen:
+      if (msg) {
+        for (int n = msg->num - 9; n <= msg->num; ++n) CheckMilestone(n);
+      }
+      break;
+    default:
+      break;
+  }
+  if (UIManager::HasInstance()) UIManager::Instance().SetMsgNum(static_cast<int>(m_listData.size()));
+}
+
+void TipsMsgHandle::CheckMilestone(int floor) {
+  const int prize = MilestonePrize(floor);
+  if (prize == 0) return;
+  auto m = std::make_shared<MsgData>();
+  m->Type = MsgType::MsgD;
+  m->MsgNum1 = floor;
+  m->Money = prize;
+  Append(std::move(m));
+}
+
+void TipsMsgHandle::BeginDelayBegative(const std::shared_ptr<MsgData>& damage) {
+  // Both held weakly: the scheduler owns the pending call, the list owns the message.
+  const std::weak_ptr<MsgData> weak = damage;
+  auto me = std::make_shared<std::weak_ptr<strDelay>>();
+  m_DelBegative = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::BegativeDelayTime), [this, weak, me] {
+    if (const DelayRef self = me->lock()) std::erase(m_pending, self);
+    const std::shared_ptr<MsgData> m = weak.lock();
+    if (!m || !Holds(m.get())) return;
+    auto bad = std::make_shared<MsgData>();
+    bad->Type = MsgType::MsgC;
+    bad->MsgNum1 = -m->Busy;
+    bad->Busy = m->Busy;
+    Append(bad);
+    DataManager::Instance().IncomeExpensesParameter1(bad->Busy);
+  });
+  *me = m_DelBegative;
+  m_pending.push_back(m_DelBegative);
+}
+
+void TipsMsgHandle::GoodMsg() {
+  const int broken = engine::Engine::Get().store().GetInt("BrokenLevel");
+  const int d = MainManager::Instance().GetLevel() - broken;
+  if (d > 1) {
+    auto good = std::make_shared<MsgData>();
+    good->Type = MsgType::MsgB;
+    good->MsgNum1 = d;
+    good->Busy = d;
+    good->Money = CommonHandle::GoodMoney * d;
+    Append(std::move(good));
+  } else if (broken > 0) {
+    UIManager& ui = UIManager::Instance();
+    ui.OpenPanel("PanelBrokenTips");
+    MainManager::Instance().SwitchFixed(true);
+    ui.SwitchMsgAnim(true);
+  }
+  m_delGood = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::GoodDelayTime), [this] { GoodMsg(); });
+}
+
+void TipsMsgHandle::Append(std::shared_ptr<MsgData> msg) {
+  ++GameStats::Get().messagesByKind[MsgKindName(msg->Type)];
+  m_listData.push_back(std::move(msg));
+  Save();
+}
+
+bool TipsMsgHandle::Holds(const MsgData* msg) const {
+  return std::any_of(m_listData.begin(), m_listData.end(),
+                     [msg](const std::shared_ptr<MsgData>& m) { return m.get() == msg; });
+}
+
+void TipsMsgHandle::Save() const {
+  JsonMsgData snapshot;
+  snapshot.list.reserve(m_listData.size());
+  for (const auto& m : m_listData) snapshot.list.push_back(*m);
+  JsonDataManager::Instance().SaveByJson(std::move(snapshot), kFileName);
+}
 
 }  // namespace game

@@ -1,0 +1,69 @@
+// Whole-file writes that survive a kill: the bytes go to a temporary file beside the
+// target, are flushed to disk and renamed over it, so a reader finds the old file or the
+// new one, never a torn mix. FileWriter runs such writes on one worker thread, in the order
+// they were asked for, for stores whose files are too big to write inside a frame.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace engine {
+
+// Writes bytes to file through file + ".tmp", flush and rename. On failure the old file is
+// untouched, error (if given) says why, and false comes back.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
+
+class FileWriter {
+ public:
+  // What a write job runs on the worker: it builds the file's bytes from values it owns
+  // (a snapshot), never from anything the main thread may change.
+  using Produce = std::function<std::string()>;
+
+  FileWriter();
+  // Finishes every queued job, then stops the worker.
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // The process-wide writer.
+  static FileWriter& Shared();
+
+  // Queues a whole-file write. A job for the same file still waiting in the queue is
+  // dropped: only the newest bytes matter, and they are written after every older job.
+  void Write(std::filesystem::path file, Produce produce);
+  // Queues the removal of file, ordered with the writes the same way.
+  void Remove(std::filesystem::path file);
+  // Blocks until every job queued so far has finished.
+  void Flush();
+
+  // Jobs finished and failed since creation (tests and benchmarks).
+  std::size_t completed() const;
+  std::size_t failed() const;
+
+ private:
+  struct Job {
+    std::filesystem::path file;
+    Produce produce;  // empty: remove the file
+  };
+  void Enqueue(Job job);
+  void Run();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<Job> queue_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::size_t completed_ = 0;
+  std::size_t failed_ = 0;
+  std::thread worker_;
+};
+
+}  // namespace engine
