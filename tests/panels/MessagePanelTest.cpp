@@ -2,9 +2,6 @@
 // four actions through the hub, the coins' flight and a close in the middle of it.
 #include <gtest/gtest.h>
 
-// The message list arrives with the events work; until it is on this branch there is
-// nothing to test here.
-#if __has_include("game/economy/MsgData.h")
 
 #include <fstream>
 
@@ -170,4 +167,3 @@ TEST_F(MessagePanel, LostCustomersComeBackOnlyAfterAVideo) {
 }
 
 }  // namespace
-#endif

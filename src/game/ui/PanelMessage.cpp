@@ -3,9 +3,6 @@
 #include "engine/core/Engine.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
-// The message records come with the events work; until they are on this branch the panel
-// opens empty.
-#if __has_include("game/economy/MsgData.h")
 #include "game/economy/MsgData.h"
 #include "game/platform/QuGame.h"
 #include "game/resources/ToolsManager.h"
@@ -249,10 +246,3 @@ void PanelMessage::RemoveAtAllImpl() {
 }
 
 }  // namespace game
-#else
-namespace game {
-void PanelMessage::OnInit() {}
-void PanelMessage::AddEvent() {}
-void PanelMessage::RemoveAtAllImpl() {}
-}  // namespace game
-#endif
