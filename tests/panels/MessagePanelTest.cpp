@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "game/characters/AIHandle.h"
+#include "game/characters/CharacterAI.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/economy/MsgData.h"
@@ -112,6 +114,22 @@ TEST_F(MessagePanel, ARepairPaysGivesTheProsperityBackAndMendsTheFloors) {
   EXPECT_EQ(engine().store().GetInt("BrokenLevel"), 0);
   EXPECT_EQ(ui().GetPanel<game::PanelMessage>()->coinsInFlight(), 0u);
   EXPECT_FALSE(ui().hud().msgNum > 0);
+}
+
+TEST_F(MessagePanel, ARepairWakesTheWorkersHaltedByTheBrokenTower) {
+  StartWith({{0, 0, 1, 15, 15, -3, 900}}, {{"MyMoney", 900}, {"CurLevel", 16}, {"BrokenLevel", 15}, {"PersonA", 1}});
+  game::CharacterAI* worker = game::MainManager::Instance().GetAIHandle()->GetAI("PersonA");
+  ASSERT_NE(worker, nullptr);
+  // With the whole tower broken the worker stops once it holds its bricks.
+  for (int i = 0; i < 60 * 40 && worker->CurOrder() != game::AIOver::GetBrickOver; ++i) Frames(1);
+  ASSERT_EQ(worker->CurOrder(), game::AIOver::GetBrickOver);
+  Seconds(2);
+  ASSERT_EQ(worker->CurOrder(), game::AIOver::GetBrickOver);
+  Open();
+  ASSERT_TRUE(ClickItem(0));
+  EXPECT_EQ(engine().store().GetInt("BrokenLevel"), 0);
+  Seconds(0.5);
+  EXPECT_NE(worker->CurOrder(), game::AIOver::GetBrickOver);
 }
 
 TEST_F(MessagePanel, CollectingGoodBusinessMovesMoneyAndProsperityAndFliesSixCoins) {
