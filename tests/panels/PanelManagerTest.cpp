@@ -72,13 +72,15 @@ TEST_F(PanelManager, ShowingAnOpenPanelKeepsItsInstanceAndLayer) {
 TEST_F(PanelManager, AClosedPanelComesBackAsANewOne) {
   StartPlaying();
   ui().ShowPanel<game::PanelShop>(panelLevel::Window);
-  engine::GameObject* first = ui().GetPanel<game::PanelShop>()->gameObject();
+  // A handle, not the address: the allocator may hand the freed memory to the new panel.
+  const engine::GameObjectRef first(ui().GetPanel<game::PanelShop>()->gameObject());
   ui().HidePanel<game::PanelShop>();
   EXPECT_EQ(ui().GetPanel<game::PanelShop>(), nullptr);
   Frames(1);
+  EXPECT_FALSE(first);
   game::PanelShop* again = ui().ShowPanel<game::PanelShop>(panelLevel::Window);
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(again->gameObject(), first);
+  EXPECT_FALSE(engine::GameObjectRef(again->gameObject()) == first);
   EXPECT_EQ(again->persons().size(), 3u);
   // Closing and pausing what is not open does nothing.
   ui().HidePanel("PanelRanking");

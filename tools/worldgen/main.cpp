@@ -404,7 +404,11 @@ json MapTemplate() {
   fixed["active"] = false;
   fixed["position"] = Vec(7.5f, 3, -3);
   Children(fixed).push_back(Visual("Plate", "Quad", Vec(0, 0, 0.02f), Vec(3, 1.4f, 1), Rgba(0.95f, 0.35f, 0.25f)));
-  Children(fixed).push_back(Text("Button", Vec(0, 0, 0), "修复", 1.0f, 3));
+  // The label is the button: a tap on it opens the message list with the repair offer.
+  json button = Text("Button", Vec(0, 0, 0), "修复", 1.0f, 3);
+  button["components"][2]["raycastTarget"] = true;
+  button["components"].push_back({{"type", "Button"}});
+  Children(fixed).push_back(std::move(button));
   kids.push_back(std::move(fixed));
   return m;
 }

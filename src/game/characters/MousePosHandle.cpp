@@ -32,7 +32,8 @@ void MousePosHandle::Update() {
   const engine::Vector2 d = hadTouch_ ? p - lastPointer_ : engine::Vector2{};
   hadTouch_ = touches > 0;
   lastPointer_ = p;
-  if (touches == 0) return;
+  // A press that a widget took (a list scrolled, a button held) is no gesture of the view.
+  if (touches == 0 || input.pointerOverUi()) return;
   if (!input.GetMouseButton(1)) {
     if (d.x != 0 || d.y != 0) hub.SeedMessage(MessageType::InHandlePattern);
     return;

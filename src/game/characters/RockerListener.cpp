@@ -1,6 +1,9 @@
 #include "game/characters/RockerListener.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
+#include "engine/ui/EventSystem.h"
 
 namespace game {
 
@@ -63,6 +66,29 @@ void RockerListener::Update() {
   if (down_ && (input.GetMouseButtonUp(0) || !input.GetMouseButton(0))) {
     down_ = false;
     OnPointerUp(p);
+  }
+  UpdateKeys(input);
+}
+
+void RockerListener::UpdateKeys(const engine::Input& input) {
+  // Keys stand in for the joystick while no touch drives it and no text field has the
+  // keyboard (typing a nickname must not walk the builder).
+  if (down_) return;
+  float x = 0, z = 0;
+  if (!engine::EventSystem::selected()) {
+    using K = engine::KeyCode;
+    if (input.GetKey(K::A) || input.GetKey(K::Left)) x -= 1;
+    if (input.GetKey(K::D) || input.GetKey(K::Right)) x += 1;
+    if (input.GetKey(K::W) || input.GetKey(K::Up)) z += 1;
+    if (input.GetKey(K::S) || input.GetKey(K::Down)) z -= 1;
+  }
+  if (x != 0 || z != 0) {
+    const float scale = maxDistance / std::sqrt(x * x + z * z);
+    keysDriving_ = true;
+    if (callback) callback(x * scale, 0, z * scale);
+  } else if (keysDriving_) {
+    keysDriving_ = false;
+    if (callback) callback(0, 0, 0);
   }
 }
 

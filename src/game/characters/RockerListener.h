@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "engine/input/Input.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -31,6 +32,8 @@ class RockerListener final : public engine::Component {
   void Update() override;
 
   engine::Vector2 knobOffset() const { return m_move; }
+  // WASD and the arrow keys walk the builder like the joystick does.
+  void UpdateKeys(const engine::Input& input);
   float maxDistance = 100.0f;
 
  private:
@@ -42,6 +45,7 @@ class RockerListener final : public engine::Component {
   engine::Vector2 m_move{};
   engine::Vector2 lastPointer_{};
   bool down_ = false;
+  bool keysDriving_ = false;
   Callback callback;
 };
 

@@ -1,9 +1,12 @@
 #include "game/world/SingleMap.h"
 
+#include "engine/ui/Button.h"
+
 #include <algorithm>
 
 #include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Button.h"
 #include "game/core/CommonHandle.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
@@ -45,6 +48,11 @@ void SingleMap::Create() {
   m_tranLabelGroup = Child(*map, "LabelGroup");
   m_fixedPanel = Child(*map, "FixedCanvas");
   m_btnFixed = Child(*map, "FixedCanvas/Button");
+  if (engine::GameObject* b = m_btnFixed.Get()) {
+    if (auto* button = b->GetComponent<engine::Button>()) {
+      button->AddListener(engine::CallbackKey::Of(this, &SingleMap::OnFixedClick), [this] { OnFixedClick(); });
+    }
+  }
 
   if (m_tranGetPoint) CommonHandle::GetBrickPointPos = m_tranGetPoint->transform().position();
   if (m_tranStairsPoint) CommonHandle::GetFloorStairsPos = m_tranStairsPoint->transform().position();
