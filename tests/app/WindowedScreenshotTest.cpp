@@ -72,6 +72,12 @@ TEST(WindowedScreenshot, ShowsTheTowerBesideTheGroundAndMatchesAHeadlessRun) {
   const Stats ground = Region(*picture, 0.0, 0.85, 0.5, 1.0);
   EXPECT_GT(ground.g, ground.b + 0.1) << "the ground should read green";
   EXPECT_GT(tower.b, ground.b + 0.1) << "the tower's glass should stand out from the grass";
+  // The HUD's money counter at the top left: a dark plate with light figures on it.
+  const Stats hud = Region(*picture, 0.04, 0.02, 0.38, 0.06);
+  const double hudLum = 0.299 * hud.r + 0.587 * hud.g + 0.114 * hud.b;
+  const double groundLum = 0.299 * ground.r + 0.587 * ground.g + 0.114 * ground.b;
+  EXPECT_LT(hudLum, groundLum) << "the HUD plate should be darker than the world behind it";
+  EXPECT_GT(hud.luminanceSpread, 0.08) << "the HUD plate should carry its figures";
 
   // The same seed, settings and game time headless reach the same stored state.
   ASSERT_EQ(RunQuiet("--headless --seconds 20 --data-dir " + (dir.path() / "headless").string() + common), 0);
