@@ -6,24 +6,9 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/store/DamagedFile.h"
 
 namespace engine {
-namespace {
-
-std::filesystem::path AsideName(const std::filesystem::path& file) {
-  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-  std::filesystem::path aside = file;
-  aside += ".damaged-" + std::to_string(stamp);
-  for (int n = 1; std::filesystem::exists(aside); ++n) {
-    aside = file;
-    aside += ".damaged-" + std::to_string(stamp) + "-" + std::to_string(n);
-  }
-  return aside;
-}
-
-}  // namespace
 
 KeyValueStore::KeyValueStore(const std::filesystem::path& file) {
   if (file.empty()) return;
@@ -32,7 +17,7 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& file) {
   if (Open(file)) return;
   // Unreadable: keep it for inspection and start over with a fresh database.
   Close();
-  movedAside_ = AsideName(file);
+  movedAside_ = DamagedAsideName(file);
   std::filesystem::rename(file, movedAside_, ec);
   for (const char* suffix : {"-wal", "-shm"}) {
     std::filesystem::path side = file;

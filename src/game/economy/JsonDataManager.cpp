@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/store/DamagedFile.h"
 #include "engine/store/FileWriter.h"
 
 namespace game {
@@ -42,17 +43,6 @@ bool ReadMember(const nlohmann::json& obj, const char* name, std::int32_t& out) 
   return true;
 }
 
-std::filesystem::path AsideName(const std::filesystem::path& file) {
-  const auto stamp =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  std::filesystem::path aside = file;
-  aside += ".damaged-" + std::to_string(stamp);
-  for (int n = 1; std::filesystem::exists(aside); ++n) {
-    aside = file;
-    aside += ".damaged-" + std::to_string(stamp) + "-" + std::to_string(n);
-  }
-  return aside;
-}
 
 }  // namespace
 
@@ -137,7 +127,7 @@ std::optional<std::string> JsonDataManager::ReadText(const std::string& fileName
 }
 
 void JsonDataManager::MoveAside(const std::filesystem::path& path, const std::string& why) {
-  const std::filesystem::path aside = AsideName(path);
+  const std::filesystem::path aside = engine::DamagedAsideName(path);
   std::error_code ec;
   std::filesystem::rename(path, aside, ec);
   if (ec) {

@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
-#include "game/network/Md5.h"
+#include "engine/core/Md5.h"
 #include "game/network/NetMono.h"
 #include "game/network/NetworkConfig.h"
 
@@ -73,7 +73,7 @@ WeChatSingleton& WeChatSingleton::Instance() {
 
 void WeChatSingleton::ResetInstance() { Slot().reset(); }
 
-std::string WeChatSingleton::UserMd5(const std::string& text) { return Md5HexUpper(text); }
+std::string WeChatSingleton::UserMd5(const std::string& text) { return engine::Md5HexUpper(text); }
 
 std::string WeChatSingleton::SignHandle(std::int64_t amount, std::int64_t userId) const {
   std::string sign = UserMd5(std::to_string(amount) + std::to_string(userId) + m_key);

@@ -1,9 +1,9 @@
-#include "game/network/Md5.h"
+#include "engine/core/Md5.h"
 
 #include <cstring>
 #include <vector>
 
-namespace game {
+namespace engine {
 namespace {
 
 constexpr std::uint32_t kK[64] = {
@@ -73,14 +73,19 @@ std::array<std::uint8_t, 16> Md5(std::string_view data) {
   return out;
 }
 
-std::string Md5HexUpper(std::string_view data) {
-  static const char* const kHex = "0123456789ABCDEF";
+namespace {
+std::string Hex(std::string_view data, const char* digits) {
   std::string s;
   for (const std::uint8_t b : Md5(data)) {
-    s += kHex[b >> 4];
-    s += kHex[b & 15];
+    s += digits[b >> 4];
+    s += digits[b & 15];
   }
   return s;
 }
+}  // namespace
 
-}  // namespace game
+std::string Md5HexUpper(std::string_view data) { return Hex(data, "0123456789ABCDEF"); }
+
+std::string Md5HexLower(std::string_view data) { return Hex(data, "0123456789abcdef"); }
+
+}  // namespace engine
