@@ -1,2 +1,6 @@
 add_dependencies(test_app skyperch)
 target_compile_definitions(test_app PRIVATE SKYPERCH_BIN="$<TARGET_FILE:skyperch>")
+if(TARGET skyperch_uipreview)
+  add_dependencies(test_app skyperch_uipreview)
+  target_compile_definitions(test_app PRIVATE SKYPERCH_UIPREVIEW_BIN="$<TARGET_FILE:skyperch_uipreview>")
+endif()

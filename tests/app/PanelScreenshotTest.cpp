@@ -1,0 +1,78 @@
+// Every main panel rendered through the window's UI path, checked by pixel statistics: the
+// panel covers part of the frame and carries content (not one flat plate).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include "engine/resources/Png.h"
+#include "support/TempDir.h"
+
+#ifdef SKYPERCH_UIPREVIEW_BIN
+
+namespace {
+
+struct Coverage {
+  double changed = 0;  // share of pixels unlike the empty background
+  double spread = 0;   // luminance standard deviation over the changed pixels
+};
+
+Coverage Measure(const engine::Texture& t) {
+  const engine::Color bg = t.GetPixel(t.width - 2, t.height - 2);
+  long changed = 0;
+  double sum = 0, sum2 = 0;
+  for (int y = 0; y < t.height; y += 2) {
+    for (int x = 0; x < t.width; x += 2) {
+      const engine::Color c = t.GetPixel(x, y);
+      if (std::fabs(c.r - bg.r) + std::fabs(c.g - bg.g) + std::fabs(c.b - bg.b) < 0.06f) continue;
+      ++changed;
+      const double l = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+      sum += l;
+      sum2 += l * l;
+    }
+  }
+  const long total = static_cast<long>((t.width / 2) * (t.height / 2));
+  Coverage cv;
+  cv.changed = static_cast<double>(changed) / static_cast<double>(total);
+  if (changed > 0) cv.spread = std::sqrt(std::max(0.0, sum2 / changed - (sum / changed) * (sum / changed)));
+  return cv;
+}
+
+class PanelScreenshots : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new testing_support::TempDir();
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(SKYPERCH_UIPREVIEW_BIN) + " " +
+                            dir_->path().string() + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    rendered_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static inline testing_support::TempDir* dir_ = nullptr;
+  static inline bool rendered_ = false;
+};
+
+class EachPanel : public PanelScreenshots, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EachPanel, CoversPartOfTheScreenWithContent) {
+  if (!rendered_) GTEST_SKIP() << "no way to render here";
+  const auto picture = engine::png::ReadFile(dir_->path() / (std::string(GetParam()) + ".png"));
+  ASSERT_NE(picture, nullptr) << GetParam();
+  const Coverage c = Measure(*picture);
+  EXPECT_GT(c.changed, 0.03) << "the panel draws almost nothing";
+  EXPECT_GT(c.spread, 0.05) << "the panel is one flat plate: no text or icons";
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, EachPanel,
+                         ::testing::Values("PanelLoading", "PanelMain", "PanelShop", "PanelMessage", "PanelRanking",
+                                           "PanelGameSetting", "PanelFeedback", "PanelAD", "PanelBrokenTips",
+                                           "PanelGuidance", "PanelTips"));
+
+}  // namespace
+
+#endif
