@@ -4,6 +4,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 namespace {
@@ -57,6 +58,25 @@ std::vector<Canvas*> Canvas::DrawOrder(const Scene& scene) {
   out.reserve(entries.size());
   for (const Entry& e : entries) out.push_back(e.canvas);
   return out;
+}
+
+Matrix4 Canvas::ScreenRoot() const {
+  std::vector<const Transform*> chain;
+  bool nested = false;
+  for (const Transform* p = &transform(); p; p = p->parent()) {
+    if (p != &transform() && p->gameObject().GetComponent<Canvas>()) {
+      nested = true;
+      break;
+    }
+    chain.push_back(p);
+  }
+  Matrix4 root = Matrix4::Identity();
+  if (!nested) return root;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (auto* rt = (*it)->gameObject().GetComponent<RectTransform>()) rt->Sync();
+    root = root * Matrix4::TRS((*it)->localPosition(), (*it)->localRotation(), (*it)->localScale());
+  }
+  return root;
 }
 
 }  // namespace engine

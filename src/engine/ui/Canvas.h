@@ -10,6 +10,7 @@
 
 #include "engine/math/Vector.h"
 #include "engine/render/ActiveList.h"
+#include "engine/render/RenderMath.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -35,6 +36,9 @@ class Canvas final : public ComponentOf<Canvas> {
 
   // Screen pixels per canvas unit for a screen of the given pixel size (height-matched).
   float ScaleFactor(Vector2 screenPixels) const;
+  // Where a screen canvas's own node stands: a top canvas covers the screen (identity); a
+  // nested one is placed by the widgets above it, up to the canvas that holds it.
+  Matrix4 ScreenRoot() const;
   // The canvas size in canvas units.
   Vector2 Size(Vector2 screenPixels) const;
 

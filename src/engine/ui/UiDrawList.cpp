@@ -73,24 +73,7 @@ void BuildUiDrawList(const Scene& scene, Vector2 screen, std::vector<UiDrawItem>
   RectTransform::SetScreenSize(screen);
   for (Canvas* c : Canvas::DrawOrder(scene)) {
     if (c->worldSpace) continue;
-    // A top canvas covers the screen; a nested one is placed by the widgets above it,
-    // up to the canvas that holds it.
-    std::vector<const Transform*> chain;
-    bool nested = false;
-    for (const Transform* p = &c->transform(); p; p = p->parent()) {
-      if (p != &c->transform() && p->gameObject().GetComponent<Canvas>()) {
-        nested = true;
-        break;
-      }
-      chain.push_back(p);
-    }
-    Matrix4 root = Matrix4::Identity();
-    if (nested) {
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (auto* rt = (*it)->gameObject().GetComponent<RectTransform>()) rt->Sync();
-        root = root * Matrix4::TRS((*it)->localPosition(), (*it)->localRotation(), (*it)->localScale());
-      }
-    }
+    Matrix4 root = c->ScreenRoot();
     const Walk w{screen, c->ScaleFactor(screen), c, out};
     Visit(w, c->gameObject(), root, &root);
   }

@@ -97,22 +97,7 @@ void Walk(const Scene& scene, Vector2 screen, const std::function<void(GameObjec
   WalkWorld(scene, screen, fn);
   for (Canvas* c : Canvas::DrawOrder(scene)) {
     if (c->worldSpace) continue;
-    std::vector<const Transform*> chain;
-    bool nested = false;
-    for (const Transform* p = &c->transform(); p; p = p->parent()) {
-      if (p != &c->transform() && p->gameObject().GetComponent<Canvas>()) {
-        nested = true;
-        break;
-      }
-      chain.push_back(p);
-    }
-    Matrix4 root = Matrix4::Identity();
-    if (nested) {
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (auto* rt = (*it)->gameObject().GetComponent<RectTransform>()) rt->Sync();
-        root = root * Matrix4::TRS((*it)->localPosition(), (*it)->localRotation(), (*it)->localScale());
-      }
-    }
+    Matrix4 root = c->ScreenRoot();
     const Visitor v{screen, c->ScaleFactor(screen), c, nullptr, fn};
     Visit(v, c->gameObject(), root, &root);
   }

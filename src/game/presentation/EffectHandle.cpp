@@ -4,20 +4,13 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/MainMono.h"
+#include "game/presentation/ObjectLists.h"
 #include "game/economy/LogMag.h"
 #include "game/resources/ToolsManager.h"
 
 namespace game {
-namespace {
-template <typename List>
-bool Holds(const List& list, const engine::GameObject* obj) {
-  return std::any_of(list.begin(), list.end(), [obj](const engine::GameObjectRef& r) { return r.Get() == obj; });
-}
-template <typename List>
-void Drop(List& list, const engine::GameObject* obj) {
-  std::erase_if(list, [obj](const engine::GameObjectRef& r) { return r.Get() == obj; });
-}
-}  // namespace
+using objectlists::Drop;
+using objectlists::Holds;
 
 void EffectHandle::SetLabelText(engine::GameObject&, const std::string&) {}
 
@@ -118,23 +111,9 @@ void EffectHandle::HideEffect(engine::GameObject* obj) {
   engine::Engine::Get().scene().Destroy(*obj);
 }
 
-void EffectHandle::HidePoolEffect(const std::string& name) {
-  for (auto* dic : {&m_dicPool, &m_dicScene}) {
-    const auto it = dic->find(name);
-    if (it == dic->end()) continue;
-    for (const auto& ref : it->second) {
-      if (engine::GameObject* g = ref.Get()) g->SetActive(false);
-    }
-  }
-}
+void EffectHandle::HidePoolEffect(const std::string& name) { objectlists::HideAll(m_dicPool, m_dicScene, name); }
 
-void EffectHandle::RemoveAtAll() {
-  const auto list = std::move(m_listObj);
-  for (const auto& ref : list) {
-    if (engine::GameObject* g = ref.Get()) engine::Engine::Get().scene().Destroy(*g);
-  }
-  m_listObj.clear();
-}
+void EffectHandle::RemoveAtAll() { objectlists::DestroyAll(m_listObj); }
 
 std::size_t EffectHandle::FreeCount(const std::string& name) const {
   const auto it = m_dicPool.find(name);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/MainMono.h"
+#include "game/presentation/ObjectLists.h"
 #include "game/economy/LogMag.h"
 #include "game/resources/ToolsManager.h"
 
@@ -25,16 +26,8 @@ const char* PoolTypeName(PoolType t) {
   return "";
 }
 
-namespace {
-template <typename List>
-bool Holds(const List& list, const engine::GameObject* obj) {
-  return std::any_of(list.begin(), list.end(), [obj](const engine::GameObjectRef& r) { return r.Get() == obj; });
-}
-template <typename List>
-void Drop(List& list, const engine::GameObject* obj) {
-  std::erase_if(list, [obj](const engine::GameObjectRef& r) { return r.Get() == obj; });
-}
-}  // namespace
+using objectlists::Drop;
+using objectlists::Holds;
 
 void PoolHandle::Init() {
   m_listObj.clear();
@@ -91,23 +84,9 @@ void PoolHandle::In2Pool(PoolType kind, engine::GameObject* obj) {
   if (auto scene = m_dicScene.find(kind); scene != m_dicScene.end()) Drop(scene->second, obj);
 }
 
-void PoolHandle::HideAllPool(PoolType kind) {
-  for (auto* dic : {&m_dicPool, &m_dicScene}) {
-    const auto it = dic->find(kind);
-    if (it == dic->end()) continue;
-    for (const auto& ref : it->second) {
-      if (engine::GameObject* g = ref.Get()) g->SetActive(false);
-    }
-  }
-}
+void PoolHandle::HideAllPool(PoolType kind) { objectlists::HideAll(m_dicPool, m_dicScene, kind); }
 
-void PoolHandle::RemoveAtAll() {
-  const auto list = std::move(m_listObj);
-  for (const auto& ref : list) {
-    if (engine::GameObject* g = ref.Get()) engine::Engine::Get().scene().Destroy(*g);
-  }
-  m_listObj.clear();
-}
+void PoolHandle::RemoveAtAll() { objectlists::DestroyAll(m_listObj); }
 
 std::size_t PoolHandle::FreeCount(PoolType kind) const {
   const auto it = m_dicPool.find(kind);

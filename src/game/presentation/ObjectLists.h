@@ -1,0 +1,46 @@
+// Small operations on lists of object handles that the pool and effect services share:
+// membership, removal, hiding every object of a kind, and destroying everything tracked.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/scene/Ref.h"
+
+namespace game::objectlists {
+
+using List = std::vector<engine::GameObjectRef>;
+
+inline bool Holds(const List& list, const engine::GameObject* obj) {
+  return std::any_of(list.begin(), list.end(), [obj](const engine::GameObjectRef& r) { return r.Get() == obj; });
+}
+
+inline void Drop(List& list, const engine::GameObject* obj) {
+  std::erase_if(list, [obj](const engine::GameObjectRef& r) { return r.Get() == obj; });
+}
+
+// Makes every object of a key inactive in both the free and the in-scene lists; the lists
+// themselves are not changed.
+template <typename Key>
+void HideAll(std::map<Key, List>& free, std::map<Key, List>& inScene, const Key& key) {
+  for (auto* dic : {&free, &inScene}) {
+    const auto it = dic->find(key);
+    if (it == dic->end()) continue;
+    for (const auto& ref : it->second) {
+      if (engine::GameObject* g = ref.Get()) g->SetActive(false);
+    }
+  }
+}
+
+// Destroys every tracked object that still exists and empties the list.
+inline void DestroyAll(List& tracked) {
+  const List list = std::move(tracked);
+  tracked.clear();
+  for (const auto& ref : list) {
+    if (engine::GameObject* g = ref.Get()) engine::Engine::Get().scene().Destroy(*g);
+  }
+}
+
+}  // namespace game::objectlists
