@@ -57,6 +57,8 @@ void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
 void Engine::SetAudioDevice(std::unique_ptr<AudioDevice> device) {
   audio_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
 }
+bool Engine::drawing() const { return renderingEnabled_ && renderer_->DrawsFrames(); }
+
 void Engine::SetInputSource(std::unique_ptr<InputSource> source) { inputSource_ = std::move(source); }
 void Engine::SetPhysics(std::unique_ptr<PhysicsSystem> physics) { physics_ = std::move(physics); }
 

@@ -71,6 +71,9 @@ class Engine {
   Renderer& renderer() { return *renderer_; }
   // Frames still run with drawing off (fast-forwarding a windowed run to a moment).
   void SetRenderingEnabled(bool on) { renderingEnabled_ = on; }
+  // Whether this frame is drawn: a real renderer with drawing on. Presentation-only work
+  // (decoration motion, HUD layout, camera follow) is skipped when nothing is drawn.
+  bool drawing() const;
   AudioDevice& audio() { return *audio_; }
   PhysicsSystem* physics() { return physics_.get(); }
 

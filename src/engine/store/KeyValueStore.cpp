@@ -35,7 +35,28 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& file) {
   }
 }
 
-KeyValueStore::~KeyValueStore() { Close(); }
+KeyValueStore::~KeyValueStore() {
+  if (batchDepth_ > 0) {
+    batchDepth_ = 1;
+    CommitBatch();
+  }
+  Close();
+}
+
+void KeyValueStore::BeginBatch() {
+  if (batchDepth_++ > 0 || !db_) return;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Log::Error(std::string("key-value store cannot begin a batch: ") + sqlite3_errmsg(db_));
+  }
+}
+
+void KeyValueStore::CommitBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0 || !db_) return;
+  if (sqlite3_get_autocommit(db_)) return;  // the batch never began
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Log::Error(std::string("key-value store batch commit failed: ") + sqlite3_errmsg(db_));
+  }
+}
 
 bool KeyValueStore::Open(const std::filesystem::path& file) {
   if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) return false;

@@ -32,6 +32,14 @@ class KeyValueStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
+  // Batching: between BeginBatch and CommitBatch the writes go into one transaction, so a
+  // long simulation commits once in a while instead of at every change, and a kill before
+  // the commit leaves the file as it was at BeginBatch. Reads see every write at once.
+  // Calls nest: only the outermost CommitBatch writes. The destructor commits an open batch.
+  void BeginBatch();
+  void CommitBatch();
+  bool batching() const { return batchDepth_ > 0; }
+
   // Where a damaged database was moved, if it was.
   const std::filesystem::path& movedAside() const { return movedAside_; }
 
@@ -50,6 +58,7 @@ class KeyValueStore {
   sqlite3_stmt* remove_ = nullptr;
   std::map<std::string, Value, std::less<>> values_;
   std::filesystem::path movedAside_;
+  int batchDepth_ = 0;
 };
 
 }  // namespace engine

@@ -75,15 +75,19 @@ void ClientModel::Fly(engine::Vector3 from, engine::Vector3 to, engine::Vector3 
   std::erase_if(m_flying, [figure](const engine::GameObjectRef& r) { return !r || !r->activeSelf() || r.Get() == figure; });
   m_flying.emplace_back(figure);
   const engine::GameObjectRef ref(figure);
-  engine::Engine::Get()
-      .tweens()
-      .Move(figure->transform(), to, kFlightSeconds)
-      .SetEase(engine::Ease::Linear)
-      .OnComplete([ref] {
-        if (engine::GameObject* g = ref.Get(); g && ToolsManager::HasInstance()) {
-          ToolsManager::Instance().In2Pool(PoolType::ClientModel, g);
-        }
-      });
+  auto park = [ref] {
+    if (engine::GameObject* g = ref.Get(); g && ToolsManager::HasInstance()) {
+      ToolsManager::Instance().In2Pool(PoolType::ClientModel, g);
+    }
+  };
+  engine::Engine& e = engine::Engine::Get();
+  if (!e.drawing()) {
+    // Nobody sees the flight: the figure waits at its start and is parked when the flight
+    // would end. The draws above are made either way, so the game goes on the same.
+    e.routines().Wait(kFlightSeconds, park);
+    return;
+  }
+  e.tweens().Move(figure->transform(), to, kFlightSeconds).SetEase(engine::Ease::Linear).OnComplete(park);
 }
 
 }  // namespace game
