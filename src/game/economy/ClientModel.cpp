@@ -43,7 +43,18 @@ void ClientModel::OnGameStep(GameStep step) {
   m_delStep = ToolsManager::Instance().DelayCall(1.0f, [this] { CountClient(); });
 }
 
+void ClientModel::ParkLanded() {
+  const double now = engine::Engine::Get().time().time;
+  while (!m_unseen.empty() && m_unseen.front().endsAt <= now) {
+    if (engine::GameObject* g = m_unseen.front().figure.Get(); g && g->activeSelf() && ToolsManager::HasInstance()) {
+      ToolsManager::Instance().In2Pool(PoolType::ClientModel, g);
+    }
+    m_unseen.pop_front();
+  }
+}
+
 void ClientModel::CountClient() {
+  ParkLanded();
   m_intBrokenLevel = engine::Engine::Get().store().GetInt("BrokenLevel");
   m_level = MainManager::Instance().GetLevel();
   if (m_level > 2) {
@@ -82,9 +93,10 @@ void ClientModel::Fly(engine::Vector3 from, engine::Vector3 to, engine::Vector3 
   };
   engine::Engine& e = engine::Engine::Get();
   if (!e.drawing()) {
-    // Nobody sees the flight: the figure waits at its start and is parked when the flight
-    // would end. The draws above are made either way, so the game goes on the same.
-    e.routines().Wait(kFlightSeconds, park);
+    // Nobody sees the flight: the figure waits at its start and is parked by a later step
+    // once its flight would have ended. The draws are made either way, so the game goes on
+    // the same; only the motion, the costly part, is left out.
+    m_unseen.push_back({e.time().time + kFlightSeconds, ref});
     return;
   }
   e.tweens().Move(figure->transform(), to, kFlightSeconds).SetEase(engine::Ease::Linear).OnComplete(park);
