@@ -199,6 +199,13 @@ void Ten(Canvas& c) {
   }
   c.Shape(Poly({{0.5f, 0.04f}, {0.7f, 0.22f}, {0.3f, 0.22f}}), kGold);
 }
+void Clock(Canvas& c) {
+  c.Shape(Circle({0.5f, 0.5f}, 0.4f), kWhite);
+  c.Shape(Ring({0.5f, 0.5f}, 0.36f, 0.05f), Rgb(70, 130, 220));
+  c.Shape(Segment({0.5f, 0.5f}, {0.5f, 0.26f}, 0.045f), kInk);
+  c.Shape(Segment({0.5f, 0.5f}, {0.68f, 0.6f}, 0.04f), kInk);
+  c.Shape(Circle({0.5f, 0.5f}, 0.05f), kGold);
+}
 void Hand(Canvas& c) {
   c.Shape(Box({0.5f, 0.3f}, 0.08f, 0.22f, 0.08f), kWhite);
   c.Shape(Box({0.52f, 0.66f}, 0.26f, 0.22f, 0.12f), kWhite);
@@ -255,7 +262,7 @@ bool WriteIcons(const std::filesystem::path& root) {
                         {"Envelope", Envelope}, {"Stairs", Stairs}, {"Rocket", Rocket},   {"Camera", Camera},
                         {"Cross", Cross},   {"Lock", Lock},       {"Note", Note},       {"Speaker", Speaker},
                         {"Worker", Worker}, {"Hammer", Hammer},   {"Film", Film},       {"Ten", Ten},
-                        {"Hand", Hand}};
+                        {"Hand", Hand},     {"Clock", Clock}};
   bool ok = true;
   for (const Icon& i : icons) {
     Canvas c(128);

@@ -20,7 +20,7 @@ bool ParseInt(const std::string& s, T& out) {
 }  // namespace
 
 const char* Usage() {
-  return "usage: skyperch [--headless --seconds N] [--data-dir DIR] [--set KEY=VALUE|KEY=s:TEXT ...]\n"
+  return "usage: skyperch [--headless --seconds N [--away SECONDS]] [--data-dir DIR] [--set KEY=VALUE|KEY=s:TEXT ...]\n"
          "                [--report FILE|-] [--seed N] [--server URL] [--config FILE] [--debug] [--verbose]\n"
          "                [--screenshot FILE.png [--after SECONDS]] [--fps-report] [--hot-update start|skip]\n"
          "                [--view close|overview]";
@@ -51,6 +51,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, cl.seconds) || cl.seconds < 0) {
         error = "--seconds wants a non-negative number, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.secondsGiven = true;
+    } else if (arg == "--away") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, cl.awaySeconds) || cl.awaySeconds < 0 || cl.awaySeconds > 24 * 3600) {
+        error = "--away wants seconds from 0 to 86400, not '" + v + "'";
         return std::nullopt;
       }
     } else if (arg == "--data-dir") {
@@ -115,7 +122,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       return std::nullopt;
     }
   }
-  if (cl.headless && cl.seconds <= 0 && !cl.help) {
+  if (cl.awaySeconds > 0 && !cl.headless && !cl.help) {
+    error = "--away runs headless: add --headless";
+    return std::nullopt;
+  }
+  if (cl.headless && !cl.secondsGiven && cl.awaySeconds <= 0 && !cl.help) {
     error = "--headless needs --seconds N";
     return std::nullopt;
   }

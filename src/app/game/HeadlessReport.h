@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "game/core/AwayProgress.h"
 #include "game/core/GameSession.h"
 
 namespace app {
 
-std::string HeadlessReport(game::GameSession& session, double wallSeconds);
+// With away, the summary of the replayed time away goes in as "away".
+std::string HeadlessReport(game::GameSession& session, double wallSeconds, const game::AwaySummary* away = nullptr);
 
 }  // namespace app

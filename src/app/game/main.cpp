@@ -7,8 +7,10 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "AwayStart.h"
 #include "CommandLine.h"
 #include "Config.h"
 #include "HeadlessReport.h"
@@ -74,6 +76,13 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
   const auto mode = game::hotfix::ParseHotUpdateMode(cl.hotUpdate);
   session.BeginStartUp(mode ? *mode : game::hotfix::HotUpdateMode::Off);
   const auto start = std::chrono::steady_clock::now();
+  // --away: the replay the windowed start makes, from the same point (the main scene
+  // loaded, before its first frame), then any --seconds of play.
+  std::optional<game::AwaySummary> away;
+  if (cl.awaySeconds > 0) {
+    game::AwayProgress replay(session.engine(), cl.awaySeconds, game::AwayProgress::NowUnix());
+    if (replay.Advance(-1)) away = replay.summary();
+  }
   session.RunSeconds(cl.seconds);
   // Let answers still on their way arrive (a few seconds at most), without game time.
   engine::Engine& e = session.engine();
@@ -82,7 +91,7 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
     e.mainLoop().Drain();
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::string report = app::HeadlessReport(session, wall);
+  const std::string report = app::HeadlessReport(session, wall, away ? &*away : nullptr);
   if (cl.reportPath == "-") {
     std::cout << report << std::endl;
   } else if (!cl.reportPath.empty()) {
@@ -146,8 +155,26 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
     return 0;
   }
   auto nextFrame = std::chrono::steady_clock::now();
+  // The time away is replayed before the main scene's first frame; the session's end is
+  // noted once a minute and at the end.
+  app::AwayStart away(session);
+  auto noted = std::chrono::steady_clock::now();
+  long long mainFrames = 0;
+  bool overviewSet = !cl.overview;
   while (!e.app().quitRequested) {
-    e.RunFrame();
+    if (!away.Pass()) {
+      e.RunFrame();
+      if (e.activeSceneName() == "MainScene") ++mainFrames;
+    }
+    // --view overview: once the game has placed its camera, move it to the overview offset.
+    if (!overviewSet && mainFrames > 2) {
+      if (engine::Camera* cam = engine::Camera::main()) cam->transform().SetLocalPosition(game::CommonHandle::CameraOffsetLock);
+      overviewSet = true;
+    }
+    if (std::chrono::steady_clock::now() - noted >= std::chrono::minutes(1)) {
+      noted = std::chrono::steady_clock::now();
+      away.NoteSessionTime();
+    }
     // With --after a windowed run (say, for --fps-report) ends after that many real seconds.
     if (cl.after > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= cl.after) {
       e.app().Quit();
@@ -172,6 +199,7 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
       if (devices->SaveScreenshot(e.scene(), file)) engine::Log::Info("screenshot " + file.string());
     }
   }
+  away.NoteSessionTime();
   if (cl.fpsReport) {
     const engine::device::FrameStats st = devices->Stats();
     std::printf("median frame %.2f ms (%.1f fps), median render %.2f ms, %d draw calls, %d instances\n",

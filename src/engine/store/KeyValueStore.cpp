@@ -50,6 +50,18 @@ void KeyValueStore::BeginBatch() {
   }
 }
 
+void KeyValueStore::RollbackBatch() {
+  if (batchDepth_ == 0) return;
+  batchDepth_ = 0;
+  if (!db_ || sqlite3_get_autocommit(db_)) return;
+  if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Log::Error(std::string("key-value store batch rollback failed: ") + sqlite3_errmsg(db_));
+    return;
+  }
+  values_.clear();
+  if (!ReadAll()) Log::Error("key-value store cannot read its values back after a rollback");
+}
+
 void KeyValueStore::CommitBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0 || !db_) return;
   if (sqlite3_get_autocommit(db_)) return;  // the batch never began
@@ -68,6 +80,16 @@ bool KeyValueStore::Open(const std::filesystem::path& file) {
       "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, is_text INTEGER NOT NULL,"
       " num INTEGER NOT NULL DEFAULT 0, txt TEXT NOT NULL DEFAULT '');";
   if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (!ReadAll()) return false;
+  if (sqlite3_prepare_v2(db_, "INSERT INTO kv(key, is_text, num, txt) VALUES(?1, ?2, ?3, ?4) "
+                              "ON CONFLICT(key) DO UPDATE SET is_text=?2, num=?3, txt=?4",
+                         -1, &upsert_, nullptr) != SQLITE_OK)
+    return false;
+  if (sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &remove_, nullptr) != SQLITE_OK) return false;
+  return true;
+}
+
+bool KeyValueStore::ReadAll() {
   sqlite3_stmt* read = nullptr;
   if (sqlite3_prepare_v2(db_, "SELECT key, is_text, num, txt FROM kv", -1, &read, nullptr) != SQLITE_OK) return false;
   int rc;
@@ -80,13 +102,7 @@ bool KeyValueStore::Open(const std::filesystem::path& file) {
     values_[reinterpret_cast<const char*>(sqlite3_column_text(read, 0))] = std::move(v);
   }
   sqlite3_finalize(read);
-  if (rc != SQLITE_DONE) return false;
-  if (sqlite3_prepare_v2(db_, "INSERT INTO kv(key, is_text, num, txt) VALUES(?1, ?2, ?3, ?4) "
-                              "ON CONFLICT(key) DO UPDATE SET is_text=?2, num=?3, txt=?4",
-                         -1, &upsert_, nullptr) != SQLITE_OK)
-    return false;
-  if (sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &remove_, nullptr) != SQLITE_OK) return false;
-  return true;
+  return rc == SQLITE_DONE;
 }
 
 void KeyValueStore::Close() {

@@ -38,6 +38,9 @@ class KeyValueStore {
   // Calls nest: only the outermost CommitBatch writes. The destructor commits an open batch.
   void BeginBatch();
   void CommitBatch();
+  // Drops the open batch, outermost included: the file and the values read back are as
+  // they were at the first BeginBatch.
+  void RollbackBatch();
   bool batching() const { return batchDepth_ > 0; }
 
   // Where a damaged database was moved, if it was.
@@ -50,6 +53,7 @@ class KeyValueStore {
     std::string text;
   };
   bool Open(const std::filesystem::path& file);
+  bool ReadAll();
   void Close();
   void Write(std::string_view key, const Value& v);
 
