@@ -28,6 +28,7 @@ bool AwayStart::Pass() {
     }
     if (progress_->done()) {
       if (panel_) panel_->ShowSummary(progress_->summary());
+      engine::Log::Info("away: summary shown");
     } else if (panel_) {
       panel_->ShowProgress(progress_->progress(), progress_->secondsDone(), seconds_);
     }

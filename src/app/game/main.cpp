@@ -80,10 +80,18 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
   // loaded, before its first frame), then any --seconds of play.
   std::optional<game::AwaySummary> away;
   if (cl.awaySeconds > 0) {
+    // A start-up scene first runs to its end, as in the window.
+    engine::Engine& en = session.engine();
+    for (int i = 0; i < 60 * 60 && en.activeSceneName() != "MainScene" && !en.app().quitRequested; ++i) en.StepFrame();
     game::AwayProgress replay(session.engine(), cl.awaySeconds, game::AwayProgress::NowUnix());
     if (replay.Advance(-1)) away = replay.summary();
   }
-  session.RunSeconds(cl.seconds);
+  if (cl.seconds > 0 || away) {
+    session.RunSeconds(cl.seconds);
+  } else {
+    // --seconds 0: the start-up alone, in one frame that takes no game time.
+    session.RunFrames(1, 0.0);
+  }
   // Let answers still on their way arrive (a few seconds at most), without game time.
   engine::Engine& e = session.engine();
   for (int i = 0; i < 300 && (e.http().InFlight() > 0 || e.mainLoop().Pending() > 0); ++i) {

@@ -140,7 +140,7 @@ void GameSession::RunFrames(int frames, double frameSeconds) {
   engine::KeyValueStore& store = engine_->store();
   store.BeginBatch();
   auto lastCommit = std::chrono::steady_clock::now();
-  const int perSecond = std::max(1, static_cast<int>(std::lround(1.0 / frameSeconds)));
+  const int perSecond = frameSeconds > 0 ? std::max(1, static_cast<int>(std::lround(1.0 / frameSeconds))) : 60;
   for (int i = 0; i < frames && !engine_->app().quitRequested; ++i) {
     engine_->StepFrame(frameSeconds);
     if ((i + 1) % perSecond != 0) continue;
