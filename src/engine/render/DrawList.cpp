@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderIndex.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -79,9 +80,14 @@ const DrawList& DrawListBuilder::Build(const Scene& scene, const Matrix4& viewPr
     b.instances.push_back({p.world.m, m.color});
   };
 
-  for (MeshRenderer* r : ActiveList<MeshRenderer>::All()) {
+  // Only the height bands in view: a tall tower's floors far below or above cost nothing.
+  candidates_.clear();
+  const int skipped = static_cast<int>(RenderIndex::Gather(frustum, candidates_));
+  list_.stats.renderers = list_.stats.culled = skipped;
+  for (MeshRenderer* r : candidates_) {
     if (r->gameObject().scene() != &scene) continue;
     ++list_.stats.renderers;
+    ++list_.stats.lookedAt;
     const MeshRenderer::Placement& p = r->placement();
     if (!frustum.Intersects(p.bounds)) {
       ++list_.stats.culled;

@@ -40,8 +40,9 @@ struct DrawBatch {
 };
 
 struct DrawListStats {
-  int renderers = 0;  // enabled renderers looked at
-  int culled = 0;     // outside the frustum
+  int renderers = 0;  // enabled renderers
+  int culled = 0;     // outside the frustum (alone, or with their whole height band)
+  int lookedAt = 0;   // renderers of the height bands in view, each tested alone
   int instances = 0;  // drawn
   int batches = 0;
 };
@@ -88,6 +89,7 @@ class DrawListBuilder {
   std::unordered_map<Key, std::size_t, KeyHash> index_;
   std::vector<Pending> pendingOpaque_;
   std::vector<Pending> pendingTransparent_;
+  std::vector<MeshRenderer*> candidates_;
 };
 
 }  // namespace engine

@@ -121,6 +121,7 @@ void Transform::SetLocalScale(Vector3 s) {
 void Transform::MarkDirty() {
   ++version_;
   if (watched_ && moveHook) moveHook(*this);
+  if (drawWatched_ && drawMoveHook) drawMoveHook(*this);
   // A dirty node's children are dirty too, so a dirty subtree can be skipped.
   if (dirty_) {
     for (Transform* c : children_) {
