@@ -466,7 +466,7 @@ void GlRenderer::DrawCamera(Scene& scene, Camera& camera, int x, int y, int widt
   }
   const Matrix4 viewProj = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
   const Vector3 camPos = camera.transform().position();
-  const DrawList& list = builder_.Build(scene, viewProj, camPos);
+  const DrawList& list = builder_.Build(scene, viewProj, camPos, camera.farClipPlane);
   instances_ += list.stats.instances;
   culled_ += list.stats.culled;
 

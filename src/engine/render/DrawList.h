@@ -62,7 +62,8 @@ bool IsTransparent(const Material& m);
 class DrawListBuilder {
  public:
   // The returned list lives until the next Build; its buffers are reused frame to frame.
-  const DrawList& Build(const Scene& scene, const Matrix4& viewProjection, Vector3 cameraPosition);
+  // reach: how far the camera sees (its far plane), 0 for no limit.
+  const DrawList& Build(const Scene& scene, const Matrix4& viewProjection, Vector3 cameraPosition, float reach = 0);
 
  private:
   struct Key {

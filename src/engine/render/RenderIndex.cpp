@@ -7,40 +7,64 @@
 #include "engine/scene/GameObject.h"
 
 namespace engine {
+namespace {
+
+int BandKey(float y) { return static_cast<int>(std::floor(y / RenderIndex::kBand)); }
+
+void Grow(Bounds& into, bool& first, const Bounds& b) {
+  if (first) {
+    into = b;
+    first = false;
+  } else {
+    into.Encapsulate(b);
+  }
+}
+
+}  // namespace
 
 RenderIndex::State& RenderIndex::state() {
   static State s;
   return s;
 }
 
-int RenderIndex::BandOf(const Bounds& b) { return static_cast<int>(std::floor(b.center.y / kBand)); }
-
 void RenderIndex::File(MeshRenderer* r) {
+  State& s = state();
   const Bounds& b = r->placement().bounds;
-  const int key = BandOf(b);
-  Band& band = state().bands[key];
+  if (b.extents.y * 2 > kBand) {
+    r->indexBand_ = kTall;
+    r->indexSlot_ = s.tall.size();
+    s.tall.push_back(r);
+    return;
+  }
+  const int key = BandKey(b.center.y);
+  Band& band = s.bands[key];
   r->indexBand_ = key;
   r->indexSlot_ = band.members.size();
   band.members.push_back(r);
-  if (band.empty) {
-    band.bounds = b;
-    band.empty = false;
-  } else {
-    band.bounds.Encapsulate(b);
-  }
+  bool first = band.members.size() == 1;
+  Grow(band.bounds, first, b);
+  ++s.filed;
 }
 
 void RenderIndex::Unfile(MeshRenderer* r) {
   if (r->indexSlot_ == MeshRenderer::kNotFiled) return;
   State& s = state();
-  const auto it = s.bands.find(r->indexBand_);
-  if (it != s.bands.end()) {
-    Band& band = it->second;
-    MeshRenderer* last = band.members.back();
-    band.members[r->indexSlot_] = last;
+  auto takeOut = [r](std::vector<MeshRenderer*>& list) {
+    MeshRenderer* last = list.back();
+    list[r->indexSlot_] = last;
     last->indexSlot_ = r->indexSlot_;
-    band.members.pop_back();
-    band.remake = true;
+    list.pop_back();
+  };
+  if (r->indexBand_ == kTall) {
+    takeOut(s.tall);
+  } else if (const auto it = s.bands.find(r->indexBand_); it != s.bands.end()) {
+    takeOut(it->second.members);
+    --s.filed;
+    if (it->second.members.empty()) {
+      s.bands.erase(it);
+    } else {
+      it->second.remake = true;
+    }
   }
   r->indexSlot_ = MeshRenderer::kNotFiled;
 }
@@ -78,8 +102,19 @@ void RenderIndex::OnMoved(Transform& t) {
   state().moved.push_back(r);
 }
 
-std::size_t RenderIndex::Gather(const Frustum& frustum, std::vector<MeshRenderer*>& out) {
-  std::size_t skipped = 0;
+bool RenderIndex::Look(Band& band, const Frustum& frustum, std::vector<MeshRenderer*>& out) {
+  if (band.remake) {
+    band.remake = false;
+    bool first = true;
+    for (MeshRenderer* r : band.members) Grow(band.bounds, first, r->placement().bounds);
+  }
+  ++state().lastBands;
+  if (!frustum.Intersects(band.bounds)) return false;
+  out.insert(out.end(), band.members.begin(), band.members.end());
+  return true;
+}
+
+std::size_t RenderIndex::Gather(const Frustum& frustum, float yMin, float yMax, std::vector<MeshRenderer*>& out) {
   State& s = state();
   if (!s.started) {
     s.started = true;
@@ -94,34 +129,22 @@ std::size_t RenderIndex::Gather(const Frustum& frustum, std::vector<MeshRenderer
   }
   s.moved.clear();
   s.lastBands = 0;
-  for (auto it = s.bands.begin(); it != s.bands.end();) {
-    Band& band = it->second;
-    if (band.remake) {
-      band.remake = false;
-      band.empty = true;
-      for (MeshRenderer* r : band.members) {
-        const Bounds& b = r->placement().bounds;
-        if (band.empty) {
-          band.bounds = b;
-          band.empty = false;
-        } else {
-          band.bounds.Encapsulate(b);
-        }
-      }
+  out.insert(out.end(), s.tall.begin(), s.tall.end());
+  std::size_t gathered = 0;
+  if (yMin > yMax) {
+    for (auto& [key, band] : s.bands) {
+      if (Look(band, frustum, out)) gathered += band.members.size();
     }
-    if (band.members.empty()) {
-      it = s.bands.erase(it);
-      continue;
+  } else {
+    // A member's centre lies in its band and it is less than a band tall: one band more on
+    // each side holds everything that reaches into the range.
+    const int from = BandKey(yMin) - 1, to = BandKey(yMax) + 1;
+    for (int key = from; key <= to; ++key) {
+      const auto it = s.bands.find(key);
+      if (it != s.bands.end() && Look(it->second, frustum, out)) gathered += it->second.members.size();
     }
-    ++s.lastBands;
-    if (frustum.Intersects(band.bounds)) {
-      out.insert(out.end(), band.members.begin(), band.members.end());
-    } else {
-      skipped += band.members.size();
-    }
-    ++it;
   }
-  return skipped;
+  return s.filed - gathered;
 }
 
 }  // namespace engine
