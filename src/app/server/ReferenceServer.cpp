@@ -22,7 +22,8 @@ std::filesystem::path ChooseWordList(const ServerSettings& s) {
     const std::filesystem::path served = s.filesDir / "proj_smallgame" / "game_common" / "badword.txt";
     if (std::filesystem::exists(served)) return served;
   }
-  return engine::AssetLocator::FindOrEmpty() / "StreamingAssets" / "badword.txt";
+  const auto shipped = engine::AssetLocator::Find();
+  return shipped ? *shipped / "StreamingAssets" / "badword.txt" : std::filesystem::path{};
 }
 
 }  // namespace
