@@ -162,10 +162,15 @@ TEST(InstalledTree, RunsFromAnotherFolderWithoutTheSourceOrTheBuild) {
                             fs::path("lib/systemd/system/skyperch-server.service")}) {
     EXPECT_TRUE(fs::exists(moved / f)) << f;
   }
-  // No file of the tree names the checkout: the programs find their files from where they are.
+  // No file of the tree names the checkout's data or the build's library folder: the programs
+  // find their files from where they are. (Debug information may still name the sources.)
+  const std::string sourceData = std::string(SKYPERCH_SOURCE_DIR) + "/assets";
+  const std::string buildLibs = std::string(SKYPERCH_BUILD_DIR) + "/lib";
   for (const auto& e : fs::recursive_directory_iterator(moved)) {
     if (!e.is_regular_file()) continue;
-    EXPECT_EQ(ReadFile(e.path()).find(SKYPERCH_SOURCE_DIR), std::string::npos) << e.path();
+    const std::string bytes = ReadFile(e.path());
+    EXPECT_EQ(bytes.find(sourceData), std::string::npos) << e.path();
+    EXPECT_EQ(bytes.find(buildLibs), std::string::npos) << e.path();
   }
 
   CheckHelpAndVersion(moved / "bin", home);
