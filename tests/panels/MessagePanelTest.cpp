@@ -73,6 +73,30 @@ TEST_F(MessagePanel, TwelveMessagesShowAsEightAndTheNextOpeningShowsTheRest) {
   EXPECT_EQ(ItemText(0, "Title"), "恭喜你完成6层里程碑");
 }
 
+TEST_F(MessagePanel, AReopenedListShowsEveryRowAtItsOwnPlaceAndEachTakesItsClick) {
+  std::vector<Msg> msgs;
+  for (int i = 0; i < 12; ++i) msgs.push_back({3, 0, 5 + i, 0, 0, 0, 100});
+  StartWith(msgs);
+  auto rows = [&] {
+    std::vector<engine::GameObject*> out;
+    for (const auto& item : ui().GetPanel<game::PanelMessage>()->items()) out.push_back(item.tran.Get());
+    return out;
+  };
+  for (int opening = 0; opening < 3; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    Open();
+    Frames(1);
+    ExpectStacked(RowTops(rows()), 210, 14);
+    // The second row answers its own button (its milestone, not the last row's).
+    const std::string second = ItemText(1, "Title");
+    ASSERT_TRUE(ClickItem(1));
+    EXPECT_EQ(ui().GetPanel<game::PanelMessage>()->items().size(), 7u);
+    EXPECT_NE(ItemText(1, "Title"), second);
+    ASSERT_TRUE(Click("PanelMessage", "Panel/Window/BtnClose"));
+    Frames(2);
+  }
+}
+
 TEST_F(MessagePanel, EachKindWritesItsTexts) {
   StartWith({{0, 0, 12, 15, 4, -3, 900}, {1, 0, 6, 0, 0, 6, 3000}, {2, 0, 2, 0, 0, -2, 0}, {3, 0, 10, 0, 0, 0, 5000},
              {0, 2, 1, 2, 2, -1, 100}});

@@ -84,6 +84,23 @@ TEST_F(OnlinePanels, TheRankingShowsTheTopHundredAndTheOwnRow) {
   EXPECT_EQ(ActiveRows(), 97);
 }
 
+TEST_F(OnlinePanels, AReopenedRankingShowsEveryRowAtItsOwnPlace) {
+  ASSERT_TRUE(srv->store().SeedScores(server::Realm::Gateway, kBoard, 12, 7));
+  StartOnline();
+  for (int opening = 0; opening < 3; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    ASSERT_TRUE(Click("PanelMain", "Panel/btnRanking"));
+    ASSERT_TRUE(WaitFor([&] { return ranking() && ranking()->items().size() == 9; }));
+    Frames(1);
+    std::vector<engine::GameObject*> rows;
+    for (const auto& r : ranking()->items()) rows.push_back(r.tran.Get());
+    ExpectStacked(RowTops(rows), 116, 10);
+    EXPECT_EQ(ActiveRows(), 9);
+    ASSERT_TRUE(Click("PanelRanking", "Panel/Window/BtnClose"));
+    Frames(2);
+  }
+}
+
 TEST_F(OnlinePanels, AnAnswerAfterTheRankingClosedTouchesNothing) {
   ASSERT_TRUE(srv->store().SeedScores(server::Realm::Gateway, kBoard, 20, 5));
   StartOnline();
