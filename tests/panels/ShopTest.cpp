@@ -29,7 +29,7 @@ TEST_F(Shop, AFreshInstallShowsLevelZeroEverywhere) {
     EXPECT_EQ(T(p + "Level"), "Lv.0") << w;
     EXPECT_EQ(T(p + "TxtMoney"), "500") << w;
     EXPECT_EQ(T(p + "Brick"), "搬砖：10") << w;
-    EXPECT_EQ(T(p + "Speed"), "速度+0.0%") << w;
+    EXPECT_EQ(T(p + "Speed"), "速度+0%") << w;
     EXPECT_TRUE(Shown("PanelShop", p + "Lock")) << w;
   }
   for (const char* w : {"BtnSkillsA", "BtnSkillsB", "BtnSkillsC"}) {
@@ -48,10 +48,10 @@ TEST_F(Shop, LabelsFollowTheStoredLevels) {
     const char* brick;
     const char* speed;
   };
-  const Row rows[] = {{1, "2500", "搬砖：11", "速度+0.1%"},
-                      {3, "6500", "搬砖：13", "速度+0.3%"},
-                      {25, "50500", "搬砖：30", "速度+2.5%"},
-                      {40, "80500", "搬砖：30", "速度+4.0%"}};
+  const Row rows[] = {{1, "2500", "搬砖：11", "速度+10%"},
+                      {3, "6500", "搬砖：13", "速度+30%"},
+                      {25, "50500", "搬砖：30", "速度+250%"},
+                      {40, "80500", "搬砖：30", "速度+400%"}};
   for (const Row& r : rows) {
     EXPECT_EQ(std::to_string(PanelShop::PersonPrice(r.level)), r.price);
     EXPECT_EQ(PanelShop::PersonBrickText(r.level), r.brick);

@@ -162,8 +162,8 @@ TEST(GeneratedPanels, CheckedInFilesMatchTheGenerator) {
     EXPECT_TRUE(read(entry.path()) == read(shipped / rel)) << rel << " differs from the generator's output";
     ++files;
   }
-  // 11 panels, 7 pooled items, 18 icons, 12 disaster pictures.
-  EXPECT_EQ(files, 48);
+  // 13 panels, 7 pooled items, 19 icons, 12 disaster pictures.
+  EXPECT_EQ(files, 51);
 }
 
 }  // namespace
