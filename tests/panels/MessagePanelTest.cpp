@@ -24,7 +24,8 @@ struct Msg {
 class MessagePanel : public paneltest::PanelGame {
  protected:
   // Writes the stored message list, then starts the game on it.
-  void StartWith(const std::vector<Msg>& msgs, std::vector<std::pair<std::string, int>> stored = {}) {
+  void StartWith(const std::vector<Msg>& msgs, std::vector<std::pair<std::string, int>> stored = {},
+                 double videoSeconds = -1) {
     std::ofstream out(dir_.path() / "msgData.json");
     out << R"({"list":[)";
     for (std::size_t i = 0; i < msgs.size(); ++i) {
@@ -35,7 +36,13 @@ class MessagePanel : public paneltest::PanelGame {
     }
     out << "]}";
     out.close();
-    StartPlaying(With(std::move(stored)));
+    game::GameOptions o = With(std::move(stored));
+    // With a desktop host whose videos play that long.
+    if (videoSeconds >= 0) {
+      o.platformHost = true;
+      o.platform.videoSeconds = videoSeconds;
+    }
+    StartPlaying(std::move(o));
   }
   game::PanelMessage* Open() {
     ui().OpenPanel("PanelMessage", game::panelLevel::Window);
@@ -206,6 +213,35 @@ TEST_F(MessagePanel, LostCustomersComeBackOnlyAfterAVideo) {
   // No host here, so no video: nothing changes.
   EXPECT_EQ(Stored(), 1u);
   EXPECT_EQ(DataManager::Instance().GetParameter1(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessagePanel, AWatchedVideoWinsTheCustomersBackEvenWhenTheListClosedMeanwhile) {
+  StartWith({{2, 0, 2, 0, 0, -2, 0}, {3, 0, 5, 0, 0, 0, 100}}, {{"MyParameter1", 5}}, 0.5);
+  Open();
+  ASSERT_TRUE(ClickItem(0));
+  EXPECT_TRUE(ui().IsPanelShown("PanelVideo"));
+  ui().HidePanel("PanelMessage");
+  ASSERT_TRUE(WaitFor([] { return DataManager::Instance().GetParameter1() == 7; }));
+  Seconds(0.2);
+  EXPECT_EQ(Stored(), 1u);
+  // Paid once: the next opening no longer lists it.
+  game::PanelMessage* p = Open();
+  ASSERT_EQ(p->items().size(), 1u);
+  EXPECT_EQ(ItemText(0, "Title"), "恭喜你完成5层里程碑");
+  EXPECT_EQ(DataManager::Instance().GetParameter1(), 7);
+}
+
+TEST_F(MessagePanel, AWatchedVideoDropsTheItemFromTheListOpenAtThatMoment) {
+  StartWith({{2, 0, 2, 0, 0, -2, 0}}, {{"MyParameter1", 5}}, 0);
+  Open();
+  ASSERT_TRUE(ClickItem(0));
+  ASSERT_TRUE(WaitFor([] { return DataManager::Instance().GetParameter1() == 7; }));
+  EXPECT_TRUE(ui().GetPanel<game::PanelMessage>()->items().empty());
+  EXPECT_EQ(Stored(), 0u);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ void PanelMain::AddEvent() {
     e.app().quitRequested = true;
   });
   MainManager::Instance().RegisterLateUpdate(this, &PanelMain::FitRocker);
-  MainManager::Instance().RegisterUpdate(this, &PanelMain::RefreshProgress);
+  MainManager::Instance().RegisterLateUpdate(this, &PanelMain::RefreshProgress);
   DataManager& data = DataManager::Instance();
   data.RegisterMoneyChange(this, &PanelMain::OnMoneyChange);
   data.RegisterParameter1Change(this, &PanelMain::OnParameter1Change);
@@ -149,7 +149,7 @@ void PanelMain::RemoveAtAllImpl() {
   UnbindAll();
   if (MainManager::HasInstance()) {
     MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::FitRocker);
-    MainManager::Instance().UnregisterUpdate(this, &PanelMain::RefreshProgress);
+    MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::RefreshProgress);
   }
   if (DataManager::HasInstance()) {
     DataManager& data = DataManager::Instance();
