@@ -104,6 +104,53 @@ TEST_F(MessagePanel, AReopenedListShowsEveryRowAtItsOwnPlaceAndEachTakesItsClick
   }
 }
 
+TEST_F(MessagePanel, TheWheelAndADragBringTheLastRowsIntoViewAndBack) {
+  std::vector<Msg> msgs;
+  for (int i = 0; i < 8; ++i) msgs.push_back({3, 0, 5 + i, 0, 0, 0, 100});
+  StartWith(msgs);
+  Open();
+  // Twice, so the second opening's list scrolls as well as the first.
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    if (opening) {
+      ASSERT_TRUE(Click("PanelMessage", "Panel/Window/BtnClose"));
+      Frames(2);
+      Open();
+    }
+    const auto& items = ui().GetPanel<game::PanelMessage>()->items();
+    ASSERT_EQ(items.size(), 8u);
+    auto visible = [&](std::size_t i) { return items[i].tran->transform().localScale().x != 0; };
+    EXPECT_TRUE(visible(0));
+    EXPECT_FALSE(visible(7));
+    engine::Vector2 centre;
+    ASSERT_TRUE(engine::UiScreenCenter(engine().scene(), engine::RectTransform::ScreenSize(),
+                                       *Widget("PanelMessage", "Panel/Window/ScrollView/Viewport"), centre));
+    engine::Input& in = engine().input();
+    in.SetMousePosition(centre);
+    in.AddMouseScroll({0, -10});
+    Frames(2);
+    EXPECT_TRUE(visible(6));
+    EXPECT_TRUE(visible(7));
+    EXPECT_FALSE(visible(0));
+    // Dragging down from the middle of the list pulls the first rows back and collects nothing.
+    const std::size_t before = Stored();
+    engine::Vector2 p = centre;
+    in.SetMousePosition(p);
+    in.SetMouseButton(0, true);
+    Frames(1);
+    for (int step = 0; step < 10; ++step) {
+      p.y -= 150 * engine::RectTransform::ScreenSize().y / 2248;
+      in.SetMousePosition(p);
+      Frames(1);
+    }
+    in.SetMouseButton(0, false);
+    Frames(2);
+    EXPECT_TRUE(visible(0));
+    EXPECT_FALSE(visible(7));
+    EXPECT_EQ(Stored(), before);
+  }
+}
+
 TEST_F(MessagePanel, EachKindWritesItsTexts) {
   StartWith({{0, 0, 12, 15, 4, -3, 900}, {1, 0, 6, 0, 0, 6, 3000}, {2, 0, 2, 0, 0, -2, 0}, {3, 0, 10, 0, 0, 0, 5000},
              {0, 2, 1, 2, 2, -1, 100}});
