@@ -2,6 +2,12 @@
 // money does not cover (leads to the money offer), the first-time hint, levels shown.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "game/characters/AIHandle.h"
+#include "game/characters/CharacterAI.h"
+#include "game/core/CommonHandle.h"
+#include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/ui/PanelAD.h"
 #include "game/ui/PanelShop.h"
@@ -63,6 +69,16 @@ TEST_F(Shop, LabelsFollowTheStoredLevels) {
   EXPECT_EQ(T("Panel/Recruit/BtnPersonC/Level"), "Lv.2");
   EXPECT_FALSE(Shown("PanelShop", "Panel/Recruit/BtnPersonC/Lock"));
   EXPECT_EQ(T("Panel/Science/BtnSkillsC/BtnBuy/Text"), "5000");
+}
+
+TEST_F(Shop, TheSpeedLabelSaysWhatTheLevelDoesToTheWorker) {
+  // The label says what a level does to the worker's walk.
+  Open(With({{"PersonA", 3}}));
+  const game::CharacterAI* ai = game::MainManager::Instance().GetAIHandle()->GetAI("PersonA");
+  ASSERT_NE(ai, nullptr);
+  const int percent = static_cast<int>(std::lround((ai->Speed() / game::CommonHandle::CharacterDefaultSpeed - 1) * 100));
+  EXPECT_EQ(T("Panel/Recruit/BtnPersonA/Speed"), "速度+" + std::to_string(percent) + "%");
+  EXPECT_EQ(percent, 30);
 }
 
 TEST_F(Shop, HiringWithExactlyThePrice) {
