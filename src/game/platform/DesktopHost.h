@@ -20,7 +20,7 @@ namespace game {
 class DesktopHost final : public AndroidHost {
  public:
   // Called on the main thread. Empty hooks: toasts go to the tips of the panel manager,
-  // the video placeholder is only logged.
+  // the video placeholder is the panel manager's video cover.
   struct Screen {
     std::function<void(const std::string&)> showToast;
     std::function<void(double seconds)> showVideo;
@@ -56,6 +56,9 @@ class DesktopHost final : public AndroidHost {
   void OpenPage(const char* what, const std::string& address);
   bool Open(const std::string& address) const;
   void Toast(const std::string& text);
+  void ShowVideo(double seconds);
+  // Runs on the main thread, perhaps after the host is gone: no member is touched.
+  static void HideVideo(const std::function<void()>& hook);
 
   const PlatformConfig config_;
   Screen screen_;
