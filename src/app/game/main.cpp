@@ -16,6 +16,7 @@
 #include "HeadlessReport.h"
 #include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
+#include "engine/resources/AssetLocator.h"
 #ifdef SKYPERCH_HAS_WINDOW
 #include "engine/device/Window.h"
 #endif
@@ -23,6 +24,7 @@
 #include "game/core/CommonHandle.h"
 #include "game/core/GameSession.h"
 #include "game/network/NetworkConfig.h"
+#include "game/platform/DesktopHost.h"
 #include "game/platform/PlatformSetup.h"
 
 namespace {
@@ -33,11 +35,6 @@ std::filesystem::path DefaultDataDir() {
     return std::filesystem::path(home) / ".local" / "share" / "skyperch";
   }
   return std::filesystem::current_path() / "skyperch-data";
-}
-
-std::filesystem::path AssetsDir() {
-  if (const char* env = std::getenv("SKYPERCH_ASSETS"); env && *env) return env;
-  return SKYPERCH_SOURCE_ASSETS;
 }
 
 // Every log line goes to skyperch.log in the data folder; the console shows warnings
@@ -231,8 +228,18 @@ int main(int argc, char** argv) {
     std::puts(app::Usage());
     return 0;
   }
+  if (cl->version) {
+    std::puts(app::Version());
+    return 0;
+  }
+  std::string assetsError;
+  const auto assets = engine::AssetLocator::Find(&assetsError);
+  if (!assets) {
+    std::fprintf(stderr, "skyperch: %s\n", assetsError.c_str());
+    return 1;
+  }
   engine::EngineOptions options;
-  options.assetsDir = AssetsDir();
+  options.assetsDir = *assets;
   options.persistentDir = cl->dataDir.empty() ? DefaultDataDir() : std::filesystem::path(cl->dataDir);
   options.seed = cl->seed ? *cl->seed : engine::Random::SeedFromClock();
   std::error_code ec;
@@ -243,8 +250,10 @@ int main(int argc, char** argv) {
   }
   engine::Log::SetConsoleLevel(cl->verbose ? engine::LogLevel::Info : engine::LogLevel::Error, true);
   LogFile logFile(options.persistentDir / "skyperch.log");
-  const app::GameConfig config = app::LoadConfig(cl->configPath.empty() ? app::DefaultConfigPath() : std::filesystem::path(cl->configPath));
+  app::GameConfig config = app::LoadConfig(cl->configPath.empty() ? app::DefaultConfigPath() : std::filesystem::path(cl->configPath));
   if (!cl->server.empty()) game::NetworkConfig::Current().SetAll(cl->server);
+  app::FillDefaultPages(config.platform, game::NetworkConfig::Current().fileServerBase);
+  game::DesktopHost::defaultOpener = &game::DesktopHost::OpenWithDesktop;
 
   if (cl->headless) return RunHeadless(*cl, config, std::move(options));
 #ifdef SKYPERCH_HAS_WINDOW
