@@ -1,6 +1,9 @@
 #include "game/ui/PanelAway.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -68,7 +71,8 @@ void PanelAway::ShowSummary(const AwaySummary& s) {
   engine::GameObject* summary = m_objSummary.Get();
   if (summary) summary->SetActive(true);
   SetValue(summary, "Floors", std::to_string(s.floorsBuilt));
-  SetValue(summary, "Money", GoldHandle::CountStringGold(s.money));
+  const long long money = std::clamp<long long>(s.money, INT32_MIN, INT32_MAX);
+  SetValue(summary, "Money", GoldHandle::CountStringGold(static_cast<std::int32_t>(money)));
   SetValue(summary, "Prosperity", std::to_string(s.prosperity));
   SetValue(summary, "Disasters", std::to_string(s.disasters));
   SetValue(summary, "Broken", std::to_string(s.floorsBroken));
