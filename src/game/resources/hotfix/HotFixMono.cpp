@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/resources/hotfix/HotFixManager.h"
 #include "game/resources/hotfix/HotFixWidgets.h"
@@ -63,6 +64,9 @@ void HotFixMono::Start() {
     }
   });
   Bind(m_btnStart, [this] { StartGame(); });
+  if (engine::GameObject* skip = m_btnStart.Get()) {
+    if (auto* rt = skip->GetComponent<engine::RectTransform>()) skipHome_ = rt->anchoredPosition();
+  }
   if (autoPress == AutoPress::Start) {
     HotFixStart();
   } else if (autoPress == AutoPress::Skip) {
@@ -147,6 +151,7 @@ void HotFixMono::ShowPanelHotFix(std::int64_t size) {
   SetPanelText(SizeText(size));
   SetButton(m_btnDownload, true, "下载更新");
   SetButton(m_btnStart, true, "跳过更新");
+  PlaceSkip(false);
   if (autoPress == AutoPress::Start) HotFixDowmload();
 }
 
@@ -155,6 +160,7 @@ void HotFixMono::ShowChecking() {
   SetPanelText("正在检查更新…");
   SetButton(m_btnDownload, false, "下载更新");
   SetButton(m_btnStart, true, "跳过更新");
+  PlaceSkip(true);
 }
 
 void HotFixMono::ShowStopped() {
@@ -166,6 +172,14 @@ void HotFixMono::ShowStopped() {
   SetPanelText("暂时无法完成更新\n可以使用已安装的资源进入游戏");
   SetButton(m_btnDownload, true, "重试");
   SetButton(m_btnStart, true, "进入游戏");
+  PlaceSkip(false);
+}
+
+void HotFixMono::PlaceSkip(bool alone) {
+  engine::GameObject* skip = m_btnStart.Get();
+  auto* rt = skip && skipHome_ ? skip->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rt) return;
+  rt->SetAnchoredPosition(alone ? engine::Vector2{0, skipHome_->y} : *skipHome_);
 }
 
 void HotFixMono::SetButton(const engine::GameObjectRef& button, bool shown, const std::string& label) {

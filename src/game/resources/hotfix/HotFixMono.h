@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/resources/ABHandleBase.h"
@@ -72,6 +73,9 @@ class HotFixMono final : public engine::Component {
   void SetPanelText(const std::string& text);
   // Shows or hides a button and sets the text of its "Label" child.
   static void SetButton(const engine::GameObjectRef& button, bool shown, const std::string& label);
+  // The skip button stands in the middle while it is the only one.
+  void PlaceSkip(bool alone);
+  std::optional<engine::Vector2> skipHome_;
   // Answers for a controller that has gone find this expired and are dropped.
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
