@@ -46,7 +46,7 @@ TEST_F(FirstPlay, PressingStartLeadsIntoTheGame) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   ASSERT_TRUE(Game().Running()) << Ended();
   EXPECT_FALSE(Game().Stored("MyMoney"));
-  Game().ClickCanvas(0, kStartButtonY);
+  ASSERT_TRUE(Game().PressUntilLogged(0, kStartButtonY, "当前平台是:")) << "开始游戏 took no press; " << Game().log();
   ASSERT_TRUE(InGame(20)) << "pressing 开始游戏 did not lead into the game; " << Game().log();
   EXPECT_EQ(Game().Stored("MyMoney"), 500);
   EXPECT_EQ(Game().Stored("MyBest"), 1);
@@ -62,12 +62,12 @@ TEST_F(FirstPlay, SkipGoesInWhileTheServerSwallowsTheCheck) {
   Game().Launch();
   ASSERT_TRUE(Game().WaitForWindow()) << Ended();
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  Game().ClickCanvas(0, kStartButtonY);
+  ASSERT_TRUE(Game().PressUntilLogged(0, kStartButtonY, "当前平台是:")) << "开始游戏 took no press; " << Game().log();
   // The check now waits on the server's version file.
   ASSERT_TRUE(Game().Poll(20, [&] { return server.connections() > 0; })) << Ended();
   ASSERT_FALSE(Game().Stored("MyMoney"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Game().ClickCanvas(0, kSkipY);
+  ASSERT_TRUE(Game().PressUntilLogged(0, kSkipY, "*************主动跳过更新*************")) << Game().log();
   // Well inside the client's 10 s connect and 30 s answer time-outs.
   ASSERT_TRUE(InGame(8)) << "skip did not lead into the game; " << Game().log();
   const std::string log = Game().log();

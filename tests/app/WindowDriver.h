@@ -40,14 +40,51 @@ inline std::optional<std::string> Capture(const std::string& cmd) {
   return out;
 }
 
+// Whether the X server takes a connection within a few seconds. A virtual server resets
+// when its last client leaves and refuses connections for a moment while it does.
+inline bool XServerAnswers() {
+  for (int i = 0; i < 50; ++i) {
+    if (Capture("xdotool getdisplaygeometry")) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 // Why a windowed test cannot run here, or nothing when an X server and xdotool are there.
 inline std::optional<std::string> NoXServer() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return "no X server (DISPLAY is not set)";
   if (!Capture("xdotool version")) return "xdotool is not installed";
-  if (!Capture("xdotool getdisplaygeometry")) return std::string("the X server on ") + display + " does not answer";
+  if (!XServerAnswers()) return std::string("the X server on ") + display + " does not answer";
   return std::nullopt;
 }
+
+// Keeps one connection to the X server open (an idle xdotool), so the server does not reset
+// between the game runs of a test and refuse the next one's window.
+class XDisplayHold {
+ public:
+  XDisplayHold() {
+    for (int attempt = 0; attempt < 20 && pid_ <= 0; ++attempt) {
+      XServerAnswers();
+      char arg0[] = "xdotool", arg1[] = "sleep", arg2[] = "86400";
+      char* argv[] = {arg0, arg1, arg2, nullptr};
+      if (posix_spawnp(&pid_, "xdotool", nullptr, nullptr, argv, environ) != 0) return;
+      // Started during a reset it leaves at once: try again.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+    }
+  }
+  ~XDisplayHold() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  XDisplayHold(const XDisplayHold&) = delete;
+  XDisplayHold& operator=(const XDisplayHold&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
 
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -65,7 +102,9 @@ class GameWindow {
   // The game's folders: data under XDG_DATA_HOME/skyperch, configuration under
   // XDG_CONFIG_HOME/skyperch/config.json.
   GameWindow(std::filesystem::path dataHome, std::filesystem::path configHome)
-      : dataHome_(std::move(dataHome)), configHome_(std::move(configHome)) {}
+      : dataHome_(std::move(dataHome)), configHome_(std::move(configHome)) {
+    XServerAnswers();
+  }
   ~GameWindow() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
@@ -162,14 +201,33 @@ class GameWindow {
 
   // A press and release of the left button at a point of the start-up canvas, given in its
   // reference units (1080 x 2248, from the centre, y up), scaled by the window's height as
-  // the canvas is.
-  void ClickCanvas(float cx, float cy) const {
+  // the canvas is. Other tests' windows share the display: the game's window is raised and
+  // the click made only once the pointer is over it. False if it never was.
+  bool ClickCanvas(float cx, float cy) const {
     const auto g = Geometry();
-    ASSERT_TRUE(g);
+    if (!g) return false;
     const float scale = static_cast<float>(g->height) / 2248.0f;
     const int x = g->x + g->width / 2 + static_cast<int>(cx * scale);
     const int y = g->y + g->height / 2 - static_cast<int>(cy * scale);
-    ASSERT_TRUE(Capture("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+    const std::string id = std::to_string(window_);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      Capture("xdotool windowraise " + id);
+      const auto at = Capture("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                              " getmouselocation --shell");
+      if (at && at->find("WINDOW=" + id + "\n") != std::string::npos) return Capture("xdotool click 1").has_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // Clicks at a canvas point until the game's log shows that the press was taken (a player
+  // presses again when nothing happens); false when it never was.
+  bool PressUntilLogged(float cx, float cy, const std::string& fragment, int presses = 3) {
+    for (int i = 0; i < presses; ++i) {
+      if (!ClickCanvas(cx, cy)) continue;
+      if (Poll(3, [&] { return log().find(fragment) != std::string::npos; })) return true;
+    }
+    return false;
   }
 
   // A stored integer of the running game, read beside it (the store is a WAL database).
@@ -225,6 +283,7 @@ class GameWindow {
   }
 
  private:
+  XDisplayHold hold_;
   std::filesystem::path dataHome_, configHome_;
   pid_t pid_ = -1;
   int status_ = 0;
