@@ -78,6 +78,8 @@ TEST_F(FirstPlay, SkipGoesInWhileTheServerSwallowsTheCheck) {
 
 TEST_F(FirstPlay, TheWindowFitsTheScreenAndKeepsItsPlace) {
   SKIP_WITHOUT_X();
+  Game();  // holds the display from here on
+  ASSERT_TRUE(testing_support::XServerAnswers());
   const auto screen = testing_support::Capture("xdotool getdisplaygeometry");
   ASSERT_TRUE(screen);
   int sw = 0, sh = 0;
