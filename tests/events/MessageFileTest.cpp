@@ -223,7 +223,9 @@ TEST(FileWriter, AFailedWriteIsLoggedAndLeavesTheOldFile) {
   testing_support::TempDir dir;
   engine::LogCapture log;
   engine::FileWriter w;
-  w.Write(dir.path() / "missing-folder" / "x.json", [] { return std::string("1"); });
+  // A folder that cannot be made: a plain file stands in its place.
+  std::ofstream(dir.path() / "not-a-folder") << "x";
+  w.Write(dir.path() / "not-a-folder" / "x.json", [] { return std::string("1"); });
   const auto file = dir.path() / "y.json";
   ASSERT_TRUE(engine::WriteFileAtomically(file, "old"));
   w.Write(file, []() -> std::string { throw std::runtime_error("snapshot failed"); });

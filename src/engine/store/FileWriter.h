@@ -1,6 +1,4 @@
-// Whole-file writes that survive a kill: the bytes go to a temporary file beside the
-// target, are flushed to disk and renamed over it, so a reader finds the old file or the
-// new one, never a torn mix. FileWriter runs such writes on one worker thread, in the order
+// Whole-file writes that survive a kill (AtomicFile). FileWriter runs such writes on one worker thread, in the order
 // they were asked for, for stores whose files are too big to write inside a frame.
 #pragma once
 
@@ -16,8 +14,7 @@
 
 namespace engine {
 
-// Writes bytes to file through file + ".tmp", flush and rename. On failure the old file is
-// untouched, error (if given) says why, and false comes back.
+// AtomicFile::Write, under the name the writer's users know.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
 
 class FileWriter {

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Pack.h"
 #include "game/network/NetworkConfig.h"
-#include "game/resources/AtomicFile.h"
+#include "engine/store/AtomicFile.h"
 #include "game/resources/MD5Manager.h"
 #include "game/resources/hotfix/HotFixMono.h"
 
@@ -240,7 +240,7 @@ bool HotFixManager::StorePack(const HotfixResData& entry, const std::string& byt
     return false;
   }
   std::string error;
-  if (!AtomicFile::Write(file, bytes, &error)) {
+  if (!engine::AtomicFile::Write(file, bytes, &error)) {
     Error(step + "写入失败 资源:" + entry.Name + " " + error);
     return false;
   }
@@ -333,7 +333,7 @@ void HotFixManager::CopyStreamingLists() {
         }
       }
       std::string error;
-      listOk = AtomicFile::Write(to + strResInfoTxt, bytes, &error);
+      listOk = engine::AtomicFile::Write(to + strResInfoTxt, bytes, &error);
       if (!listOk) Info("__CopyStreamming2PersistentDate 资源:" + strResInfoTxt + "加载错误 " + error);
     }
     if (!pending->version) {
@@ -344,7 +344,7 @@ void HotFixManager::CopyStreamingLists() {
       Error("三、部分资源未拷贝,保留本地版本表");
     } else {
       std::string error;
-      if (!AtomicFile::Write(to + strVersionTxt, *pending->version, &error)) {
+      if (!engine::AtomicFile::Write(to + strVersionTxt, *pending->version, &error)) {
         Info("__CopyStreamming2PersistentDate 资源:" + strVersionTxt + "加载错误 " + error);
         Error("三、本地Persistent写入“版本表”错误");
       }
@@ -368,12 +368,15 @@ void HotFixManager::CopyStreamingLists() {
 }
 
 void HotFixManager::ReadServerVersion() {
+  serverVersionText_.reset();
+  serverListText_.reset();
   Com->GetText(strUrlPath + strVersionTxt, [this](const std::string& text) {
     bool ok = false;
     if (text == "Error" || text.empty()) {
       Info("获取网络 版本表 有问题");
     } else if (const auto info = ParseProInfo(Trim(text))) {
       intServerVersion = info->Version;
+      serverVersionText_ = text;
       ok = true;
     }
     Info(std::string("第四步,结果为") + TrueFalse(ok) + "  服务器版本号:" + std::to_string(intServerVersion) +
@@ -414,6 +417,7 @@ void HotFixManager::ReadServerResInfo() {
       return;
     }
     const std::size_t before = parsed->size();
+    serverListText_ = text;
     listServerResInfo = RefuseUnsafeNames(std::move(*parsed));
     serverListTrimmed_ = listServerResInfo.size() != before;
     Info("服务器资源长度:" + std::to_string(listServerResInfo.size()));
@@ -438,7 +442,7 @@ void HotFixManager::ReadPersistentResInfo() {
         // A package list that does not read either would send this step round forever.
         const bool readable = bytes && ParseResList(Trim(DecodeListText(*bytes)));
         std::string error;
-        if (!readable || !AtomicFile::Write(*GetWritePersistentABPath() + strResInfoTxt, *bytes, &error)) {
+        if (!readable || !engine::AtomicFile::Write(*GetWritePersistentABPath() + strResInfoTxt, *bytes, &error)) {
           Error("五、本地Persistent写入“资源表”错误");
           return;
         }
@@ -509,66 +513,48 @@ void HotFixManager::DownloadPacks() {
 void HotFixManager::StoreServerLists() {
   Info("**************下载服务器双表**************");
   const std::string to = *GetWritePersistentABPath();
-  struct Pending {
-    std::optional<std::string> list, version;
-    int arrived = 0;
-  };
-  auto pending = std::make_shared<Pending>();
-  // Both answers are awaited, then the list is written before the version: a kill in
-  // between leaves the old version, and the next start compares the lists again.
-  auto both = [this, pending, to] {
-    if (++pending->arrived < 2) return;
-    bool listOk = false;
-    if (!pending->list) {
-      Info("__CopyServer2PersistentDate 资源:" + strResInfoTxt + "加载错误");
-      Info("七.下载服务器资源表错误");
-    } else {
-      std::string bytes = *pending->list;
-      if (!failedPacks_.empty() || serverListTrimmed_) {
-        // Packs that were not stored keep their old entry (or none), so the next start
-        // tries them again instead of trusting a file the folder does not hold.
-        std::map<std::string, HotfixResData> old;
-        for (const HotfixResData& d : listPersistentResInfo) old[d.Name] = d;
-        std::vector<HotfixResData> stored;
-        for (const HotfixResData& d : listServerResInfo) {
-          if (!failedPacks_.count(d.Name)) {
-            stored.push_back(d);
-          } else if (const auto it = old.find(d.Name); it != old.end()) {
-            stored.push_back(it->second);
-          }
+  // The lists stored are the very texts read before the downloads, whose digests the packs
+  // were checked against: a list the server changed since is never recorded as up to date.
+  bool listOk = false;
+  if (!serverListText_) {
+    Info("__CopyServer2PersistentDate 资源:" + strResInfoTxt + "加载错误");
+    Info("七.下载服务器资源表错误");
+  } else {
+    std::string bytes = std::string(kByteOrderMark) + *serverListText_;
+    if (!failedPacks_.empty() || serverListTrimmed_) {
+      // Packs that were not stored keep their old entry (or none), so the next start
+      // tries them again instead of trusting a file the folder does not hold.
+      std::map<std::string, HotfixResData> old;
+      for (const HotfixResData& d : listPersistentResInfo) old[d.Name] = d;
+      std::vector<HotfixResData> stored;
+      for (const HotfixResData& d : listServerResInfo) {
+        if (!failedPacks_.count(d.Name)) {
+          stored.push_back(d);
+        } else if (const auto it = old.find(d.Name); it != old.end()) {
+          stored.push_back(it->second);
         }
-        bytes = ResListFile(stored);
       }
-      Info("写入地址:" + to + strResInfoTxt);
-      std::string error;
-      listOk = AtomicFile::Write(to + strResInfoTxt, bytes, &error);
-      if (!listOk) Error("七.写入资源表错误 " + error);
+      bytes = ResListFile(stored);
     }
-    if (!pending->version) {
-      Info("__CopyServer2PersistentDate 资源:" + strVersionTxt + "加载错误");
-      Info("七.下载服务器版本表错误");
-    } else if (!listOk || !failedPacks_.empty()) {
-      Error("七.部分资源未更新,保留本地版本表");
-    } else {
-      Info("写入地址:" + to + strVersionTxt);
-      std::string error;
-      if (!AtomicFile::Write(to + strVersionTxt, *pending->version, &error)) Error("七.写入版本表错误 " + error);
-    }
-    Complete();
-  };
-  const std::string listUrl = strUrlPath + strResInfoTxt;
-  const std::string versionUrl = strUrlPath + strVersionTxt;
-  Info("下载地址:" + listUrl);
-  Com->GetPathByte(listUrl, strResInfoTxt, [pending, both](const std::optional<std::string>& bytes, const std::string&) {
-    pending->list = bytes;
-    both();
-  });
-  Info("下载地址:" + versionUrl);
-  Com->GetPathByte(versionUrl, strVersionTxt,
-                   [pending, both](const std::optional<std::string>& bytes, const std::string&) {
-                     pending->version = bytes;
-                     both();
-                   });
+    Info("写入地址:" + to + strResInfoTxt);
+    std::string error;
+    listOk = engine::AtomicFile::Write(to + strResInfoTxt, bytes, &error);
+    if (!listOk) Error("七.写入资源表错误 " + error);
+  }
+  // The list is written before the version: a kill in between leaves the old version, and
+  // the next start compares the lists again.
+  if (!serverVersionText_) {
+    Info("__CopyServer2PersistentDate 资源:" + strVersionTxt + "加载错误");
+    Info("七.下载服务器版本表错误");
+  } else if (!listOk || !failedPacks_.empty()) {
+    Error("七.部分资源未更新,保留本地版本表");
+  } else {
+    Info("写入地址:" + to + strVersionTxt);
+    std::string error;
+    if (!engine::AtomicFile::Write(to + strVersionTxt, std::string(kByteOrderMark) + *serverVersionText_, &error))
+      Error("七.写入版本表错误 " + error);
+  }
+  Complete();
 }
 
 void HotFixManager::Complete() {

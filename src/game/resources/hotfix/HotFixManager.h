@@ -105,6 +105,10 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   std::set<std::string> failedPacks_;   // packs of this run not stored as listed
   bool serverListTrimmed_ = false;      // the server list had refused names
   bool packageListTrimmed_ = false;     // so had the package list
+  // The server's version and list texts (after the mark) as read and checked this run;
+  // they, not a second download, are what gets stored.
+  std::optional<std::string> serverVersionText_;
+  std::optional<std::string> serverListText_;
 };
 
 }  // namespace game::hotfix
