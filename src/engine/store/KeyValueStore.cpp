@@ -172,15 +172,25 @@ int KeyValueStore::LoadValues(sqlite3* db) {
 }
 
 void KeyValueStore::LoadReadOnly() {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    const int rc = LoadValues(db);
-    if (rc != SQLITE_OK && !(rc == SQLITE_ERROR && values_.empty())) {
-      Log::Warning("key-value store " + file_.string() + ": only part of it could be read: " + sqlite3_errmsg(db));
+  // The plain read first: it sees what a killed run left in the journal. When the journal's
+  // side files cannot be made (read-only folder, no space), the file alone is read: after a
+  // clean exit it holds everything.
+  for (const bool immutable : {false, true}) {
+    values_.clear();
+    skippedRows_ = 0;
+    sqlite3* db = nullptr;
+    const std::string name = immutable ? "file:" + file_.string() + "?immutable=1" : file_.string();
+    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db, kBusyTimeoutMs);
+      rc = LoadValues(db);
     }
+    const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    if (rc == SQLITE_OK) return;
+    if (immutable) Log::Warning("key-value store " + file_.string() + ": cannot be read either: " + message);
   }
-  sqlite3_close(db);
+  values_.clear();
 }
 
 void KeyValueStore::Close() {
