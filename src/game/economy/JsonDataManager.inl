@@ -15,8 +15,14 @@ std::optional<T> JsonDataManager::ReadJsonData(const std::string& fileName) {
     MoveAside(path, "it is not JSON");
     return std::nullopt;
   }
-  std::optional<T> record = T::FromJson(j);
-  if (!record) MoveAside(path, "it does not hold the expected record");
+  int skipped = 0;
+  std::optional<T> record = T::FromJson(j, &skipped);
+  if (!record) {
+    MoveAside(path, "it does not hold the expected record");
+  } else if (skipped > 0) {
+    // The next save writes only what read; the original stays beside it for inspection.
+    MoveAside(path, std::to_string(skipped) + " of its entries do not read", true);
+  }
   return record;
 }
 
