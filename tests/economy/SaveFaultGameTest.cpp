@@ -11,6 +11,8 @@
 #include "engine/core/Log.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
+#include "game/world/MapHandle.h"
+#include "game/world/SingleMap.h"
 #include "game/ui/UIManager.h"
 #include "support/GameFixture.h"
 #include "support/SqliteFaults.h"
@@ -91,6 +93,34 @@ TEST_F(StoredRange, ANegativeLevelStartsAtTheGround) {
   EXPECT_EQ(engine().store().GetInt("BrokenLevel"), 0);
   EXPECT_EQ(engine().store().GetInt("StairsSpeed"), 0);
   EXPECT_TRUE(log.Contains("stored CurLevel -5 is out of range; using 0"));
+}
+
+}  // namespace
+
+namespace {
+
+// A tower of ten million floors starts like any other: only the floors within the camera's
+// reach of the ground and of the roof are built, and more as the camera moves.
+TEST_F(StoredRange, ALevelOfTenMillionStartsWithOnlyWhatTheCameraReaches) {
+  {
+    engine::KeyValueStore s(dir_.path() / "prefs.sqlite");
+    s.SetInt("MyBest", 1);
+    s.SetInt("CurLevel", 10'000'000);
+  }
+  StartGame();
+  Frames(10);
+  EXPECT_EQ(game::MainManager::Instance().GetLevel(), 10'000'000);
+  game::SingleMap& map = *game::MainManager::Instance().GetMapHandle()->GetMap();
+  const int band = 2 * game::SingleMap::kReachFloors + 1;
+  EXPECT_LE(map.builtLowFloors(), 2 * band);
+  EXPECT_GE(map.builtLowFloors(), band);
+  EXPECT_EQ(map.BoardText("Floor"), "10000000");
+  // Half-way up, the floors around appear.
+  const int before = map.builtLowFloors();
+  map.ShowAround(4.3f * 5'000'000);
+  EXPECT_EQ(map.builtLowFloors(), before + band);
+  map.ShowAround(4.3f * 5'000'000);
+  EXPECT_EQ(map.builtLowFloors(), before + band);
 }
 
 }  // namespace
