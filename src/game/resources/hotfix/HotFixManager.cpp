@@ -231,20 +231,70 @@ std::vector<HotfixResData> HotFixManager::RefuseUnsafeNames(std::vector<HotfixRe
   return kept;
 }
 
-bool HotFixManager::StorePack(const HotfixResData& entry, const std::string& bytes, const std::string& step) {
-  if (!IsSafePackName(entry.Name)) return false;  // refused when the list was read
+std::uint64_t HotFixManager::PackLimit(const HotfixResData& entry) {
+  // The listed size bounds the download; a list without one still gets a sane ceiling.
+  if (entry.Size <= 0) return kMaxPackBytes;
+  return std::min<std::uint64_t>(static_cast<std::uint64_t>(entry.Size), kMaxPackBytes);
+}
+
+bool HotFixManager::StorePackFile(const HotfixResData& entry, const std::filesystem::path& temp, const std::string& step) {
+  std::error_code ec;
+  if (!IsSafePackName(entry.Name)) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
   const std::string file = *GetWritePersistentABPath() + entry.Name + engine::Pack::kExtension;
-  const std::string digest = MD5Manager::BuildMd5(bytes);
+  const std::string digest = MD5Manager::BuildFileMd5(temp).value_or(std::string());
   if (!SameDigest(digest, entry.Md5)) {
     Error(step + "资源校验失败 资源:" + entry.Name + " 期望MD5:" + entry.Md5 + " 实际MD5:" + digest);
+    std::filesystem::remove(temp, ec);
     return false;
   }
   std::string error;
-  if (!engine::AtomicFile::Write(file, bytes, &error)) {
+  if (!engine::AtomicFile::Commit(temp, file, &error)) {
     Error(step + "写入失败 资源:" + entry.Name + " " + error);
     return false;
   }
   return true;
+}
+
+void HotFixManager::FetchPack(const std::string& from, const HotfixResData& entry, const std::string& step,
+                              int attempts, std::function<void(bool)> done) {
+  if (!Com || !IsSafePackName(entry.Name)) {
+    done(false);
+    return;
+  }
+  const std::filesystem::path temp = *GetWritePersistentABPath() + entry.Name + engine::Pack::kExtension + ".download";
+  Com->DownloadToFile(
+      from, temp, PackLimit(entry),
+      [this, name = entry.Name](std::uint64_t bytes) {
+        packBytes_[name] = bytes;
+        ShowProgress();
+      },
+      [this, from, entry, step, attempts, temp, done](const std::string& error) {
+        bool ok = false;
+        if (error.empty()) {
+          if (step == "六、") Info("热更写入:" + *GetWritePersistentABPath() + entry.Name + engine::Pack::kExtension);
+          ok = StorePackFile(entry, temp, step);
+        }
+        if (!ok && attempts > 1) {
+          // Once more: a part cut off by the network is resumed, a wrong one is gone.
+          Info(step + "重新下载 资源:" + entry.Name + (error.empty() ? std::string() : " " + error));
+          packBytes_[entry.Name] = 0;
+          FetchPack(from, entry, step, attempts - 1, done);
+          return;
+        }
+        if (ok) packBytes_[entry.Name] = static_cast<std::uint64_t>(std::max(entry.Size, 0));
+        ShowProgress();
+        done(ok);
+      });
+}
+
+void HotFixManager::ShowProgress() {
+  if (!Com || progressTotal_ == 0) return;
+  std::uint64_t sum = 0;
+  for (const auto& [name, bytes] : packBytes_) sum += bytes;
+  Com->SetProgress(static_cast<float>(static_cast<double>(sum) / static_cast<double>(progressTotal_)));
 }
 
 void HotFixManager::CopyStreaming2Persistent() {
@@ -288,18 +338,15 @@ void HotFixManager::CopyStreaming2Persistent() {
       return;
     }
     for (const HotfixResData& d : *list) {
-      Com->GetPathByte(from + d.Name + engine::Pack::kExtension, d.Name,
-                       [this, d, list, state, finish](const std::optional<std::string>& bytes, const std::string&) {
-                         if (!bytes) {
-                           ++state->second;
-                           failedPacks_.insert(d.Name);
-                           Info("__CopyStreamming2PersistentDates 资源:" + d.Name + ".respack" + "加载错误");
-                         } else if (!StorePack(d, *bytes, "三、")) {
-                           ++state->second;
-                           failedPacks_.insert(d.Name);
-                         }
-                         if (++state->first == list->size()) finish();
-                       });
+      // Streamed like a download: a pack of any size is copied without passing through memory.
+      FetchPack(from + d.Name + engine::Pack::kExtension, d, "三、", 1, [this, d, list, state, finish](bool ok) {
+        if (!ok) {
+          ++state->second;
+          failedPacks_.insert(d.Name);
+          Info("__CopyStreamming2PersistentDates 资源:" + d.Name + ".respack" + "加载错误");
+        }
+        if (++state->first == list->size()) finish();
+      });
     }
   });
 }
@@ -486,20 +533,18 @@ void HotFixManager::DownloadPacks() {
   const auto list = std::make_shared<std::vector<HotfixResData>>(listHotFixResInfo);
   auto state = std::make_shared<std::pair<std::size_t, int>>(0, 0);  // deliveries, errors
   const std::string folder = *FromPlatformGetPath();
+  packBytes_.clear();
+  progressTotal_ = 0;
+  for (const HotfixResData& d : *list) progressTotal_ += static_cast<std::uint64_t>(std::max(d.Size, 0));
+  Com->SetProgress(0);
   for (const HotfixResData& d : *list) {
     const std::string url = strUrlPath + folder + d.Name + engine::Pack::kExtension;
     Info("热更下载:" + url);
-    Com->GetPathByte(url, d.Name, [this, d, list, state](const std::optional<std::string>& bytes, const std::string&) {
-      if (!bytes) {
+    FetchPack(url, d, "六、", 2, [this, d, list, state](bool ok) {
+      if (!ok) {
         ++state->second;
         failedPacks_.insert(d.Name);
         Info("六、下载服务资源 资源:" + d.Name + "加载错误");
-      } else {
-        Info("热更写入:" + *GetWritePersistentABPath() + d.Name + engine::Pack::kExtension);
-        if (!StorePack(d, *bytes, "六、")) {
-          ++state->second;
-          failedPacks_.insert(d.Name);
-        }
       }
       ++intHotFixComplete;
       if (++state->first == list->size()) {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -69,6 +71,9 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   std::int32_t intGetServerResInfoError = 0;
   bool needHotFix = false;
 
+  // The most bytes one pack may have, whatever its list says.
+  static constexpr std::uint64_t kMaxPackBytes = 1ull << 30;
+
   // Whether the download step is under way (a second press is ignored).
   bool downloading() const { return downloading_; }
 
@@ -93,9 +98,14 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   void StoreServerLists();
   void Complete();
 
-  // Writes a pack's bytes after checking them against the listed digest; false when they
-  // do not match or cannot be written.
-  bool StorePack(const HotfixResData& entry, const std::string& bytes, const std::string& step);
+  // Streams a pack from a path or address into "<name>.respack.download" beside its place,
+  // checks it against the listed digest and renames it into place; attempts > 1 tries again
+  // (resuming a part cut off by the network) when that fails.
+  void FetchPack(const std::string& from, const HotfixResData& entry, const std::string& step, int attempts,
+                 std::function<void(bool)> done);
+  bool StorePackFile(const HotfixResData& entry, const std::filesystem::path& temp, const std::string& step);
+  static std::uint64_t PackLimit(const HotfixResData& entry);
+  void ShowProgress();
   // Drops entries with names that must not become file names, with a log line each.
   static std::vector<HotfixResData> RefuseUnsafeNames(std::vector<HotfixResData> list);
 
@@ -103,6 +113,8 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   std::unique_ptr<ABHandle> ABH;
   bool downloading_ = false;
   std::set<std::string> failedPacks_;   // packs of this run not stored as listed
+  std::map<std::string, std::uint64_t> packBytes_;  // bytes fetched per pack, for the progress bar
+  std::uint64_t progressTotal_ = 0;
   bool serverListTrimmed_ = false;      // the server list had refused names
   bool packageListTrimmed_ = false;     // so had the package list
   // The server's version and list texts (after the mark) as read and checked this run;
