@@ -272,7 +272,8 @@ struct CurlHttpClient::Impl {
     const bool closed = std::fclose(t.file) == 0;
     t.file = nullptr;
     std::error_code ec;
-    const bool keepPart = !t.isFile && !t.overflow && !t.fileError && closed;
+    const bool tooLarge = t.overflow || code == CURLE_FILESIZE_EXCEEDED;
+    const bool keepPart = !t.isFile && !tooLarge && !t.fileError && closed;
     if (code == CURLE_OK && closed) {
       long status = 0;
       curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -287,7 +288,7 @@ struct CurlHttpClient::Impl {
       if (t.postProgress) t.postProgress(response.savedBytes, response.savedBytes);
       return;
     }
-    if (t.overflow || code == CURLE_FILESIZE_EXCEEDED) {
+    if (tooLarge) {
       response.error = "answer larger than " + std::to_string(t.limit) + " bytes";
     } else if (t.fileError || !closed) {
       response.error = "cannot write " + t.saveTo.string() + ": " + std::strerror(errno);

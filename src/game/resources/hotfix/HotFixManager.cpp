@@ -290,11 +290,15 @@ void HotFixManager::FetchPack(const std::string& from, const HotfixResData& entr
       });
 }
 
-void HotFixManager::ShowProgress() {
-  if (!Com || progressTotal_ == 0) return;
+float HotFixManager::downloadedFraction() const {
+  if (progressTotal_ == 0) return 0;
   std::uint64_t sum = 0;
   for (const auto& [name, bytes] : packBytes_) sum += bytes;
-  Com->SetProgress(static_cast<float>(static_cast<double>(sum) / static_cast<double>(progressTotal_)));
+  return static_cast<float>(std::min(1.0, static_cast<double>(sum) / static_cast<double>(progressTotal_)));
+}
+
+void HotFixManager::ShowProgress() {
+  if (Com && progressTotal_ > 0) Com->SetProgress(downloadedFraction());
 }
 
 void HotFixManager::CopyStreaming2Persistent() {

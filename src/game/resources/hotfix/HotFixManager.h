@@ -74,6 +74,9 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   // The most bytes one pack may have, whatever its list says.
   static constexpr std::uint64_t kMaxPackBytes = 1ull << 30;
 
+  // Share of the listed download size fetched so far (what the progress bar shows).
+  float downloadedFraction() const;
+
   // Whether the download step is under way (a second press is ignored).
   bool downloading() const { return downloading_; }
 
