@@ -28,12 +28,12 @@ FileWriter& FileWriter::Shared() {
   return writer;
 }
 
-void FileWriter::Write(std::filesystem::path file, Produce produce) {
+void FileWriter::Write(std::filesystem::path file, Produce produce, Done done) {
   if (!produce) produce = [] { return std::string(); };
-  Enqueue(Job{std::move(file), std::move(produce)});
+  Enqueue(Job{std::move(file), std::move(produce), std::move(done)});
 }
 
-void FileWriter::Remove(std::filesystem::path file) { Enqueue(Job{std::move(file), nullptr}); }
+void FileWriter::Remove(std::filesystem::path file) { Enqueue(Job{std::move(file), nullptr, nullptr}); }
 
 void FileWriter::Enqueue(Job job) {
   {
@@ -91,6 +91,7 @@ void FileWriter::Run() {
     }
     // The log is safe from any thread; the old file stays in place on failure.
     if (!ok) Log::Error(error);
+    if (job.done) job.done(ok);
 
     lock.lock();
     busy_ = false;

@@ -32,9 +32,12 @@ class FileWriter {
   // The process-wide writer.
   static FileWriter& Shared();
 
+  // Runs on the worker once a write has finished (true when the file is in place). A job
+  // dropped for a newer one of the same file is not told.
+  using Done = std::function<void(bool ok)>;
   // Queues a whole-file write. A job for the same file still waiting in the queue is
   // dropped: only the newest bytes matter, and they are written after every older job.
-  void Write(std::filesystem::path file, Produce produce);
+  void Write(std::filesystem::path file, Produce produce, Done done = {});
   // Queues the removal of file, ordered with the writes the same way.
   void Remove(std::filesystem::path file);
   // Blocks until every job queued so far has finished.
@@ -48,6 +51,7 @@ class FileWriter {
   struct Job {
     std::filesystem::path file;
     Produce produce;  // empty: remove the file
+    Done done;
   };
   void Enqueue(Job job);
   void Run();

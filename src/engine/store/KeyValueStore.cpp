@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <system_error>
@@ -107,6 +108,8 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& file) : file_(file) {
 }
 
 KeyValueStore::~KeyValueStore() {
+  listener_ = nullptr;
+  afterCommit_.clear();
   if (unsaved() > 0) Flush(true);
   Close();
 }
@@ -122,7 +125,8 @@ int KeyValueStore::OpenWritable(bool loadValues) {
       "PRAGMA journal_mode=WAL;"
       "PRAGMA synchronous=NORMAL;"
       "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, is_text INTEGER NOT NULL,"
-      " num INTEGER NOT NULL DEFAULT 0, txt TEXT NOT NULL DEFAULT '');";
+      " num INTEGER NOT NULL DEFAULT 0, txt TEXT NOT NULL DEFAULT '');"
+      "CREATE TABLE IF NOT EXISTS journal (seq INTEGER PRIMARY KEY, stream TEXT NOT NULL, entry TEXT NOT NULL);";
   rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rc;
   // A file opened without write access (SQLite falls back to reading) is a fault too.
@@ -168,7 +172,51 @@ int KeyValueStore::LoadValues(sqlite3* db) {
     values_[key] = std::move(v);
   }
   sqlite3_finalize(read);
+  if (rc != SQLITE_DONE) return rc;
+  return LoadJournal(db);
+}
+
+int KeyValueStore::LoadJournal(sqlite3* db) {
+  journal_.clear();
+  sqlite3_stmt* read = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT seq, stream, entry FROM journal ORDER BY seq", -1, &read, nullptr);
+  // A store from before the journal existed (opened read-only) has no table: no entries.
+  if (rc != SQLITE_OK) return SQLITE_OK;
+  while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+    if (sqlite3_column_type(read, 1) != SQLITE_TEXT || sqlite3_column_type(read, 2) != SQLITE_TEXT) continue;
+    const long long seq = sqlite3_column_int64(read, 0);
+    journal_[ColumnText(read, 1)].push_back({seq, ColumnText(read, 2)});
+    nextSeq_ = std::max(nextSeq_, seq + 1);
+  }
+  sqlite3_finalize(read);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+long long KeyValueStore::JournalAppend(std::string_view stream, std::string_view text) {
+  const long long seq = nextSeq_++;
+  auto it = journal_.find(stream);
+  if (it == journal_.end()) it = journal_.emplace(std::string(stream), std::vector<JournalEntry>{}).first;
+  it->second.push_back({seq, std::string(text)});
+  if (!file_.empty()) {
+    journalAdds_.push_back({std::string(stream), {seq, std::string(text)}});
+    if (batchDepth_ == 0) Flush(false);
+  }
+  return seq;
+}
+
+std::vector<KeyValueStore::JournalEntry> KeyValueStore::Journal(std::string_view stream) const {
+  const auto it = journal_.find(stream);
+  return it == journal_.end() ? std::vector<JournalEntry>{} : it->second;
+}
+
+void KeyValueStore::JournalDropThrough(std::string_view stream, long long seq) {
+  const auto it = journal_.find(stream);
+  if (it == journal_.end() || it->second.empty() || it->second.front().seq > seq) return;
+  std::erase_if(it->second, [seq](const JournalEntry& e) { return e.seq <= seq; });
+  if (file_.empty()) return;
+  std::erase_if(journalAdds_, [&](const auto& a) { return a.first == stream && a.second.seq <= seq; });
+  journalDrops_.push_back({std::string(stream), seq});
+  if (batchDepth_ == 0) Flush(false);
 }
 
 void KeyValueStore::LoadReadOnly() {
@@ -257,13 +305,29 @@ void KeyValueStore::Change(std::string_view key, const Value* v) {
 KeyValueStore::Batch::Batch(KeyValueStore& store) : store_(store) { ++store_.batchDepth_; }
 
 KeyValueStore::Batch::~Batch() {
-  if (--store_.batchDepth_ == 0 && store_.unsaved() > 0) store_.Flush(false);
+  if (--store_.batchDepth_ == 0 && (store_.unsaved() > 0 || !store_.afterCommit_.empty())) store_.Flush(false);
 }
 
 bool KeyValueStore::RetryUnsaved() { return Flush(true); }
 
+void KeyValueStore::AfterCommit(std::function<void()> action) {
+  if (!action) return;
+  afterCommit_.push_back(std::move(action));
+  if (batchDepth_ == 0 && unsaved() == 0) RunAfterCommit();
+}
+
+void KeyValueStore::RunAfterCommit() {
+  // Actions queued by these actions wait for the next commit.
+  std::vector<std::function<void()>> now;
+  now.swap(afterCommit_);
+  for (auto& a : now) a();
+}
+
 bool KeyValueStore::Flush(bool force) {
-  if (file_.empty() || unsaved() == 0) return true;
+  if (file_.empty() || unsaved() == 0) {
+    if (!afterCommit_.empty()) RunAfterCommit();
+    return true;
+  }
   const auto now = std::chrono::steady_clock::now();
   // While a fault lasts, every change would pay for a failing attempt: space them out.
   if (problem_ != Problem::None && !force && now < nextRetry_) return false;
@@ -287,7 +351,10 @@ bool KeyValueStore::Flush(bool force) {
   dirty_.clear();
   dirtyOrder_.clear();
   clearAll_ = false;
+  journalAdds_.clear();
+  journalDrops_.clear();
   NoteWorking();
+  RunAfterCommit();
   return true;
 }
 
@@ -313,6 +380,29 @@ int KeyValueStore::WriteDirty() {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     if (rc != SQLITE_DONE) return rc;
+  }
+  for (const JournalDrop& d : journalDrops_) {
+    sqlite3_stmt* s = nullptr;
+    rc = sqlite3_prepare_v2(db_, "DELETE FROM journal WHERE stream = ?1 AND seq <= ?2", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(s, 1, d.stream.data(), static_cast<int>(d.stream.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(s, 2, d.seq);
+      rc = sqlite3_step(s);
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+  }
+  for (const auto& [stream, e] : journalAdds_) {
+    sqlite3_stmt* s = nullptr;
+    rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO journal(seq, stream, entry) VALUES(?1, ?2, ?3)", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_int64(s, 1, e.seq);
+      sqlite3_bind_text(s, 2, stream.data(), static_cast<int>(stream.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 3, e.text.data(), static_cast<int>(e.text.size()), SQLITE_TRANSIENT);
+      rc = sqlite3_step(s);
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) return rc == SQLITE_OK ? SQLITE_ERROR : rc;
   }
   return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
 }

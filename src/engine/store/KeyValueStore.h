@@ -58,11 +58,34 @@ class KeyValueStore {
     KeyValueStore& store_;
   };
 
+  // A journal beside the values, written in the same transaction as them: for a file
+  // saved elsewhere (later, off the main thread) whose changes must agree with the values
+  // after any kill. Entries are kept in order under a stream name until dropped.
+  struct JournalEntry {
+    long long seq;
+    std::string text;
+  };
+  // Adds an entry; its number comes back (higher than every earlier one).
+  long long JournalAppend(std::string_view stream, std::string_view text);
+  // The entries of a stream, oldest first.
+  std::vector<JournalEntry> Journal(std::string_view stream) const;
+  // Drops the entries of a stream up to and including seq.
+  void JournalDropThrough(std::string_view stream, long long seq);
+  // The number the last appended entry got (0 before any).
+  long long journalSeq() const { return nextSeq_ - 1; }
+
+  // Runs action once everything set so far is on disk: at once when it is, otherwise after
+  // the write that puts it there (the end of the current batch, or a retry after a fault).
+  // For files that must never be ahead of the values.
+  void AfterCommit(std::function<void()> action);
+
   // Writes what is unsaved now (no waiting for the next retry time); true when nothing is
   // left unsaved.
   bool RetryUnsaved();
   // Keys whose latest value is not on disk yet.
-  std::size_t unsaved() const { return dirty_.size() + (clearAll_ ? 1 : 0); }
+  std::size_t unsaved() const {
+    return dirty_.size() + (clearAll_ ? 1 : 0) + journalAdds_.size() + journalDrops_.size();
+  }
   // The fault that keeps values from being saved, None when writes work.
   Problem problem() const { return problem_; }
   const std::string& problemDetail() const { return problemDetail_; }
@@ -102,6 +125,17 @@ class KeyValueStore {
   std::vector<std::string> dirtyOrder_;
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;
+  struct JournalDrop {
+    std::string stream;
+    long long seq;
+  };
+  std::map<std::string, std::vector<JournalEntry>, std::less<>> journal_;
+  std::vector<std::pair<std::string, JournalEntry>> journalAdds_;  // not on disk yet
+  std::vector<JournalDrop> journalDrops_;
+  long long nextSeq_ = 1;
+  std::vector<std::function<void()>> afterCommit_;
+  void RunAfterCommit();
+  int LoadJournal(sqlite3* db);
   int batchDepth_ = 0;
   std::chrono::steady_clock::time_point nextRetry_{};
   Problem problem_ = Problem::None;

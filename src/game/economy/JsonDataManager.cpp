@@ -145,9 +145,10 @@ void JsonDataManager::MoveAside(const std::filesystem::path& path, const std::st
                      (partly ? ", keeping the records that read" : ", starting with an empty list"));
 }
 
-void JsonDataManager::QueueSave(const std::filesystem::path& path, std::function<std::string()> produce) {
+void JsonDataManager::QueueSave(const std::filesystem::path& path, std::function<std::string()> produce,
+                                std::function<void(bool)> saved) {
   engine::Log::Info("SaveDataPath:" + path.string());
-  engine::FileWriter::Shared().Write(path, std::move(produce));
+  engine::FileWriter::Shared().Write(path, std::move(produce), std::move(saved));
 }
 
 void JsonDataManager::DeleteJson(const std::string& fileName) {
@@ -156,6 +157,7 @@ void JsonDataManager::DeleteJson(const std::string& fileName) {
   // Behind any save still queued, and waited for: the file is gone when this returns.
   engine::FileWriter::Shared().Remove(*path);
   Flush();
+  if (engine::Engine* e = engine::Engine::TryGet()) e->store().JournalDropThrough(fileName, e->store().journalSeq());
 }
 
 void JsonDataManager::Flush() { engine::FileWriter::Shared().Flush(); }

@@ -40,10 +40,12 @@ class JsonDataManager final : public Singleton<JsonDataManager> {
   // moved aside too, and what did read comes back. Waits for this process's pending saves.
   template <typename T>
   std::optional<T> ReadJsonData(const std::string& fileName);
-  // Queues the replacement of the file with obj, a snapshot taken now.
+  // Queues the replacement of the file with obj, a snapshot taken now. saved (if given)
+  // runs on the writer's thread once this very save is on disk.
   template <typename T>
-  void SaveByJson(T obj, const std::string& fileName);
+  void SaveByJson(T obj, const std::string& fileName, std::function<void(bool)> saved = {});
   // Removes the file once the saves queued before it are done; returns when it is gone.
+  // The file's journal in the key-value store goes with it.
   void DeleteJson(const std::string& fileName);
   // Blocks until every queued save and delete has reached the disk.
   void Flush();
@@ -60,7 +62,8 @@ class JsonDataManager final : public Singleton<JsonDataManager> {
   JsonDataManager() = default;
   std::optional<std::string> ReadText(const std::string& fileName, std::filesystem::path& path);
   void MoveAside(const std::filesystem::path& path, const std::string& why, bool partly = false);
-  void QueueSave(const std::filesystem::path& path, std::function<std::string()> produce);
+  void QueueSave(const std::filesystem::path& path, std::function<std::string()> produce,
+                 std::function<void(bool)> saved);
 
   std::optional<std::filesystem::path> movedAside_;
 };

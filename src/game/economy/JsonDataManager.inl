@@ -27,10 +27,10 @@ std::optional<T> JsonDataManager::ReadJsonData(const std::string& fileName) {
 }
 
 template <typename T>
-void JsonDataManager::SaveByJson(T obj, const std::string& fileName) {
+void JsonDataManager::SaveByJson(T obj, const std::string& fileName, std::function<void(bool)> saved) {
   const auto path = PathOf(fileName);
   if (!path) return;
-  QueueSave(*path, [obj = std::move(obj)] { return obj.ToJsonText(); });
+  QueueSave(*path, [obj = std::move(obj)] { return obj.ToJsonText(); }, std::move(saved));
 }
 
 }  // namespace game
