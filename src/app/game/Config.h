@@ -21,4 +21,8 @@ std::filesystem::path DefaultConfigPath();
 // a fresh one with the defaults takes its place.
 GameConfig LoadConfig(const std::filesystem::path& file);
 
+// Page addresses left empty open the game's own pages on the file server
+// (fileServerBase + "/pages/…"), so every page button opens something.
+void FillDefaultPages(game::PlatformConfig& platform, const std::string& fileServerBase);
+
 }  // namespace app

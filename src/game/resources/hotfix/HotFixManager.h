@@ -80,6 +80,12 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   // Whether the download step is under way (a second press is ignored).
   bool downloading() const { return downloading_; }
 
+  // Where the start-up stands, for the controller's panels. Local: reading and copying the
+  // package; Network: waiting on the file server; Offered: the update panel shows the size;
+  // Stopped: a step failed for good; Done: the main scene is on its way.
+  enum class Phase { Idle, Local, Network, Offered, Stopped, Done };
+  Phase phase() const { return phase_; }
+
  private:
   using Done = std::function<void(bool)>;
 
@@ -100,6 +106,9 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   void DownloadPacks();
   void StoreServerLists();
   void Complete();
+  // A step that cannot go on: the controller offers a retry and the way in with what is
+  // installed.
+  void Stop();
 
   // Streams a pack from a path or address into "<name>.respack.download" beside its place,
   // checks it against the listed digest and renames it into place; attempts > 1 tries again
@@ -115,6 +124,7 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   engine::Ref<HotFixMono> Com;
   std::unique_ptr<ABHandle> ABH;
   bool downloading_ = false;
+  Phase phase_ = Phase::Idle;
   std::set<std::string> failedPacks_;   // packs of this run not stored as listed
   std::map<std::string, std::uint64_t> packBytes_;  // bytes fetched per pack, for the progress bar
   std::uint64_t progressTotal_ = 0;
