@@ -48,7 +48,7 @@ AwayProgress::AwayProgress(engine::Engine& engine, double seconds, std::int64_t 
 
 AwayProgress::~AwayProgress() {
   if (committed_) return;
-  engine_.store().RollbackBatch();
+  engine_.store().DiscardBatch();
   engine::FileWriter::Shared().Release(false);
   engine::Log::Info("away: replay stopped before its end; the save is as it was");
 }
