@@ -369,14 +369,14 @@ std::optional<BonusAccount> ServerStore::TakeBonus(std::int64_t userId, std::int
     reason = "unknown user";
     return std::nullopt;
   }
-  if (amount <= 0 || amount > a->maxAmount - a->totalAmount) {
-    reason = "amount not available";
-    return std::nullopt;
-  }
   Statement used(db_, "SELECT 1 FROM used_signs WHERE sign=?1");
   used.Bind(1, sign);
   if (used.Step() == SQLITE_ROW) {
     reason = "sign already used";
+    return std::nullopt;
+  }
+  if (amount <= 0 || amount > a->maxAmount - a->totalAmount) {
+    reason = "amount not available";
     return std::nullopt;
   }
   Statement spend(db_, "INSERT INTO used_signs(sign) VALUES(?1)");
