@@ -19,6 +19,26 @@ Color ReadColor(const nlohmann::json& j, Color fallback) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
 }
 
+// A ".mat" file; throws on a member of the wrong type.
+std::shared_ptr<const Material> ParseMaterial(const nlohmann::json& j, const std::string& name, Resources& r) {
+  auto m = std::make_shared<Material>();
+  m->name = name;
+  m->shader = j.value("shader", "Lit");
+  if (j.contains("color")) m->color = ReadColor(j["color"], m->color);
+  if (j.contains("texture")) m->mainTexture = r.LoadTexture(j["texture"].get<std::string>());
+  if (j.contains("tiling") && j["tiling"].size() == 2) m->mainTextureScale = {j["tiling"][0].get<float>(), j["tiling"][1].get<float>()};
+  if (j.contains("floats")) {
+    for (const auto& [k, v] : j["floats"].items()) m->floats[k] = v.get<float>();
+  }
+  if (j.contains("textures")) {
+    for (const auto& [k, v] : j["textures"].items()) m->textures[k] = r.LoadTexture(v.get<std::string>());
+  }
+  if (j.contains("colors")) {
+    for (const auto& [k, v] : j["colors"].items()) m->colors[k] = ReadColor(v, Color::White());
+  }
+  return m;
+}
+
 }  // namespace
 
 Resources::Resources(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {
@@ -74,22 +94,13 @@ Resources::Entry Resources::LoadEntry(const std::string& path) {
   if (auto bytes = ReadFile(path + ".mat")) {
     nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return {};
-    auto m = std::make_shared<Material>();
-    m->name = name;
-    m->shader = j.value("shader", "Lit");
-    if (j.contains("color")) m->color = ReadColor(j["color"], m->color);
-    if (j.contains("texture")) m->mainTexture = LoadTexture(j["texture"].get<std::string>());
-    if (j.contains("tiling") && j["tiling"].size() == 2) m->mainTextureScale = {j["tiling"][0].get<float>(), j["tiling"][1].get<float>()};
-    if (j.contains("floats")) {
-      for (const auto& [k, v] : j["floats"].items()) m->floats[k] = v.get<float>();
+    // A pack's material is outside data: a member of the wrong type drops the material.
+    try {
+      return Entry{ParseMaterial(j, name, *this)};
+    } catch (const nlohmann::json::exception& e) {
+      Log::Warning("material " + path + ".mat: " + e.what());
+      return {};
     }
-    if (j.contains("textures")) {
-      for (const auto& [k, v] : j["textures"].items()) m->textures[k] = LoadTexture(v.get<std::string>());
-    }
-    if (j.contains("colors")) {
-      for (const auto& [k, v] : j["colors"].items()) m->colors[k] = ReadColor(v, Color::White());
-    }
-    return std::shared_ptr<const Material>(m);
   }
   if (auto bytes = ReadFile(path + ".wav")) {
     std::string error;
