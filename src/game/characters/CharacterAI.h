@@ -53,6 +53,10 @@ class CharacterAI final : public CharacterBase {
 
  private:
   void CheckOrder();
+  // Takes the staircase the order heads for: up from the ground, down from the roof.
+  void TakeStairs();
+  // A walk ends at its zone; this notices a walk that reached its point without one.
+  void WatchWalk(AIOver walk, engine::Vector3 to);
   void CheckGoPutBirck();
   void GoPutBirck();
   void FixedHeight();
@@ -62,6 +66,7 @@ class CharacterAI final : public CharacterBase {
   AIOver lastOder = AIOver::Nont;
   AIOver aa = AIOver::Nont;
   DelayRef moveDely;
+  DelayRef walkDely;
   engine::GameObjectRef m_txtLog;
 };
 
