@@ -446,8 +446,11 @@ json Figure(const std::string& name, const Outfit& o, bool withLog) {
   });
   json spine1 = Node("Bip001 Spine1");
   spine1["position"] = Vec(0, 0.6f, 0);
+  // Squat in height so a load reads as a carried stack of bricks, not a pole: thirteen
+  // bricks stand about as tall as the figure.
   json boxGroup = Node("BoxGroup");
-  boxGroup["position"] = Vec(0, 0.1f, 0.45f);
+  boxGroup["position"] = Vec(0, 0.1f, 0.5f);
+  boxGroup["scale"] = Vec(1.0f, 0.5f, 1.0f);
   Children(spine1).push_back(std::move(boxGroup));
   Children(spine1).push_back(Visual("Head", "Box", Vec(0, 0.33f, 0), Vec(0.36f, 0.36f, 0.36f), Rgba(0.96f, 0.8f, 0.66f)));
   Children(spine1).push_back(Visual("Helmet", "Box", Vec(0, 0.55f, 0.02f), Vec(0.44f, 0.16f, 0.46f), o.helmet));
