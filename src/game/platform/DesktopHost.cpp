@@ -94,6 +94,22 @@ void DesktopHost::Toast(const std::string& text) {
   }
 }
 
+void DesktopHost::ShowVideo(double seconds) {
+  if (screen_.showVideo) {
+    screen_.showVideo(seconds);
+  } else if (UIManager::HasInstance()) {
+    UIManager::Instance().ShowVideoCover(seconds);
+  }
+}
+
+void DesktopHost::HideVideo(const std::function<void()>& hook) {
+  if (hook) {
+    hook();
+  } else if (UIManager::HasInstance()) {
+    UIManager::Instance().HideVideoCover();
+  }
+}
+
 void DesktopHost::Answer(const HostLoginAnswer& answer, const std::vector<HostValue>& args) {
   const auto* adapter = Arg<std::shared_ptr<LoginAdapter>>(args, 0);
   if (!adapter || !*adapter) return;
@@ -119,9 +135,12 @@ HostValue DesktopHost::Call(const std::string& method, const std::vector<HostVal
     const auto* adapter = Arg<std::shared_ptr<ListenerAdapter>>(args, 0);
     if (!adapter || !*adapter) return {};
     engine::Log::Info("desktop host: rewarded video");
-    if (screen_.showVideo) screen_.showVideo(config_.videoSeconds);
-    Later(config_.videoSeconds, [loop = mainLoop_, hide = screen_.hideVideo, adapter = *adapter] {
-      if (loop && hide) loop->Post(hide);
+    // A video of no length (tests, screenshots) reports at once without a cover.
+    const bool cover = config_.videoSeconds > 0;
+    if (cover) ShowVideo(config_.videoSeconds);
+    Later(config_.videoSeconds, [loop = mainLoop_, cover, hide = screen_.hideVideo, adapter = *adapter] {
+      // The cover goes before the answer, which hands the reward to the main loop too.
+      if (loop && cover) loop->Post([hide] { HideVideo(hide); });
       adapter->CallBack("success");
     });
     return {};

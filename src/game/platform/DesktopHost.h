@@ -20,7 +20,7 @@ namespace game {
 class DesktopHost final : public AndroidHost {
  public:
   // Called on the main thread. Empty hooks: toasts go to the tips of the panel manager,
-  // the video placeholder is only logged.
+  // the video placeholder is the panel manager's video cover.
   struct Screen {
     std::function<void(const std::string&)> showToast;
     std::function<void(double seconds)> showVideo;
@@ -52,6 +52,9 @@ class DesktopHost final : public AndroidHost {
   void Answer(const HostLoginAnswer& answer, const std::vector<HostValue>& args);
   void OpenPage(const char* what, const std::string& address);
   void Toast(const std::string& text);
+  void ShowVideo(double seconds);
+  // Runs on the main thread, perhaps after the host is gone: no member is touched.
+  static void HideVideo(const std::function<void()>& hook);
 
   const PlatformConfig config_;
   Screen screen_;
