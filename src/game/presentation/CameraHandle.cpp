@@ -60,11 +60,16 @@ void CameraHandle::FrameTower() {
   engine::Transform* cam = CameraTransform();
   if (!cam) return;
   engine::Camera* camera = MainCamera();
-  // 0 at the close offset, 1 at the overview's, in between while the camera glides; a shake
-  // of the close view stays below the threshold.
-  const float closeLen = CommonHandle::CameraOffsetHandle.Length();
-  const float farLen = CommonHandle::CameraOffsetLock.Length();
-  const float k = std::clamp((cam->localPosition().Length() - closeLen - 4) / (farLen - closeLen - 8), 0.0f, 1.0f);
+  // 0 at the close offset, 1 at the overview's, in between while the camera glides between
+  // them on the rig; a shake of the close view stays below the threshold. A camera placed
+  // elsewhere (another parent, a position set through the tools service) is left alone.
+  const engine::Vector3 a = CommonHandle::CameraOffsetHandle;
+  const engine::Vector3 ab = CommonHandle::CameraOffsetLock - a;
+  const engine::Vector3 p = cam->localPosition();
+  const float along = std::clamp(engine::Vector3::Dot(p - a, ab) / ab.SqrLength(), 0.0f, 1.0f);
+  const bool onRig = Com && Com->CamerRota && cam->parent() == &Com->CamerRota->transform();
+  const bool onPath = engine::Vector3::Distance(p, a + ab * along) < 4.0f;
+  const float k = onRig && onPath ? std::clamp((along - 0.06f) / 0.88f, 0.0f, 1.0f) : 0.0f;
   if (k <= 0) {
     if (framing_) {
       cam->SetLocalRotation(closeRotation_);
