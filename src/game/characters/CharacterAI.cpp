@@ -274,7 +274,8 @@ void CharacterAI::InGetPoint() {
 void CharacterAI::InStairs() {
   // Only a worker heading for the stairs takes them. One that crosses the zone on its way
   // elsewhere, or whose descent a long frame ended before its contact with the foot's zone
-  // was seen, walks on: the zone used to start a climb or turn its walk into the next order.
+  // was seen, walks on: taking the zone as the end of any walk would start a climb with no
+  // bricks, or turn a walk to the pick-up point into loading at the foot of the stairs.
   if (aa != AIOver::GoInStairsUp && aa != AIOver::GoInStairsDown) return;
   TakeStairs();
 }
