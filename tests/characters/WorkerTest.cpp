@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "game/characters/CharacterAI.h"
+#include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainMono.h"
 #include "game/world/WorldLabel.h"
@@ -255,9 +256,18 @@ TEST(Worker, TheOrderLineShowsOnlyInDebugRuns) {
     engine::Transform* label = ai->GetTran()->Find("Log/Text");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->gameObject().activeInHierarchy(), debug);
-    // It still follows the orders, for whoever turns it on.
+    // It still follows the orders, for whoever turns it on, and faces the camera to be read
+    // the right way round, whichever way the worker walks.
+    game::MainMono::debugKeys = debug;
+    ai->Move({0, 0, -1});
     g.Run(0.5);
+    game::MainMono::debugKeys = false;
     EXPECT_NE(game::GetWorldText(&label->gameObject()).find("curPos："), std::string::npos);
+    if (debug) {
+      const engine::Camera* cam = engine::Camera::main();
+      ASSERT_TRUE(cam);
+      EXPECT_LT(engine::Quaternion::Angle(label->rotation(), cam->transform().rotation()), 0.5f);
+    }
   }
 }
 

@@ -53,6 +53,11 @@ void CharacterAI::SetCurOrder(AIOver order) {
                                   "   IsStairsing:" + CharaStateName(IsStairsing));
 }
 
+void CharacterAI::FaceLabel(const engine::Quaternion& view) {
+  engine::GameObject* label = m_txtLog.Get();
+  if (label && label->activeInHierarchy()) label->transform().SetRotation(view);
+}
+
 void CharacterAI::RefreshAIData(int level) {
   m_flMySpeed = (1.0f + 0.1f * static_cast<float>(level)) * CommonHandle::CharacterDefaultSpeed;
   m_intMaxBox = std::min(30, level + 10);

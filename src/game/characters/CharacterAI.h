@@ -38,6 +38,8 @@ class CharacterAI final : public CharacterBase {
   AIOver CurOrder() const { return aa; }
   void SetCurOrder(AIOver order);
   AIOver LastOrder() const { return lastOder; }
+  // Turns the order line (when shown) to face the view, so it reads the right way round.
+  void FaceLabel(const engine::Quaternion& view);
 
   void UpgreadFloor(int level) override;
   void StairsMoveOver() override;
