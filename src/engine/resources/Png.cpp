@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/store/AtomicFile.h"
+
 namespace engine::png {
 
 std::shared_ptr<Texture> Decode(const std::string& bytes, std::string name) {
@@ -32,6 +34,7 @@ std::shared_ptr<Texture> ReadFile(const std::filesystem::path& path) {
 }
 
 std::string Encode(const Texture& texture) {
+  texture.EnsurePixels();
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -49,9 +52,8 @@ std::string Encode(const Texture& texture) {
 bool WriteFile(const Texture& texture, const std::filesystem::path& path) {
   const std::string bytes = Encode(texture);
   if (bytes.empty()) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  // A kill while a picture is written must not leave a torn one that later fails to load.
+  return AtomicFile::Write(path, bytes);
 }
 
 }  // namespace engine::png
