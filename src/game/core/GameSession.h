@@ -1,5 +1,5 @@
-// One running game: the engine context, the game's singletons and the main scene, set up
-// in order and torn down in reverse. The executable and the integration tests use it.
+// One running game: the engine context, the store of the game's services and the main
+// scene, set up in order and torn down in reverse. The executable and the integration tests use it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "game/core/Services.h"
 #include "game/platform/PlatformConfig.h"
 #include "game/resources/hotfix/StartScene.h"
 
@@ -58,11 +59,13 @@ class GameSession {
 
  private:
   std::unique_ptr<engine::Engine> engine_;
+  // The managers and the other process-wide services live here while the session runs.
+  ServiceStore services_;
   GameOptions options_;
   bool platformInstalled_ = false;
 };
 
-// Drops every game singleton; the engine is untouched.
+// Takes every game service down and puts the tuning values back; the engine is untouched.
 void ResetGameSingletons();
 
 }  // namespace game

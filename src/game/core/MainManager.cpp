@@ -14,36 +14,18 @@
 #include "game/world/MapHandle.h"
 
 namespace game {
-namespace {
-std::unique_ptr<MainManager>& Slot() {
-  static std::unique_ptr<MainManager> instance;
-  return instance;
-}
-}  // namespace
-
-MainManager& MainManager::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<MainManager>();
-  return *slot;
-}
-
-bool MainManager::HasInstance() { return Slot() != nullptr; }
-
-void MainManager::ResetInstance() {
+void MainManager::Dispose() {
   // Handlers unregister from the hub as they go, so the hub must outlive them: take the
   // handlers down first, then the hub.
-  auto& slot = Slot();
-  if (!slot) return;
-  slot->SkyH.reset();
-  slot->ClientH.reset();
-  slot->TipsH.reset();
-  slot->DH.reset();
-  slot->AH.reset();
-  slot->MH.reset();
-  slot->PH.reset();
-  slot->CH.reset();
-  slot->Mph.reset();
-  slot.reset();
+  SkyH.reset();
+  ClientH.reset();
+  TipsH.reset();
+  DH.reset();
+  AH.reset();
+  MH.reset();
+  PH.reset();
+  CH.reset();
+  Mph.reset();
 }
 
 MainManager::MainManager() = default;

@@ -30,10 +30,6 @@ namespace {
 // The tag of the back key's update listener.
 const char kBackKeyTag = 0;
 
-std::unique_ptr<UIManager>& Slot() {
-  static std::unique_ptr<UIManager> instance;
-  return instance;
-}
 
 struct NamedPanel {
   const char* name;
@@ -74,15 +70,6 @@ void EnsureCanvas(engine::GameObject* root, engine::CanvasLayer layer) {
 }
 
 }  // namespace
-
-UIManager& UIManager::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<UIManager>();
-  return *slot;
-}
-
-bool UIManager::HasInstance() { return Slot() != nullptr; }
-void UIManager::ResetInstance() { Slot().reset(); }
 
 UIManager::UIManager() = default;
 
