@@ -23,7 +23,8 @@ const char* Usage() {
   return "usage: skyperch [--headless --seconds N] [--data-dir DIR] [--set KEY=VALUE|KEY=s:TEXT ...]\n"
          "                [--report FILE|-] [--seed N] [--server URL] [--config FILE] [--debug] [--verbose]\n"
          "                [--screenshot FILE.png [--after SECONDS]] [--fps-report] [--hot-update start|skip]\n"
-         "                [--view close|overview]";
+         "                [--view close|overview] [--lang zh|en]\n"
+         "  --lang zh|en  show the texts in Chinese or English (default: the stored choice, else the locale)";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -80,6 +81,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
         return std::nullopt;
       }
       cl.overview = v == "overview";
+    } else if (arg == "--lang") {
+      if (!value(v)) return std::nullopt;
+      if (v != "zh" && v != "en") {
+        error = "--lang wants zh or en, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.language = game::Texts::Parse(v);
     } else if (arg == "--fps-report") {
       cl.fpsReport = true;
     } else if (arg == "--config") {

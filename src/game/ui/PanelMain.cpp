@@ -169,6 +169,10 @@ void PanelMain::FitRocker() {
   if (engine::Transform* out = rocker->transform().Find("OutImg")) out->SetLocalScale({s, s, 1});
 }
 
+void PanelMain::OnLanguageImpl() {
+  if (engine::Text* t = m_txtMoney.Get()) t->text = DataManager::Instance().GetStrGold();
+}
+
 void PanelMain::OnMoneyChange(const std::string& text) {
   if (engine::Text* t = m_txtMoney.Get()) t->text = text;
 }

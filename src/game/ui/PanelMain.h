@@ -47,6 +47,7 @@ class PanelMain final : public BasePanel {
   void OnInit() override;
   void AddEvent() override;
   void RemoveAtAllImpl() override;
+  void OnLanguageImpl() override;
 
  private:
   void LoadDisasterTextures();

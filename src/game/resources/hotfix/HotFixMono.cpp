@@ -10,6 +10,7 @@
 #include "game/resources/hotfix/HotFixManager.h"
 #include "game/resources/hotfix/HotFixWidgets.h"
 #include "game/resources/hotfix/HotfixResData.h"
+#include "game/core/Texts.h"
 
 namespace game::hotfix {
 namespace {
@@ -110,9 +111,9 @@ void HotFixMono::WaitCall(std::function<void()> action, int seconds) {
 std::string HotFixMono::SizeText(std::int64_t size) {
   // Sizes are listed in bytes; the panel counts kilobytes.
   const std::int64_t kb = size / 1024;
-  if (kb < 8192) return std::to_string(kb) + "KB";
-  if (kb < 4194304) return "本次更新共需要更新内容：" + Fixed(static_cast<double>(kb) / 1024.0, 1) + "MB";
-  return Fixed(static_cast<double>(kb) / 1048576.0, 2) + "GB";
+  if (kb < 8192) return TxFormat("start.sizeKB", {std::to_string(kb)});
+  if (kb < 4194304) return TxFormat("start.sizeMB", {Fixed(static_cast<double>(kb) / 1024.0, 1)});
+  return TxFormat("start.sizeGB", {Fixed(static_cast<double>(kb) / 1048576.0, 2)});
 }
 
 void HotFixMono::ShowPanelHotFix(std::int64_t size) {
