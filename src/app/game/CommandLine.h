@@ -29,10 +29,14 @@ struct CommandLine {
   std::string hotUpdate;  // "start" or "skip": run the start-up scene and press that button
   std::optional<game::Language> language;  // --lang zh|en: the texts' language, whatever the locale
   bool help = false;
+  bool version = false;
 };
 
 // Parses argv; on a bad argument returns nothing and sets error to a one-line message.
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error);
+// The --help text: every option on one line.
 const char* Usage();
+// "skyperch <version>", the project's version.
+const char* Version();
 
 }  // namespace app

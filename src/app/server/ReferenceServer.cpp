@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/server/Routes.h"
+#include "engine/resources/AssetLocator.h"
 
 namespace server {
 namespace {
@@ -21,7 +22,8 @@ std::filesystem::path ChooseWordList(const ServerSettings& s) {
     const std::filesystem::path served = s.filesDir / "proj_smallgame" / "game_common" / "badword.txt";
     if (std::filesystem::exists(served)) return served;
   }
-  return std::filesystem::path(SKYPERCH_SOURCE_ASSETS) / "StreamingAssets" / "badword.txt";
+  const auto shipped = engine::AssetLocator::Find();
+  return shipped ? *shipped / "StreamingAssets" / "badword.txt" : std::filesystem::path{};
 }
 
 }  // namespace
@@ -63,6 +65,13 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
   http_->set_write_timeout(10, 0);
   if (!settings_.filesDir.empty() && !http_->set_mount_point("/", settings_.filesDir.string())) {
     error_ = "files folder " + settings_.filesDir.string() + " cannot be served";
+    return false;
+  }
+  // The game's own pages (agreement, privacy, feedback, ...) after the files folder, so a
+  // served copy wins.
+  if (!settings_.pagesDir.empty() && std::filesystem::is_directory(settings_.pagesDir) &&
+      !http_->set_mount_point("/pages", settings_.pagesDir.string())) {
+    error_ = "pages folder " + settings_.pagesDir.string() + " cannot be served";
     return false;
   }
   routes_ = std::make_unique<RouteContext>(*store_, words_, settings_.bonusKey);

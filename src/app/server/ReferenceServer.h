@@ -22,6 +22,7 @@ struct RouteContext;
 struct ServerSettings {
   std::filesystem::path databaseFile;  // empty: in memory
   std::filesystem::path filesDir;      // empty: no static files
+  std::filesystem::path pagesDir;      // the game's own pages, served under /pages/; empty: none
   // The bad-word list; empty: the file server's copy, else the game's shipped one.
   std::filesystem::path wordListFile;
   // The bonus signing phrase; empty: payouts are refused.

@@ -1,4 +1,5 @@
-// The command line of skyperch-server: [--port N] [--data-dir DIR] [--files DIR]. The bonus
+// The command line of skyperch-server: [--port N] [--data-dir DIR] [--files DIR] [--help]
+// [--version], in the game's style (one-line errors, exit code 2). The bonus
 // signing phrase is not an option (it would show in process lists); main reads it from the
 // environment variable SKYPERCH_BONUS_KEY.
 #pragma once
@@ -17,7 +18,12 @@ struct ServerOptions {
   int port = kDefaultPort;
   std::filesystem::path dataDir;   // empty: $XDG_DATA_HOME/skyperch-server
   std::filesystem::path filesDir;  // empty: no static files beyond the bad-word list
+  bool help = false;
+  bool version = false;
 };
+
+// The --help text: every option on one line.
+const char* ServerUsage();
 
 // nullopt and a one-line error for anything it does not understand.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error);

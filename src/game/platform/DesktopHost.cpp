@@ -40,7 +40,6 @@ std::string FindOnPath(const std::string& program) {
 
 DesktopHost::DesktopHost(PlatformConfig config)
     : config_(std::move(config)),
-      opener_(&DesktopHost::OpenWithDesktop),
       mainLoop_(engine::Engine::TryGet() ? &engine::Engine::Get().mainLoop() : nullptr),
       worker_([this] { Worker(); }) {}
 
@@ -127,7 +126,12 @@ void DesktopHost::OpenPage(const char* what, const std::string& address) {
     engine::Log::Info(std::string("desktop host: no address configured for ") + what);
     return;
   }
-  if (!opener_ || !opener_(address)) engine::Log::Warning(std::string("desktop host: cannot open ") + what);
+  if (!Open(address)) engine::Log::Warning(std::string("desktop host: cannot open ") + what);
+}
+
+bool DesktopHost::Open(const std::string& address) const {
+  const PageOpener& opener = opener_ ? opener_ : defaultOpener;
+  return opener && opener(address);
 }
 
 HostValue DesktopHost::Call(const std::string& method, const std::vector<HostValue>& args) {
@@ -170,7 +174,7 @@ HostValue DesktopHost::Call(const std::string& method, const std::vector<HostVal
   if (method == "showFeedback") return OpenPage("the feedback page", config_.feedbackUrl), HostValue{};
   if (method == "jumpLeisureSubject") return OpenPage("the leisure page", config_.leisureSubjectUrl), HostValue{};
   if (method == "openStoreReviewPage") {
-    return !config_.storeReviewUrl.empty() && opener_ && opener_(config_.storeReviewUrl);
+    return !config_.storeReviewUrl.empty() && Open(config_.storeReviewUrl);
   }
   if (method == "ordinaryEvent") {
     if (const auto* key = Arg<std::string>(args, 0)) engine::Log::Info("desktop host: event " + *key);
