@@ -289,7 +289,7 @@ Node AdPanel() {
   p.Add(Shade());
   Node& w = p.Add(Card("Window", At(0, 200, 880, 720), K("ad.title")));
   w.Add(Image("Coin", At(-170, 110, 170, 170), kWhite, "UI/Coin"));
-  w.Add(Label("GetMoneyTxt", At(100, 110, 300, 120), "x1000", 72, kHeader, "MiddleLeft"));
+  w.Add(Label("GetMoneyTxt", At(135, 110, 430, 120), "x1000", 72, kHeader, "MiddleLeft"));
   w.Add(Label("Text", At(0, -60, 780, 100), K("ad.text"), 42));
   w.Add(Button("BtnGet", At(0, -230, 460, 130), kGreen, K("ad.get"), 46, "UI/Film"));
   w.Add(Close(Anchored(1, 1, -70, -65, 96, 96)));
