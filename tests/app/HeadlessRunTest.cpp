@@ -123,6 +123,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
                          ::testing::Values("--headless", "--headless --seconds -3", "--headless --seconds abc",
                                            "--bogus", "--headless --seconds 1 --set NoEquals",
                                            "--headless --seconds 1 --set Money=12x", "--headless --seconds 1 --seed x",
-                                           "--headless --seconds 1 --data-dir"));
+                                           "--headless --seconds 1 --data-dir", "--lang fr", "--lang",
+                                           "--headless --seconds 1 --lang EN"));
+
+// The language changes what the player sees, never the log, the stored values or the report.
+TEST(HeadlessRun, EnglishKeepsTheChineseLogAndStoresNoChoice) {
+  testing_support::TempDir dir;
+  const Result r = RunGame("--headless --seconds 2 --lang en --report - --data-dir " + dir.path().string() + Config(dir));
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::ifstream log(dir.path() / "skyperch.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(text.find("首次设置后"), std::string::npos) << text;
+  EXPECT_TRUE(nlohmann::json::parse(r.out).contains("money")) << r.out;
+  const Result help = RunGame("--help");
+  EXPECT_NE(help.out.find("--lang zh|en"), std::string::npos) << help.out;
+}
 
 }  // namespace

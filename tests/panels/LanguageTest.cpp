@@ -124,6 +124,25 @@ TEST(Amounts, ChineseFormsStayAndEnglishUsesThousands) {
   for (const auto& [v, text] : english) EXPECT_EQ(game::GoldHandle::EnglishAmount(v), text) << v;
 }
 
+// The fit check itself finds what it is there to find.
+TEST(TextFit, CatchesWideTallAndCutTexts) {
+  engine::EstimateMeasurer m;  // CJK one size wide, the rest half
+  auto check = [&m](const char* text, float w, float h, bool wrap = true) {
+    engine::Text t;
+    t.text = text;
+    t.fontSize = 20;
+    t.wrap = wrap;
+    return paneltest::CheckText(t, w, h, m, 1.0f).size();
+  };
+  EXPECT_EQ(check("Shop", 40, 24), 0u);
+  EXPECT_EQ(check("商店", 40, 24), 0u);
+  EXPECT_GT(check("Shops", 40, 24), 0u) << "a word cut over two lines";
+  EXPECT_GT(check("商店商店", 40, 24), 0u) << "a second line below the box";
+  EXPECT_EQ(check("商店商店", 40, 48), 0u);
+  EXPECT_GT(check("Shops", 40, 48, false), 0u) << "one line wider than the box";
+  EXPECT_EQ(check("Big shop", 40, 48), 0u) << "a break at the space";
+}
+
 class Languages : public paneltest::PanelGame {
  protected:
   game::GameOptions In(std::optional<Language> forced, Language locale = Language::Chinese) {
