@@ -146,7 +146,7 @@ TEST(TextFit, CatchesWideTallAndCutTexts) {
 class Languages : public paneltest::PanelGame {
  protected:
   game::GameOptions In(std::optional<Language> forced, Language locale = Language::Chinese) {
-    game::GameOptions o = With({{"MyMoney", 123456}});
+    game::GameOptions o = With({{"MyMoney", 123456}, {"MyParameter1", 20000}});
     o.language = forced;
     o.localeLanguage = locale;
     return o;
@@ -187,6 +187,7 @@ TEST_F(Languages, TheSettingsSwitchChangesTheScreenAtOnceAndIsStored) {
   EXPECT_EQ(TextOf("PanelGameSetting", "Panel/middleBG/musicIcon/Name"), "Music");
   EXPECT_EQ(TextOf("PanelMain", "Panel/btnTen/Text"), "+10") << "panels below switch too";
   EXPECT_EQ(TextOf("PanelMain", "Panel/MoneyLabel/Text"), "123.46K");
+  EXPECT_EQ(TextOf("PanelMain", "Panel/FlourishLabel/Text"), "20K");
   EXPECT_EQ(TextOf("PanelShop", shopBricks), "Carries 10") << "texts built in code are written again";
   EXPECT_EQ(TextOf("PanelShop", "Panel/Recruit/BtnPersonA/Speed"), "Speed +0%");
   EXPECT_EQ(TextOf("PanelShop", "Panel/MoneyLabel/Text"), "123.46K");
@@ -198,6 +199,9 @@ TEST_F(Languages, TheSettingsSwitchChangesTheScreenAtOnceAndIsStored) {
   ui().ShowTips(game::TxZh("tip.renamed"));
   EXPECT_EQ(TextOf("PanelTips", "Panel/Window/Text"), "Name changed");
   EXPECT_EQ(ui().shownTips().back(), "修改名字成功");
+  Texts::Instance().SetLanguage(Language::Chinese);
+  EXPECT_EQ(TextOf("PanelTips", "Panel/Window/Text"), "修改名字成功") << "a tip on screen switches too";
+  Texts::Instance().SetLanguage(Language::English);
   EXPECT_NE(std::find(logged.begin(), logged.end(), "修改名字成功"), logged.end());
   engine::Log::RemoveSink(sink);
   // A panel opened later comes in English from its template.

@@ -170,7 +170,9 @@ void PanelMain::FitRocker() {
 }
 
 void PanelMain::OnLanguageImpl() {
-  if (engine::Text* t = m_txtMoney.Get()) t->text = DataManager::Instance().GetStrGold();
+  DataManager& data = DataManager::Instance();
+  if (engine::Text* t = m_txtMoney.Get()) t->text = data.GetStrGold();
+  if (engine::Text* t = m_txtFlourish.Get(); t && m_flourishAsAmount) t->text = data.GetStrParameter1();
 }
 
 void PanelMain::OnMoneyChange(const std::string& text) {
@@ -178,6 +180,7 @@ void PanelMain::OnMoneyChange(const std::string& text) {
 }
 
 void PanelMain::OnParameter1Change(std::int32_t value) {
+  m_flourishAsAmount = false;
   if (engine::Text* t = m_txtFlourish.Get()) t->text = std::to_string(value);
 }
 
