@@ -256,10 +256,13 @@ class EveryPanel : public Languages, public ::testing::WithParamInterface<Langua
   }
   void Expect(engine::GameObject* root, const std::string& what) {
     ASSERT_NE(root, nullptr) << what;
-    const float pixelsPerUnit = static_cast<float>(paneltest::kSmallestHeight) / 2248.0f;
-    const auto found = paneltest::CheckTexts(*root, *measurer_, pixelsPerUnit);
-    EXPECT_TRUE(found.empty()) << what << " in " << Texts::Code(GetParam()) << (realFont_ ? "" : " (estimated widths)")
-                               << ":\n" << paneltest::Describe(found);
+    // Drawn at the smallest window's pixel size and at the window's first size.
+    for (const int height : {paneltest::kSmallestHeight, 1124}) {
+      const float pixelsPerUnit = static_cast<float>(height) / 2248.0f;
+      const auto found = paneltest::CheckTexts(*root, *measurer_, pixelsPerUnit);
+      EXPECT_TRUE(found.empty()) << what << " in " << Texts::Code(GetParam()) << " at " << height << " px"
+                                 << (realFont_ ? "" : " (estimated widths)") << ":\n" << paneltest::Describe(found);
+    }
   }
   void ExpectPanel(const std::string& name) {
     Frames(1);
