@@ -21,6 +21,11 @@
 #include "panels/TextFit.h"
 #include "support/TempDir.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its configuration until exit; the fit checks' font opens it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+#endif
+
 namespace {
 
 using game::Language;
