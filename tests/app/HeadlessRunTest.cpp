@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
                          ::testing::Values("--headless", "--headless --seconds -3", "--headless --seconds abc",
                                            "--bogus", "--headless --seconds 1 --set NoEquals",
                                            "--headless --seconds 1 --set Money=12x", "--headless --seconds 1 --seed x",
-                                           "--headless --seconds 1 --data-dir", "--lang fr", "--lang",
+                                           "--headless --seconds 1 --data-dir", "--away 60",
+                                           "--headless --away -1", "--headless --away 90000", "--lang fr", "--lang",
                                            "--headless --seconds 1 --lang EN"));
 
 // The language changes what the player sees, never the log, the stored values or the report.
@@ -137,6 +138,15 @@ TEST(HeadlessRun, EnglishKeepsTheChineseLogAndStoresNoChoice) {
   EXPECT_TRUE(nlohmann::json::parse(r.out).contains("money")) << r.out;
   const Result help = RunGame("--help");
   EXPECT_NE(help.out.find("--lang zh|en"), std::string::npos) << help.out;
+}
+
+TEST(HeadlessRun, ZeroSecondsRunsTheStartUpOnly) {
+  testing_support::TempDir dir;
+  const Result r = RunGame("--headless --seconds 0 --data-dir " + dir.path().string() + Config(dir) + " --report -");
+  ASSERT_EQ(r.exitCode, 0);
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["game_seconds"], 0.0);
+  EXPECT_EQ(j["money"], 500);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/economy/DataManager.h"
 #include "game/economy/GoldHandle.h"
 #include "game/resources/hotfix/HotFixMono.h"
+#include "game/ui/PanelAway.h"
 #include "game/ui/PanelTips.h"
 #include "game/ui/PanelVideo.h"
 #include "panels/PanelFixture.h"
@@ -43,6 +44,7 @@ const char* const kTemplates[] = {
     "Panel/PanelBrokenTips", "Panel/PanelGuidance", "Panel/PanelTips",    "Panel/PanelVideo",
     "Panel/PanelQuit",     "Pool/MessageItemA",   "Pool/MessageItemB",    "Pool/MessageItemC",
     "Pool/MessageItemD",   "Pool/RankingItem",    "Scenes/StartScene",    "Map/Map0",
+    "Panel/PanelAway",
 };
 
 TEST(TextTable, EveryKeyHasBothLanguagesAndTheTemplatesCarryTheChineseText) {
@@ -288,6 +290,22 @@ TEST_P(EveryPanel, EveryTextFitsItsBox) {
                            "PanelFeedback", "PanelAD", "PanelBrokenTips", "PanelGuidance", "PanelQuit"}) {
     ui().OpenPanel(name);
     ExpectPanel(name);
+  }
+  {
+    game::PanelAway away(engine());
+    ASSERT_TRUE(away.valid());
+    engine::GameObject* canvas = engine().scene().Find("AwayCanvas");
+    away.ShowProgress(0.5, 43140, 43500);
+    Expect(canvas, "PanelAway replaying");
+    game::AwaySummary summary;
+    summary.seconds = 43500;
+    summary.floorsBuilt = 1234;
+    summary.money = 123456789;
+    summary.prosperity = 98765;
+    summary.disasters = 145;
+    summary.floorsBroken = 1200;
+    away.ShowSummary(summary);
+    Expect(canvas, "PanelAway's summary");
   }
   ui().ShowVideoCover(30);
   ExpectPanel("PanelVideo");

@@ -283,6 +283,36 @@ Node BrokenTips() {
   return root;
 }
 
+// While you were away: the replay's progress bar, then what happened, over everything.
+Node Away() {
+  Node root = Root("PanelAway");
+  Node& p = root.Add(Empty("Panel", Stretch()));
+  p.Add(Shade());
+  Node& w = p.Add(Card("Window", At(0, 120, 900, 1080), K("away.title")));
+  w.Add(Image("Icon", At(0, 300, 200, 200), kWhite, "UI/Clock"));
+  Node& bar = w.Add(Image("Bar", At(0, 130, 760, 56), {0.86, 0.81, 0.72, 1}));
+  bar.Add(Image("Fill", Stretch(), kGreen));
+  w.Add(Label("Time", At(0, 50, 780, 70), "", 40, kMuted));
+  Node& facts = w.Add(Empty("Summary", At(0, -170, 780, 340)));
+  const char* rows[][2] = {{"Floors", "away.floors"},
+                           {"Money", "away.money"},
+                           {"Prosperity", "away.prosperity"},
+                           {"Disasters", "away.disasters"},
+                           {"Broken", "away.broken"}};
+  for (int i = 0; i < 5; ++i) {
+    Node row = Empty(rows[i][0], Anchored(0.5, 1, 0, -34 - 68.0f * static_cast<float>(i), 780, 64));
+    row.Add(Label("Name", Anchored(0, 0.5, 200, 0, 400, 64), K(rows[i][1]), 40, kInk, "MiddleLeft"));
+    row.Add(Label("Value", Anchored(1, 0.5, -190, 0, 380, 64), "0", 40, kHeader, "MiddleRight"));
+    facts.Add(std::move(row));
+  }
+  facts.active = false;
+  w.Add(Button("btnSkip", Anchored(0.5, 0, 0, 110, 460, 120), kBlue, K("away.skip"), 46));
+  Node ok = Button("btnOk", Anchored(0.5, 0, 0, 110, 460, 120), kGreen, K("away.ok"), 46);
+  ok.active = false;
+  w.Add(std::move(ok));
+  return root;
+}
+
 Node AdPanel() {
   Node root = Root("PanelAD");
   Node& p = root.Add(Empty("Panel", Stretch()));
@@ -410,14 +440,15 @@ Node GameSetting() {
   Node root = Root("PanelGameSetting");
   Node& p = root.Add(Empty("Panel", Stretch()));
   p.Add(Shade());
-  Node& w = p.Add(Card("middleBG", At(0, 60, 920, 1480), K("settings.title")));
+  Node& w = p.Add(Card("middleBG", At(0, 40, 920, 1680), K("settings.title")));
   Node close = Close(Anchored(1, 1, -70, -65, 96, 96));
   close.name = "btnClose";
   w.Add(close);
-  w.Add(Switch("musicIcon", 500, K("settings.music"), "UI/Note", "btnMusic"));
-  w.Add(Switch("soundIcon", 370, K("settings.sound"), "UI/Speaker", "btnSound"));
+  w.Add(Switch("musicIcon", 640, K("settings.music"), "UI/Note", "btnMusic"));
+  w.Add(Switch("soundIcon", 510, K("settings.sound"), "UI/Speaker", "btnSound"));
+  w.Add(Switch("awayIcon", 380, K("settings.away"), "UI/Clock", "btnAway"));
   // The language: each name in its own script, so a player finds theirs in either.
-  Node& lang = w.Add(Empty("langIcon", At(0, 240, 800, 130)));
+  Node& lang = w.Add(Empty("langIcon", At(0, 250, 800, 130)));
   Node& glyph = lang.Add(Image("Icon", Anchored(0, 0.5, 70, 0, 96, 96), kBlue));
   glyph.Add(Label("Text", Stretch(), "文A", 40, kWhite));
   lang.Add(Label("Name", Anchored(0, 0.5, 260, 0, 220, 100), K("settings.language"), 46, kInk, "MiddleLeft"));
@@ -428,11 +459,11 @@ Node GameSetting() {
   Node& field = nick.Add(Input("InputField", At(0, 10, 800, 110), K("settings.nicknameHint"), 44, true));
   field.Add(Button("Edit", Anchored(1, 0.5, -70, 0, 120, 90), kBlue, K("settings.rename"), 34));
   nick.Add(Label("userId", Anchored(0, 0, 200, 20, 400, 60), "ID:", 36, kMuted, "MiddleLeft"));
-  w.Add(Button("btnDefault", At(0, -150, 700, 110), kBlue, K("settings.default"), 44, "UI/Camera"));
-  w.Add(Button("btnFeedback", At(0, -290, 700, 110), kHeader, K("settings.feedback"), 44, "UI/Envelope"));
-  w.Add(Button("btnUserAgreement", At(-180, -430, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.agreement"), 38));
-  w.Add(Button("btnPrivacyPolicy", At(180, -430, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.privacy"), 38));
-  w.Add(Label("Version", At(0, -560, 800, 60), K("game.name"), 34, kMuted));
+  w.Add(Button("btnDefault", At(0, -200, 700, 110), kBlue, K("settings.default"), 44, "UI/Camera"));
+  w.Add(Button("btnFeedback", At(0, -340, 700, 110), kHeader, K("settings.feedback"), 44, "UI/Envelope"));
+  w.Add(Button("btnUserAgreement", At(-180, -490, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.agreement"), 38));
+  w.Add(Button("btnPrivacyPolicy", At(180, -490, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.privacy"), 38));
+  w.Add(Label("Version", At(0, -640, 800, 60), K("game.name"), 34, kMuted));
   return root;
 }
 
@@ -524,6 +555,7 @@ bool WritePanels(const std::filesystem::path& root, const engine::StringTable& t
   ok = Write(panel / "PanelGuidance.prefab", Guidance()) && ok;
   ok = Write(panel / "PanelBrokenTips.prefab", BrokenTips()) && ok;
   ok = Write(panel / "PanelAD.prefab", AdPanel()) && ok;
+  ok = Write(panel / "PanelAway.prefab", Away()) && ok;
   ok = Write(panel / "PanelShop.prefab", Shop()) && ok;
   ok = Write(panel / "PanelMessage.prefab", Message()) && ok;
   ok = Write(panel / "PanelRanking.prefab", Ranking()) && ok;
