@@ -92,7 +92,8 @@ TEST_P(EachPanel, CoversPartOfTheScreenWithContentInBothLanguages) {
 INSTANTIATE_TEST_SUITE_P(Panels, EachPanel,
                          ::testing::Values("PanelLoading", "PanelMain", "PanelShop", "PanelMessage", "PanelRanking",
                                            "PanelGameSetting", "PanelFeedback", "PanelAD", "PanelBrokenTips",
-                                           "PanelGuidance", "PanelTips", "PanelVideo", "PanelQuit"));
+                                           "PanelGuidance", "PanelTips", "PanelVideo", "PanelQuit",
+                                           "PanelAway"));
 
 }  // namespace
 

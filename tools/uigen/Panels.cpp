@@ -340,8 +340,8 @@ Node Shop() {
     Node item{persons[i], At(-315.0f + 315.0f * static_cast<float>(i), -40, 290, 420), {Img(kCard), Btn()}, {}};
     item.Add(Image("Icon", At(0, 120, 140, 140), kWhite, "UI/Worker"));
     item.Add(Label("Level", At(0, 20, 260, 56), "Lv.0", 40, kHeader));
-    item.Add(Label("Speed", At(0, -34, 260, 48), "速度+0.0%", 34, kInk));
-    item.Add(Label("Brick", At(0, -82, 260, 48), "搬砖：10", 34, kInk));
+    item.Add(Label("Speed", At(0, -34, 260, 48), K("shop.speedSample"), 34, kInk));
+    item.Add(Label("Brick", At(0, -82, 260, 48), K("shop.bricksSample"), 34, kInk));
     Node& price = item.Add(Image("Price", At(0, -160, 250, 76), kGreen));
     price.Add(Image("Coin", At(-90, 0, 56, 56), kWhite, "UI/Coin"));
     item.Add(Label("TxtMoney", At(25, -160, 170, 76), "500", 40, kWhite));

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   });
   const char* panels[] = {"PanelMain",     "PanelLoading", "PanelShop",       "PanelMessage",  "PanelRanking",
                           "PanelGameSetting", "PanelFeedback", "PanelAD",      "PanelBrokenTips", "PanelGuidance",
-                          "PanelTips",     "PanelVideo",   "PanelQuit"};
+                          "PanelTips",     "PanelVideo",   "PanelQuit",       "PanelAway"};
   const bool english = language == "en";
   for (const char* name : panels) {
     e.scene().Clear();
