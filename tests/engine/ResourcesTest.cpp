@@ -97,7 +97,11 @@ TEST_F(ResourcesTest, PicturesKeepTheirSizeAtOnceAndTheirPixelsUntilRead) {
   const auto again = eng.resources().LoadTexture("Leaf");
   EXPECT_EQ(engine::png::Decode(engine::png::Encode(*again))->rgba, tex->rgba);
 
-  EXPECT_EQ(eng.resources().LoadTexture("NotPng"), nullptr);
+  // Not a picture at all: a white placeholder, never a hole.
+  const auto notPng = eng.resources().LoadTexture("NotPng");
+  ASSERT_NE(notPng, nullptr);
+  EXPECT_EQ(notPng->width, 1);
+  EXPECT_EQ(notPng->GetPixel(0, 0), (engine::Color{1, 1, 1, 1}));
   // A torn body is found out when drawn: transparent, and said in the log.
   engine::LogCapture log;
   const auto torn = eng.resources().LoadTexture("Torn");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
@@ -125,10 +126,13 @@ void Engine::RunFrame() {
   mainLoop_.Drain();
 
   // Fixed steps on their own clock; a tiny tolerance keeps equal frame and step lengths
-  // at exactly one step per frame.
+  // at exactly one step per frame. A late frame catches up the game time it holds (which
+  // maximumDeltaTime bounds), so bodies move as far as the timers run; no more than that.
   fixedAccumulator_ += dt;
+  const int maxSteps =
+      static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / time_.fixedDeltaTime)) + 1;
   int steps = 0;
-  while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime && steps < 8) {
+  while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime && steps < maxSteps) {
     fixedAccumulator_ -= time_.fixedDeltaTime;
     ++steps;
     time_.inFixedStep = true;
@@ -137,7 +141,7 @@ void Engine::RunFrame() {
     if (physics_) physics_->Step(time_.fixedDeltaTime);
     time_.inFixedStep = false;
   }
-  if (steps == 8) fixedAccumulator_ = 0;
+  if (steps == maxSteps) fixedAccumulator_ = 0;
 
   scene_->RunUpdate();
   routines_.Step(dt, real);
