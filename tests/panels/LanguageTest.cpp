@@ -319,14 +319,18 @@ TEST_P(EveryPanel, EveryTextFitsItsBox) {
     ExpectPanel("PanelTips");
   }
   // The world's signs.
-  for (const char* sign : {"Shop", "FixedCanvas"}) {
-    engine::GameObject* g = engine().scene().Find(sign);
-    if (!g) {
-      for (engine::GameObject* root : engine().scene().Roots()) {
-        if (engine::Transform* t = root->transform().Find(std::string("Map0/") + sign)) g = &t->gameObject();
-      }
+  for (const char* sign : {"Kiosk", "FixedCanvas"}) {
+    engine::GameObject* found = nullptr;
+    std::vector<engine::Transform*> stack;
+    for (engine::GameObject* root : engine().scene().Roots()) stack.push_back(&root->transform());
+    while (!stack.empty() && !found) {
+      engine::Transform* t = stack.back();
+      stack.pop_back();
+      if (t->gameObject().name() == sign) found = &t->gameObject();
+      for (engine::Transform* c : t->children()) stack.push_back(c);
     }
-    if (g) Expect(g, sign);
+    ASSERT_NE(found, nullptr) << sign;
+    Expect(found, sign);
   }
 }
 
