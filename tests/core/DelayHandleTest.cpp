@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "game/core/DelayHandle.h"
@@ -87,16 +88,85 @@ TEST_F(DelayTest, EntriesDueTogetherFireInSchedulingOrder) {
   EXPECT_EQ(delays->PendingCount(), 0u);
 }
 
-TEST_F(DelayTest, AnEntryScheduledDuringThePassIsCountedDownInIt) {
+TEST_F(DelayTest, AnEntryScheduledDuringThePassIsCountedDownInItButFiresNextPass) {
   delays->DelayCall(0, [&] {
     trace += "1";
     delays->DelayCall(0, [&] { trace += "2"; });
     delays->DelayCall(0.5f, [&] { trace += "3"; });
   });
   Frame(0.1f);
-  EXPECT_EQ(trace, "12");
-  Frame(0.4f);
+  EXPECT_EQ(trace, "1");
+  Frame(0.4f);  // 0.5 - 0.1 in the adding pass - 0.4 here: due now
   EXPECT_EQ(trace, "123");
+}
+
+// A job that reschedules itself with a delay shorter than the frame (a worker re-aiming
+// every 0.12 s under a 0.333 s frame) runs once per frame, and the pass ends.
+TEST_F(DelayTest, ASelfReschedulingEntryFiresOncePerLateFrame) {
+  struct Case {
+    const char* name;
+    bool realTime;
+    float delay, frame;
+  };
+  const Case cases[] = {
+      {"game time, late frame", false, 0.12f, 1.0f / 3.0f},
+      {"game time, zero delay", false, 0.0f, 1.0f / 60.0f},
+      {"real time, late frame", true, 0.12f, 0.3f},
+      {"real time, zero delay", true, 0.0f, 1.0f / 60.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delays->RemoveAtAll();
+    int fired = 0;
+    std::function<void()> again = [&] {
+      ++fired;
+      if (c.realTime) {
+        delays->DelayCallUnScale(c.delay, again);
+      } else {
+        delays->DelayCall(c.delay, again);
+      }
+    };
+    if (c.realTime) {
+      delays->DelayCallUnScale(c.delay, again);
+    } else {
+      delays->DelayCall(c.delay, again);
+    }
+    for (int f = 1; f <= 30; ++f) {
+      Frame(c.frame);
+      ASSERT_EQ(fired, f);
+      ASSERT_EQ(delays->PendingCount(), 1u);
+    }
+  }
+}
+
+// Counted down in the adding pass: at 1/60 s frames a 5 s job comes every 299 frames.
+TEST_F(DelayTest, ARescheduledFiveSecondJobComesEvery299Frames) {
+  std::vector<int> at;
+  int frame = 0;
+  std::function<void()> pay = [&] {
+    at.push_back(frame);
+    delays->DelayCall(5.0f, pay);
+  };
+  delays->DelayCall(5.0f, pay);
+  for (frame = 1; frame <= 1000; ++frame) Frame();
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_EQ(at[1] - at[0], 299);
+  EXPECT_EQ(at[2] - at[1], 299);
+}
+
+TEST_F(DelayTest, RemoveAtAllFromACallbackEndsThePassAndLaterEntriesWorkNextFrame) {
+  delays->DelayCall(0, [&] {
+    trace += "a";
+    delays->RemoveAtAll();
+    delays->DelayCall(0, [&] { trace += "new"; });
+  });
+  delays->DelayCall(0, [&] { trace += "old"; });
+  delays->DelayCallUnScale(0, [&] { trace += "oldReal"; });
+  Frame();
+  EXPECT_EQ(trace, "a");
+  Frame();
+  EXPECT_EQ(trace, "anew");
+  EXPECT_EQ(delays->PendingCount(), 0u);
 }
 
 TEST_F(DelayTest, GameTimeStopsWithTheTimeScaleRealTimeDoesNot) {
@@ -140,6 +210,7 @@ TEST_F(DelayTest, RealTimeEntriesCancelledMidPassDoNotFire) {
   delays->DelayCallUnScale(0.1f, [&] { trace += "3"; });
   Frame(0.2f);
   EXPECT_EQ(trace, "13");
+  EXPECT_EQ(delays->PendingCount(), 0u);
 }
 
 TEST_F(DelayTest, AfterRemoveAtAllNothingEarlierFiresAndNewEntriesWork) {

@@ -1,6 +1,9 @@
 // The frame loop: fixed steps, game and real time, routines, the post queue, scene loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "engine/core/Engine.h"
@@ -107,6 +110,77 @@ TEST(FrameLoop, SceneLoadsAtTheEndOfTheFrame) {
   EXPECT_EQ(e.activeSceneName(), "Next");
   (void)loader;
   EXPECT_FALSE(e.LoadScene("Unknown"));
+}
+
+// A late frame (a window drag, a loaded machine, a stopped process) must still end: every
+// job that starts itself again from its own callback runs once per frame, however long the
+// frame, and the fixed steps a frame catches up are capped.
+TEST(FrameLoop, EveryLoopOfALateFrameEnds) {
+  struct Job {
+    const char* name;
+    std::function<void(engine::Engine&, int&, std::function<void()>&)> start;
+  };
+  const Job jobs[] = {
+      {"a game-time routine waiting 0.05 s again",
+       [](engine::Engine& e, int& runs, std::function<void()>& again) {
+         again = [&e, &runs, &again] {
+           ++runs;
+           e.routines().Wait(0.05, again);
+         };
+         e.routines().Wait(0.05, again);
+       }},
+      {"a real-time routine waiting 0 s again",
+       [](engine::Engine& e, int& runs, std::function<void()>& again) {
+         again = [&e, &runs, &again] {
+           ++runs;
+           e.routines().Wait(0, again, true);
+         };
+         e.routines().Wait(0, again, true);
+       }},
+      {"a tween completing into a shorter one",
+       [](engine::Engine& e, int& runs, std::function<void()>& again) {
+         again = [&e, &runs, &again] {
+           ++runs;
+           e.tweens().Number(0, 1, 0.01f, [](float) {}).OnComplete(again);
+         };
+         e.tweens().Number(0, 1, 0.01f, [](float) {}).OnComplete(again);
+       }},
+      {"a posted task posting again",
+       [](engine::Engine& e, int& runs, std::function<void()>& again) {
+         again = [&e, &runs, &again] {
+           ++runs;
+           e.mainLoop().Post(again);
+         };
+         e.mainLoop().Post(again);
+       }},
+  };
+  for (const Job& job : jobs) {
+    for (const double frame : {1.0 / 3.0, 0.25, 10.0}) {
+      SCOPED_TRACE(std::string(job.name) + ", frame " + std::to_string(frame));
+      engine::Engine e;
+      int runs = 0;
+      std::function<void()> again;
+      job.start(e, runs, again);
+      for (int f = 1; f <= 20; ++f) {
+        e.StepFrame(frame);
+        ASSERT_EQ(runs, f);
+      }
+    }
+  }
+}
+
+TEST(FrameLoop, ALateFrameCatchesUpAFewFixedStepsAndDropsTheRest) {
+  engine::Engine e;
+  auto& c = e.scene().CreateObject("C").AddComponent<Counter>();
+  e.StepFrame(10.0);
+  const auto fixedSteps = std::count(c.order.begin(), c.order.end(), 'F');
+  EXPECT_GE(fixedSteps, 1);
+  EXPECT_LE(fixedSteps, 8);
+  EXPECT_LE(e.time().deltaTime, e.time().maximumDeltaTime);
+  // The next ordinary frame is one step again, not a backlog.
+  c.order.clear();
+  e.StepFrame();
+  EXPECT_EQ(c.order, "FUL");
 }
 
 }  // namespace

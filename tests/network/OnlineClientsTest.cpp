@@ -222,7 +222,7 @@ TEST_F(OnlineClientsTest, AccountClientLogsInRanksAndChecksWords) {
   }
 }
 
-TEST_F(OnlineClientsTest, PayoutsAreSignedOrRefusedWithoutAPhrase) {
+TEST_F(OnlineClientsTest, OnlyPayoutsNeedTheSigningPhrase) {
   UserInfoSingleton& u = UserInfoSingleton::Instance();
   u.BeginNetwordLogin();
   ASSERT_TRUE(Pump([&] { return u.user_Id > 0; }));
@@ -243,14 +243,28 @@ TEST_F(OnlineClientsTest, PayoutsAreSignedOrRefusedWithoutAPhrase) {
   ASSERT_TRUE(Pump([&] { return deleted.has_value(); }));
   EXPECT_EQ((*deleted)->data.total_amount, 0);
 
+  // Without the phrase only the payout, the one signed request, stays home.
   engine::LogCapture log;
   w.m_key.clear();
+  w.user_Id = 0;
   const auto never = [&](const std::optional<game::WeChatStruct>&) { FAIL(); };
   w.WeChatTakeBonus(u.user_Id, 30, true, never);
-  w.WeChatLogin(std::to_string(u.user_Id), never);
-  w.WeChatTakeBonusDelete(u.user_Id, never);
   EXPECT_EQ(net->InFlight(), 0u);
-  EXPECT_EQ(log.Count("refused: no bonus signing phrase is configured"), 3);
+  EXPECT_EQ(log.Count("WeChatTakeBonus refused: no bonus signing phrase is configured"), 1);
+
+  login.reset();
+  w.WeChatLogin(std::to_string(u.user_Id), [&](const std::optional<game::WeChatStruct>& a) { login = a; });
+  ASSERT_TRUE(Pump([&] { return login.has_value(); }));
+  ASSERT_TRUE(login->has_value());
+  EXPECT_EQ((*login)->code, 0);
+  EXPECT_EQ(w.user_Id, u.user_Id);
+
+  deleted.reset();
+  w.WeChatTakeBonusDelete(u.user_Id, [&](const std::optional<game::WeChatStruct>& a) { deleted = a; });
+  ASSERT_TRUE(Pump([&] { return deleted.has_value(); }));
+  ASSERT_TRUE(deleted->has_value());
+  EXPECT_EQ((*deleted)->code, 0);
+  EXPECT_EQ(log.Count("refused: no bonus signing phrase is configured"), 1);
 }
 
 TEST_F(OnlineClientsTest, TheSignatureMatchesTheKnownDigest) {

@@ -7,6 +7,7 @@
 #include "game/core/MainMono.h"
 #include "game/presentation/EffectHandle.h"
 #include "game/resources/ResourceHooks.h"
+#include "engine/ui/Text.h"
 #include "game/resources/ToolsManager.h"
 
 namespace {
@@ -72,7 +73,11 @@ TEST_F(StartUpTest, StartModeRunsTheSequenceIntoTheMainScene) {
   game::ToolsManager::Instance().ShowTextEffect("Effect/TextEffect", {0, 2, 0}, {0, 0, 0}, 1, nullptr, "+100",
                                                 [&](engine::GameObject* o) { effect = o; });
   ASSERT_TRUE(RunUntil([&] { return effect != nullptr; }));
-  EXPECT_NE(effect->transform().Find("Canvas/Text"), nullptr);
+  engine::Transform* label = effect->transform().Find("Canvas/Text");
+  ASSERT_NE(label, nullptr);
+  const engine::Text* text = label->gameObject().GetComponent<engine::Text>();
+  ASSERT_NE(text, nullptr) << "the shipped text effect carries no text widget";
+  EXPECT_EQ(text->text, "+100");
 }
 
 TEST_F(StartUpTest, SkipModeStartsTheGameWithoutAskingForTheList) {

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "engine/render/Camera.h"
+#include "game/core/MainMono.h"
 #include "game/resources/ToolsManager.h"
 #include "support/GameFixture.h"
 
@@ -72,6 +74,75 @@ TEST_F(ToolsTest, DelaysGoThroughTheScheduler) {
   tools().RemoveDelay(cancelled);
   Seconds(0.6);
   EXPECT_EQ(fired, 1);
+}
+
+TEST_F(ToolsTest, ResourcesLoadOtherGivesOnlyTheAskedKind) {
+  EXPECT_TRUE(tools().ResourcesLoadOther<engine::Texture>("Textures/Brick"));
+  EXPECT_TRUE(tools().ResourcesLoadOther<engine::Template>("Pool/Box"));
+  EXPECT_TRUE(tools().ResourcesLoadOther<engine::AudioClip>("Audio/BGM/BGM"));
+  EXPECT_FALSE(tools().ResourcesLoadOther<engine::Texture>("Pool/Box"));
+  EXPECT_FALSE(tools().ResourcesLoadOther<engine::Template>("Textures/Brick"));
+  EXPECT_FALSE(tools().ResourcesLoadOther<engine::Material>("No/Such/Thing"));
+}
+
+// Each lens and placement forward reaches the main camera.
+TEST_F(ToolsTest, CameraForwardsReachTheCamera) {
+  engine::GameObject* camObj = session().mono()->m_mainCamera.Get();
+  ASSERT_NE(camObj, nullptr);
+  engine::Camera& cam = *camObj->GetComponent<engine::Camera>();
+
+  tools().SetMandatoryFieldOfView(42);
+  EXPECT_FLOAT_EQ(cam.fieldOfView, 42);
+  EXPECT_FLOAT_EQ(tools().GetFieldOfView(), 42);
+  tools().SetFieldOfView(50, 0.5f);
+  Seconds(0.6);
+  EXPECT_FLOAT_EQ(tools().GetFieldOfView(), 50);
+
+  tools().SetCameraDepth(3);
+  EXPECT_FLOAT_EQ(cam.depth, 3);
+  tools().SetCamProjection(true);
+  EXPECT_TRUE(cam.orthographic);
+  tools().SetCamOrthographicSize(7);
+  EXPECT_FLOAT_EQ(cam.orthographicSize, 7);
+  tools().AnimSetCamOrthographicSize(9, 0.5f);
+  Seconds(0.6);
+  EXPECT_FLOAT_EQ(cam.orthographicSize, 9);
+  tools().SetClearFlags(engine::CameraClearFlags::SolidColor);
+  EXPECT_EQ(cam.clearFlags, engine::CameraClearFlags::SolidColor);
+  tools().SwitchCameraEnable(false);
+  EXPECT_FALSE(cam.enabled());
+  tools().SwitchCameraEnable(true);
+  EXPECT_TRUE(cam.enabled());
+
+  engine::GameObject& holder = engine().scene().CreateObject("Holder");
+  holder.transform().SetPosition({5, 0, 0});
+  const engine::Vector3 before = tools().GetCameraPos();
+  tools().SetCameraParent(&holder.transform());
+  EXPECT_EQ(camObj->transform().parent(), &holder.transform());
+  EXPECT_LT(engine::Vector3::Distance(tools().GetCameraPos(), before), 1e-3f);  // world placement kept
+
+  bool rotated = false;
+  tools().AnimSetToRota({20, 0, 0}, 0.2f, [&] { rotated = true; });
+  Seconds(0.3);
+  EXPECT_TRUE(rotated);
+  EXPECT_NEAR(camObj->transform().eulerAngles().x, 20, 0.01f);
+
+  bool placed = false;
+  tools().AnimSetToLocalPosRota({1, 2, 3}, 0.2f, {10, 0, 0}, [&] { placed = true; });
+  Seconds(0.3);
+  EXPECT_TRUE(placed);
+  EXPECT_LT(engine::Vector3::Distance(camObj->transform().localPosition(), engine::Vector3{1, 2, 3}), 1e-3f);
+
+  bool moved = false;
+  tools().SetAnimCameraPosRota2({0, 30, -10}, 0.2f, {30, 0, 0}, [&] { moved = true; });
+  Seconds(0.3);
+  EXPECT_TRUE(moved);
+  EXPECT_LT(engine::Vector3::Distance(tools().GetCameraPos(), engine::Vector3{0, 30, -10}), 1e-3f);
+
+  // The pitch is clamped at 33 degrees whatever the asked change.
+  tools().ThirdPersonCameraRota(50);
+  Seconds(0.2);
+  EXPECT_NEAR(camObj->transform().localEulerAngles().x, 33, 0.01f);
 }
 
 }  // namespace

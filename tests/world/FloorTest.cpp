@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "game/core/CommonHandle.h"
@@ -128,6 +129,23 @@ TEST(Floor, EarningsEveryFiveSecondsWithTheUpgradeActingTwice) {
     g.Run(5.0);
     EXPECT_EQ(game::DataManager::Instance().GetGold(), afterFirst + 2 * c.perPayment);
   }
+}
+
+// The next payment is scheduled from inside the scheduler's pass, which counts that frame
+// already: payments come 299 frames apart at 60 frames a second.
+TEST(Floor, EarningsCome299FramesApart) {
+  worldtest::Game g({{"CurLevel", 10}});
+  std::vector<int> paidAt;
+  int last = game::DataManager::Instance().GetGold();
+  for (int f = 0; f < 1000; ++f) {
+    g.Frames(1);
+    const int now = game::DataManager::Instance().GetGold();
+    if (now != last) paidAt.push_back(f);
+    last = now;
+  }
+  ASSERT_GE(paidAt.size(), 3u);
+  EXPECT_EQ(paidAt[1] - paidAt[0], 299);
+  EXPECT_EQ(paidAt[2] - paidAt[1], 299);
 }
 
 TEST(Floor, EarningsCurveAndPerFloorAmounts) {

@@ -53,7 +53,16 @@ void DelayHandle::RemoveDelay(const DelayRef& data) {
     hasDelete_ = true;
   }
   const auto un = std::find(m_listUnScale.begin(), m_listUnScale.end(), data);
-  if (un != m_listUnScale.end()) m_listUnScale.erase(un);
+  if (un != m_listUnScale.end()) {
+    if (inPass_) {
+      // Gone for good all the same; the slot is dropped when the pass ends.
+      un->reset();
+      m_listDeleteUnScale.push_back(data);
+      hasDeleteUnScale_ = true;
+    } else {
+      m_listUnScale.erase(un);
+    }
+  }
 }
 
 void DelayHandle::RemoveAtAll() {
@@ -62,6 +71,7 @@ void DelayHandle::RemoveAtAll() {
   m_listDelete.clear();
   m_listDeleteUnScale.clear();
   hasDelete_ = hasDeleteUnScale_ = false;
+  ++clears_;
 }
 
 std::string DelayHandle::ShowDelayLog() const {
@@ -75,35 +85,35 @@ std::string DelayHandle::ShowDelayLog() const {
 }
 
 std::size_t DelayHandle::PendingCount() const {
-  return static_cast<std::size_t>(std::count_if(m_list.begin(), m_list.end(), [](const DelayRef& d) { return d != nullptr; })) +
-         m_listUnScale.size();
+  const auto pending = [](const std::vector<DelayRef>& list) {
+    return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const DelayRef& d) { return d != nullptr; }));
+  };
+  return pending(m_list) + pending(m_listUnScale);
 }
 
-void DelayHandle::Pass(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted, float step) {
-  // The length is read before every step: entries added by a callback run in this pass.
+bool DelayHandle::Pass(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted, float step) {
+  // Entries a callback adds are counted down in this pass too, but fire in the next one at
+  // the earliest: a job that reschedules itself with a delay shorter than a late frame
+  // would otherwise fire again and again within one pass and never let it end.
+  const std::size_t due = list.size();
+  const std::uint64_t clears = clears_;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (!list[i]) continue;
     strDelay& d = *list[i];
     d.delayTime -= step;
-    if (d.delayTime > 0 || !d.callback) continue;
+    if (i >= due || d.delayTime > 0 || !d.callback) continue;
     // Keep the entry alive through its own callback, which may cancel or reschedule.
     const DelayRef keep = list[i];
     d.callback();
-    // A cancelled real-time entry leaves its list at once, which may shift this one down.
-    std::size_t at = std::min(i, list.size());
-    while (at > 0 && (at >= list.size() || list[at] != keep)) --at;
-    if (at < list.size() && list[at] == keep) {
-      list[at].reset();
+    if (clears_ != clears) return false;
+    // Slots never move during a pass; one the callback cancelled is already remembered.
+    if (list[i] == keep) {
+      list[i].reset();
       deleted.push_back(keep);
-      hasDeleted = true;
-      i = at;
-    } else if (i > 0 && !list.empty()) {
-      i = std::min(i, list.size()) - 1;  // this entry left the list; revisit the slot it had
-    } else {
-      if (list.empty()) return;
-      i = static_cast<std::size_t>(-1);
     }
+    hasDeleted = true;
   }
+  return true;
 }
 
 void DelayHandle::Sweep(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted) {
@@ -116,8 +126,17 @@ void DelayHandle::Sweep(std::vector<DelayRef>& list, std::vector<DelayRef>& dele
 
 void DelayHandle::Update() {
   const engine::Time& t = engine::Engine::Get().time();
-  Pass(m_list, m_listDelete, hasDelete_, t.deltaTime);
-  Pass(m_listUnScale, m_listDeleteUnScale, hasDeleteUnScale_, t.unscaledDeltaTime);
+  struct PassScope {
+    bool& flag;
+    explicit PassScope(bool& f) : flag(f) { flag = true; }
+    ~PassScope() { flag = false; }
+  };
+  {
+    // A failing callback leaves through here; what already fired is swept next pass.
+    const PassScope scope(inPass_);
+    if (!Pass(m_list, m_listDelete, hasDelete_, t.deltaTime)) return;
+    if (!Pass(m_listUnScale, m_listDeleteUnScale, hasDeleteUnScale_, t.unscaledDeltaTime)) return;
+  }
   Sweep(m_list, m_listDelete, hasDelete_);
   Sweep(m_listUnScale, m_listDeleteUnScale, hasDeleteUnScale_);
 }

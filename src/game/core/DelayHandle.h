@@ -3,6 +3,7 @@
 // their own callback. Driven by the hub's update event.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,7 +38,8 @@ class DelayHandle {
 
  private:
   void Update();
-  static void Pass(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted, float step);
+  // False when RemoveAtAll ran from a callback: the pass ends there.
+  bool Pass(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted, float step);
   static void Sweep(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted);
 
   std::vector<DelayRef> m_list;
@@ -48,6 +50,10 @@ class DelayHandle {
   std::vector<DelayRef> m_listDeleteUnScale;
   bool hasDelete_ = false;
   bool hasDeleteUnScale_ = false;
+  // While a pass walks the lists by index, cancelled real-time entries are emptied, not
+  // erased, and RemoveAtAll is noticed by its count.
+  bool inPass_ = false;
+  std::uint64_t clears_ = 0;
 };
 
 }  // namespace game

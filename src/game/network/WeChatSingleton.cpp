@@ -40,7 +40,8 @@ std::string QueryEscape(const std::string& s) {
   return out;
 }
 
-// Without the signing phrase the bonus service is off: nothing is sent.
+// Without the signing phrase no payout can be signed, so none is sent; the login record and
+// the delete carry no signature and go out without it.
 bool Refused(const WeChatSingleton& w, const char* operation) {
   if (!w.m_key.empty()) return false;
   engine::Log::Error(std::string(operation) + " refused: no bonus signing phrase is configured");
@@ -82,7 +83,7 @@ std::string WeChatSingleton::SignHandle(std::int64_t amount, std::int64_t userId
 }
 
 void WeChatSingleton::WeChatLogin(const std::string& userId, Callback callback) {
-  if (!mono || Refused(*this, "WeChatLogin")) return;
+  if (!mono) return;
   mono->GetData(m_Path + "/login/get_wx_login_user_msg?user_id=" + QueryEscape(userId), [callback](const std::string& text) {
     const std::optional<WeChatStruct> a = ParseWeChatStruct(text);
     if (CheckLogged(a)) {
@@ -114,7 +115,7 @@ void WeChatSingleton::WeChatTakeBonus(std::int64_t userId, std::int64_t amount, 
 }
 
 void WeChatSingleton::WeChatTakeBonusDelete(std::int64_t userId, Callback callback) {
-  if (!mono || Refused(*this, "WeChatTakeBonusDelete")) return;
+  if (!mono) return;
   mono->GetData(m_Path + "/api/wechat/take_bonus/delete?userId=" + std::to_string(userId),
                 [callback](const std::string& text) {
                   if (callback) callback(ParseWeChatStruct(text));

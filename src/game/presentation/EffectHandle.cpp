@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Text.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/ObjectLists.h"
 #include "game/economy/LogMag.h"
@@ -12,7 +13,9 @@ namespace game {
 using objectlists::Drop;
 using objectlists::Holds;
 
-void EffectHandle::SetLabelText(engine::GameObject&, const std::string&) {}
+void EffectHandle::SetLabelText(engine::GameObject& obj, const std::string& text) {
+  if (engine::Text* label = obj.GetComponent<engine::Text>()) label->text = text;
+}
 
 void EffectHandle::Init() {
   m_listObj.clear();

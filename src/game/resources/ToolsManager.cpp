@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 
 #include "engine/core/Engine.h"
 #include "game/core/MainMono.h"
@@ -96,6 +97,28 @@ engine::GameObject* ToolsManager::ResourcesLoad(const std::string& str, engine::
 std::shared_ptr<engine::Texture> ToolsManager::ResourcesLoadTexture(const std::string& str) {
   return engine::Engine::Get().resources().LoadTexture(str);
 }
+
+template <typename T>
+std::shared_ptr<const T> ToolsManager::ResourcesLoadOther(const std::string& str) {
+  engine::Resources& r = engine::Engine::Get().resources();
+  if constexpr (std::is_same_v<T, engine::Template>) {
+    return r.LoadTemplate(str);
+  } else if constexpr (std::is_same_v<T, engine::Texture>) {
+    return r.LoadTexture(str);
+  } else if constexpr (std::is_same_v<T, engine::Material>) {
+    return r.LoadMaterial(str);
+  } else if constexpr (std::is_same_v<T, engine::AudioClip>) {
+    return r.LoadAudioClip(str);
+  } else {
+    static_assert(std::is_same_v<T, engine::TextAsset>, "not a resource kind");
+    return r.LoadText(str);
+  }
+}
+template std::shared_ptr<const engine::Template> ToolsManager::ResourcesLoadOther(const std::string&);
+template std::shared_ptr<const engine::Texture> ToolsManager::ResourcesLoadOther(const std::string&);
+template std::shared_ptr<const engine::Material> ToolsManager::ResourcesLoadOther(const std::string&);
+template std::shared_ptr<const engine::AudioClip> ToolsManager::ResourcesLoadOther(const std::string&);
+template std::shared_ptr<const engine::TextAsset> ToolsManager::ResourcesLoadOther(const std::string&);
 
 std::shared_ptr<engine::Material> ToolsManager::ResourcesLoadMaterial(const std::string& str) {
   engine::Resources& r = engine::Engine::Get().resources();
@@ -246,12 +269,54 @@ void ToolsManager::SetAnimCameraPos(engine::Vector3 pos, float time, std::functi
 void ToolsManager::SetAnimCameraPosRota(engine::Vector3 pos, float time, engine::Vector3 rota, std::function<void()> cb) {
   if (CaH) CaH->AnimSetToPosRota(pos, time, rota, std::move(cb));
 }
+void ToolsManager::SetAnimCameraPosRota2(engine::Vector3 pos, float time, engine::Vector3 rota,
+                                         std::function<void()> cb) {
+  if (CaH) CaH->AnimSetToPosRota(pos, time, rota, std::move(cb));
+}
 void ToolsManager::SetAnimCamera2(engine::Vector3 pos) {
   if (CaH) CaH->AnimSetToPos2(pos);
 }
+void ToolsManager::SetFieldOfView(float view, float time) {
+  if (CaH) CaH->SetFieldOfView(view, time);
+}
+void ToolsManager::SetMandatoryFieldOfView(float view) {
+  if (CaH) CaH->SetMandatoryFieldOfView(view);
+}
 engine::Vector3 ToolsManager::GetCameraPos() { return CaH ? CaH->GetCameraPos() : engine::Vector3{}; }
+void ToolsManager::SetCameraDepth(float depth) {
+  if (CaH) CaH->SetCameraDepth(depth);
+}
+void ToolsManager::SetCameraParent(engine::Transform* tran) {
+  if (CaH) CaH->SetCameraParent(tran);
+}
+void ToolsManager::AnimSetToLocalPosRota(engine::Vector3 pos, float time, engine::Vector3 rota,
+                                         std::function<void()> cb) {
+  if (CaH) CaH->AnimSetToLocalPosRota(pos, time, rota, std::move(cb));
+}
+void ToolsManager::AnimSetToRota(engine::Vector3 rota, float time, std::function<void()> cb) {
+  if (CaH) CaH->AnimSetToRota(rota, time, std::move(cb));
+}
+float ToolsManager::GetFieldOfView() { return CaH ? CaH->GetFieldOfView() : 0.0f; }
+void ToolsManager::ThirdPersonCameraRota(float fl) {
+  if (CaH) CaH->ThirdPersonCameraRota({fl, 0, 0});
+}
+void ToolsManager::SwitchCameraEnable(bool bo) {
+  if (CaH) CaH->SwitchCameraEnable(bo);
+}
+void ToolsManager::SetCamProjection(bool bo) {
+  if (CaH) CaH->SetCamProjection(bo);
+}
+void ToolsManager::SetClearFlags(engine::CameraClearFlags type) {
+  if (CaH) CaH->SetClearFlags(type);
+}
 void ToolsManager::CameraShake(float range, float time) {
   if (CaH) CaH->CameraShake(range, time);
+}
+void ToolsManager::SetCamOrthographicSize(float fl) {
+  if (CaH) CaH->SetCamOrthographicSize(fl);
+}
+void ToolsManager::AnimSetCamOrthographicSize(float fl, float time) {
+  if (CaH) CaH->AnimSetCamOrthographicSize(fl, time);
 }
 
 void ToolsManager::SavePictrue(const engine::Texture& picture, const std::string& pathOrName) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/render/Camera.h"
 #include "engine/resources/Assets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tween.h"
@@ -54,6 +55,10 @@ class ToolsManager {
                                     engine::Transform* parent);
   std::shared_ptr<engine::Texture> ResourcesLoadTexture(const std::string& str);
   std::shared_ptr<engine::Material> ResourcesLoadMaterial(const std::string& str);
+  // Any other resource kind (Template, Texture, Material, AudioClip, TextAsset): the shared
+  // resource at str when it is a T, nothing (and no log) otherwise.
+  template <typename T>
+  std::shared_ptr<const T> ResourcesLoadOther(const std::string& str);
   template <typename T>
   T& GetOrAddComponent(engine::GameObject& go) {
     if (T* t = go.GetComponent<T>()) return *t;
@@ -115,9 +120,23 @@ class ToolsManager {
   void SetMandatoryCameraLocalPos(engine::Vector3 pos);
   void SetAnimCameraPos(engine::Vector3 pos, float time, std::function<void()> cb = nullptr);
   void SetAnimCameraPosRota(engine::Vector3 pos, float time, engine::Vector3 rota, std::function<void()> cb = nullptr);
+  void SetAnimCameraPosRota2(engine::Vector3 pos, float time, engine::Vector3 rota, std::function<void()> cb = nullptr);
   void SetAnimCamera2(engine::Vector3 pos);
+  void SetFieldOfView(float view, float time);
+  void SetMandatoryFieldOfView(float view);
   engine::Vector3 GetCameraPos();
+  void SetCameraDepth(float depth);
+  void SetCameraParent(engine::Transform* tran);
+  void AnimSetToLocalPosRota(engine::Vector3 pos, float time, engine::Vector3 rota, std::function<void()> cb = nullptr);
+  void AnimSetToRota(engine::Vector3 rota, float time, std::function<void()> cb = nullptr);
+  float GetFieldOfView();
+  void ThirdPersonCameraRota(float fl);  // the pitch change in degrees
+  void SwitchCameraEnable(bool bo);
+  void SetCamProjection(bool bo);  // true: orthographic
+  void SetClearFlags(engine::CameraClearFlags type);
   void CameraShake(float range, float time);
+  void SetCamOrthographicSize(float fl);
+  void AnimSetCamOrthographicSize(float fl, float time);
 
   // Screenshots.
   void SavePictrue(const engine::Texture& picture, const std::string& pathOrName);

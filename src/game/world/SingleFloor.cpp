@@ -187,6 +187,8 @@ void SingleFloor::Rarnings() {
   const int e = engine::Engine::Get().store().GetInt("Earnings");
   const double pay = (1.0 + 0.01 * e) * static_cast<double>(earnings) * static_cast<double>(CommonHandle::EarningsScale);
   DataManager::Instance().IncomeExpensesMoney(static_cast<std::int32_t>(std::floor(pay)));
+  // Scheduled from inside the scheduler's pass, which already counts this frame against the
+  // new 5 s: payments come every 299 frames of 1/60 s, not 300. Kept so, as the game has it.
   m_earnings = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::RarningsInterval), [this] { Rarnings(); });
 }
 
