@@ -10,6 +10,7 @@
 #include <random>
 #include <nlohmann/json.hpp>
 
+#include "TestStores.h"
 #include "app/server/ReferenceServer.h"
 
 namespace {
@@ -34,10 +35,19 @@ std::string Md5Hex(const std::string& text) {
 
 class ReferenceServerTest : public ::testing::Test {
  protected:
-  void SetUp() override { StartServer(); }
+  void SetUp() override {
+    if (const std::string missing = teststores::MissingPostgres(); !missing.empty()) GTEST_SKIP() << missing;
+    std::string why;
+    const std::optional<std::string> where = teststores::FreshLocation(why);
+    ASSERT_TRUE(where) << why;
+    location = *where;
+    StartServer();
+  }
 
-  void StartServer(server::ServerSettings settings = {}) {
-    if (settings.bonusKey.empty()) settings.bonusKey = "test-phrase-of-28-characters";
+  // noKey: no signing phrase (payouts off).
+  void StartServer(server::ServerSettings settings = {}, bool noKey = false) {
+    if (settings.store.empty()) settings.store = location;
+    if (settings.bonusKey.empty() && !noKey) settings.bonusKey = "test-phrase-of-28-characters";
     srv = std::make_unique<server::ReferenceServer>(settings);
     ASSERT_TRUE(srv->Start()) << srv->error();
     client = std::make_unique<httplib::Client>("127.0.0.1", srv->port());
@@ -87,6 +97,7 @@ class ReferenceServerTest : public ::testing::Test {
     return a["data"]["user_id"].get<long long>();
   }
 
+  std::string location;  // the test's store; empty: SQLite in memory
   std::unique_ptr<server::ReferenceServer> srv;
   std::unique_ptr<httplib::Client> client;
 };
@@ -142,7 +153,13 @@ TEST_F(ReferenceServerTest, LeaderboardAnswersAtMostOneHundredRows) {
 }
 
 TEST(ServerStoreRanks, OwnRankAgreesWithTheOrderedBoard) {
-  server::ServerStore store("");
+  if (const std::string missing = teststores::MissingPostgres(); !missing.empty()) GTEST_SKIP() << missing;
+  std::string why;
+  const std::optional<std::string> where = teststores::FreshLocation(why);
+  ASSERT_TRUE(where) << why;
+  const std::unique_ptr<server::ServerStore> opened = server::OpenStore(where->empty() ? "sqlite:" : *where, 4, why);
+  ASSERT_TRUE(opened) << why;
+  server::ServerStore& store = *opened;
   const server::Board board{kGame, "01", "Default"};
   ASSERT_TRUE(store.SeedScores(server::Realm::Gateway, board, 200, 11));
   std::mt19937 random(5);
@@ -276,11 +293,8 @@ TEST_F(ReferenceServerTest, PayoutsNeedTheRightSignature) {
 }
 
 TEST_F(ReferenceServerTest, PayoutsAreRefusedWithoutAPhrase) {
-  server::ServerSettings s;
   srv.reset();
-  srv = std::make_unique<server::ReferenceServer>(s);
-  ASSERT_TRUE(srv->Start());
-  client = std::make_unique<httplib::Client>("127.0.0.1", srv->port());
+  StartServer({}, true);
   const long long id = AccountLogin("nokey");
   const json a = Post("/api/wechat/take_bonus", {{"user_id", id}, {"amount", 1}, {"sign", Md5Hex("1" + std::to_string(id))}, {"is_open", false}});
   EXPECT_EQ(a["code"], 5);

@@ -82,12 +82,9 @@ void Rank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res
   const Board board = RankBoard(type);
   // end - start + 1 overflows for the widest ranges; those ask for the most rows anyway.
   const std::int64_t rowCount = end - start >= kMaxRows ? kMaxRows : end - start + 1;
-  const std::vector<RankRow> rows = ctx.store.Top(Realm::Account, board, start, rowCount);
-  std::optional<RankRow> mine = ctx.store.OwnRank(Realm::Account, board, p->id);
-  if (!mine) return Reply(res, kStorageError, "cannot read rank", nullptr);
-  json all = json::array();
-  for (const RankRow& r : rows) all.push_back(RankJson(r));
-  Reply(res, kOk, "ok", {{"all_rank", std::move(all)}, {"my_rank", RankJson(*mine)}});
+  const std::optional<RankRead> read = ReadRanks(ctx, Realm::Account, board, start, rowCount, p->id, RankJson);
+  if (!read) return Reply(res, kStorageError, "cannot read rank", nullptr);
+  ReplyRank(res, *read->rows, RankJson(read->mine));
 }
 
 void Score(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
@@ -119,7 +116,7 @@ void BaseInfo(RouteContext& ctx, const httplib::Request& req, httplib::Response&
 void WordsCheck(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
   if (!req.has_param("text")) return Reply(res, kBadRequest, "text is missing", "");
   const std::string text = req.get_param_value("text");
-  if (ctx.words.Contains(text)) return Reply(res, kSensitive, "sensitive word", "sensitive word");
+  if (ctx.Sensitive(text)) return Reply(res, kSensitive, "sensitive word", "sensitive word");
   Reply(res, kOk, "ok", "ok");
 }
 

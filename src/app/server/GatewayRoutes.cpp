@@ -90,12 +90,10 @@ void GetRank(RouteContext& ctx, const httplib::Request& req, httplib::Response& 
   if (!p) return;
   // end_num is exclusive here: 0 to 100 is the top hundred.
   if (start < 0 || end <= start) return Reply(res, kBadValue, "bad range", nullptr, &ctx);
-  const std::vector<RankRow> rows = ctx.store.Top(Realm::Gateway, board, start, std::min(end - start, kMaxRows));
-  std::optional<RankRow> mine = ctx.store.OwnRank(Realm::Gateway, board, p->id);
-  if (!mine) return Reply(res, kStorageError, "cannot read rank", nullptr, &ctx);
-  json all = json::array();
-  for (const RankRow& r : rows) all.push_back(RankJson(r));
-  Reply(res, kOk, "ok", {{"my_rank", RankJson(*mine)}, {"all_rank", std::move(all)}}, &ctx);
+  const std::optional<RankRead> read =
+      ReadRanks(ctx, Realm::Gateway, board, start, std::min(end - start, kMaxRows), p->id, RankJson);
+  if (!read) return Reply(res, kStorageError, "cannot read rank", nullptr, &ctx);
+  ReplyRank(res, *read->rows, RankJson(read->mine), &ctx);
 }
 
 void UploadGameData(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {

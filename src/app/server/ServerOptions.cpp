@@ -9,7 +9,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
   ServerOptions o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a != "--port" && a != "--data-dir" && a != "--files") {
+    if (a != "--port" && a != "--data-dir" && a != "--files" && a != "--store" && a != "--connections" &&
+        a != "--host") {
       error = "unknown option: " + a;
       return std::nullopt;
     }
@@ -26,6 +27,22 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       o.port = port;
+    } else if (a == "--connections") {
+      int n = 0;
+      const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc{} || p != v.data() + v.size() || n < 1 || n > 256) {
+        error = "--connections needs a number from 1 to 256, not " + v;
+        return std::nullopt;
+      }
+      o.connections = n;
+    } else if (a == "--store") {
+      if (v.rfind("sqlite:", 0) != 0 && v.rfind("postgresql://", 0) != 0 && v.rfind("postgres://", 0) != 0) {
+        error = "--store needs sqlite:PATH or a postgresql:// address";
+        return std::nullopt;
+      }
+      o.store = v;
+    } else if (a == "--host") {
+      o.host = v;
     } else if (a == "--data-dir") {
       o.dataDir = v;
     } else {

@@ -1,4 +1,5 @@
-// The command line of skyperch-server: [--port N] [--data-dir DIR] [--files DIR]. The bonus
+// The command line of skyperch-server: [--host ADDR] [--port N] [--data-dir DIR] [--files DIR]
+// [--store sqlite:PATH | postgresql://...] [--connections N]. The bonus
 // signing phrase is not an option (it would show in process lists); main reads it from the
 // environment variable SKYPERCH_BONUS_KEY.
 #pragma once
@@ -17,6 +18,9 @@ struct ServerOptions {
   int port = kDefaultPort;
   std::filesystem::path dataDir;   // empty: $XDG_DATA_HOME/skyperch-server
   std::filesystem::path filesDir;  // empty: no static files beyond the bad-word list
+  // "sqlite:PATH" or a postgresql:// address; empty: the SQLite file in the data folder.
+  std::string store;
+  int connections = 16;  // database connections of this instance
 };
 
 // nullopt and a one-line error for anything it does not understand.

@@ -83,8 +83,9 @@ inline constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> k
     " + (SELECT COALESCE(SUM(n), 0) FROM rank_buckets WHERE board_id=$1 AND level=1"
     "    AND bucket > (s.score >> 24) AND bucket < (((s.score >> 36) + 1) << 12))"
     " + (SELECT COALESCE(SUM(n), 0) FROM rank_buckets WHERE board_id=$1 AND level=2 AND bucket > (s.score >> 36))"
-    " + (SELECT COUNT(*) FROM board_scores WHERE board_id=$1 AND score >= ((s.score >> 12) << 12)"
-    "    AND (score > s.score OR (score = s.score AND user_id < p.id))) END,"
+    " + (SELECT COUNT(*) FROM board_scores WHERE board_id=$1"
+    "    AND score >= s.score AND score < (((s.score >> 12) + 1) << 12)"
+    "    AND (score > s.score OR user_id < p.id)) END,"
     " (SELECT version FROM boards WHERE id=$1)"
     " FROM players p LEFT JOIN board_scores s ON s.board_id=$1 AND s.user_id=p.id WHERE p.id=$2 AND p.realm=$3",
 

@@ -19,13 +19,16 @@ int main(int argc, char** argv) {
   const std::optional<server::ServerOptions> options =
       server::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::cerr << "skyperch-server: " << error << " (usage: skyperch-server [--port N] [--data-dir DIR] [--files DIR])\n";
+    std::cerr << "skyperch-server: " << error << " (usage: skyperch-server [--host ADDR] [--port N] [--data-dir DIR] [--files DIR]"
+                 " [--store sqlite:PATH | postgresql://...] [--connections N])\n";
     return 2;
   }
   server::ServerSettings settings;
   const std::filesystem::path dataDir = options->dataDir.empty() ? server::DefaultDataDir() : options->dataDir;
   settings.databaseFile = dataDir / "skyperch-server.sqlite";
   settings.filesDir = options->filesDir;
+  settings.store = options->store;
+  settings.storeConnections = options->connections;
   if (const char* key = std::getenv("SKYPERCH_BONUS_KEY")) settings.bonusKey = key;
   if (settings.bonusKey.empty()) std::cerr << "skyperch-server: SKYPERCH_BONUS_KEY is not set; bonus payouts are refused\n";
 
