@@ -6,6 +6,8 @@
 #include <openssl/evp.h>
 
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <fstream>
 #include <random>
 #include <nlohmann/json.hpp>
@@ -160,22 +162,49 @@ TEST(ServerStoreRanks, OwnRankAgreesWithTheOrderedBoard) {
   const std::unique_ptr<server::ServerStore> opened = server::OpenStore(where->empty() ? "sqlite:" : *where, 4, why);
   ASSERT_TRUE(opened) << why;
   server::ServerStore& store = *opened;
-  const server::Board board{kGame, "01", "Default"};
-  ASSERT_TRUE(store.SeedScores(server::Realm::Gateway, board, 200, 11));
-  std::mt19937 random(5);
-  // Uploads before and after the rank index exists, with ties and lower scores.
-  for (int i = 0; i < 400; ++i) {
-    if (i == 200) store.OwnRank(server::Realm::Gateway, board, 1);
-    const std::int64_t id = 1 + random() % 200;
-    store.UploadScore(server::Realm::Gateway, board, id, random() % 3 == 0 ? 5'000'000 : random() % 12'000'000);
-  }
-  const std::vector<server::RankRow> all = store.Top(server::Realm::Gateway, board, 0, 1000);
-  ASSERT_EQ(all.size(), 200u);
-  for (const server::RankRow& row : all) {
-    const std::optional<server::RankRow> mine = store.OwnRank(server::Realm::Gateway, board, row.player.id);
-    ASSERT_TRUE(mine);
-    EXPECT_EQ(mine->rank, row.rank) << row.player.id;
-    EXPECT_EQ(mine->score, row.score);
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  // Each case on a board of its own: what the uploads draw from. Rank buckets are 256 points
+  // wide and nest by 256, so edges of every width and the ends of 64 bits are where a
+  // miscounted bucket shows.
+  struct Case {
+    const char* name;
+    std::function<std::int64_t(std::mt19937_64&)> draw;
+  };
+  const std::vector<std::int64_t> edges = {kMin, kMin + 1, -65537, -256, -255, -1, 0, 1, 255, 256, 257, 65535, 65536,
+                                           (1LL << 24) - 1, 1LL << 24, (1LL << 32) + 5, (1LL << 48) - 1, 1LL << 56,
+                                           kMax - 256, kMax - 255, kMax - 1, kMax};
+  const Case cases[] = {
+      {"mid-range with ties", [](std::mt19937_64& r) { return r() % 3 == 0 ? 5'000'000 : std::int64_t(r() % 12'000'000); }},
+      {"whole 64-bit range", [](std::mt19937_64& r) { return static_cast<std::int64_t>(r()); }},
+      {"bucket edges", [&](std::mt19937_64& r) { return edges[r() % edges.size()]; }},
+  };
+  int season = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const server::Board board{kGame, "s" + std::to_string(++season), "Default"};
+    ASSERT_TRUE(store.SeedScores(server::Realm::Gateway, board, 150, season));
+    std::vector<std::int64_t> ids;
+    for (const server::RankRow& row : store.Top(server::Realm::Gateway, board, 0, 1000)) ids.push_back(row.player.id);
+    // Players whose first score comes from the draw (negative ones included).
+    for (int i = 0; i < 50; ++i) {
+      const auto p = store.Register(server::Realm::Gateway, "android", c.name + std::to_string(i), kGame, "n");
+      ASSERT_TRUE(p);
+      ids.push_back(p->id);
+    }
+    std::mt19937_64 random(season);
+    for (std::size_t i = 150; i < ids.size(); ++i)
+      ASSERT_TRUE(store.UploadScore(server::Realm::Gateway, board, ids[i], c.draw(random)));
+    for (int i = 0; i < 600; ++i)
+      ASSERT_TRUE(store.UploadScore(server::Realm::Gateway, board, ids[random() % ids.size()], c.draw(random)));
+    const std::vector<server::RankRow> all = store.Top(server::Realm::Gateway, board, 0, 1000);
+    ASSERT_EQ(all.size(), 200u);
+    for (const server::RankRow& row : all) {
+      const std::optional<server::RankRow> mine = store.OwnRank(server::Realm::Gateway, board, row.player.id);
+      ASSERT_TRUE(mine);
+      EXPECT_EQ(mine->rank, row.rank) << row.player.id << " with " << row.score;
+      EXPECT_EQ(mine->score, row.score);
+    }
   }
 }
 

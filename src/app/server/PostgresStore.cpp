@@ -58,10 +58,10 @@ constexpr std::array<const char*, 1> kMigrations = {
     "    INSERT INTO board_scores(board_id, user_id, score) VALUES(p_board, p_user, p_score) ON CONFLICT DO NOTHING;\n"
     "    IF FOUND THEN old := NULL; EXIT; END IF;\n"
     "  END LOOP;\n"
-    "  FOR lvl IN 0..2 LOOP\n"
-    "    to_bucket := p_score >> (12 * (lvl + 1));\n"
+    "  FOR lvl IN 0..5 LOOP\n"
+    "    to_bucket := p_score >> (8 * (lvl + 1));\n"
     "    IF old IS NOT NULL THEN\n"
-    "      from_bucket := old >> (12 * (lvl + 1));\n"
+    "      from_bucket := old >> (8 * (lvl + 1));\n"
     "      CONTINUE WHEN from_bucket = to_bucket;\n"
     "      UPDATE rank_buckets SET n = n - 1 WHERE board_id = p_board AND level = lvl AND bucket = from_bucket;\n"
     "    END IF;\n"
@@ -84,7 +84,7 @@ constexpr std::size_t kStatementCount = static_cast<std::size_t>(PgSql::Count);
 const char* TextFor(std::size_t i) {
   if (i == static_cast<std::size_t>(PgSql::Upload)) return "SELECT skyperch_upload($1, $2, $3, $4)";
   if (i == static_cast<std::size_t>(Sql::LockBonus)) return "SELECT 1 FROM bonus_accounts WHERE user_id=$1 FOR UPDATE";
-  return kStatements[i];
+  return StatementText(static_cast<Sql>(i));
 }
 
 std::string StatementName(std::size_t i) { return "skyperch_" + std::to_string(i); }
@@ -592,7 +592,8 @@ bool PostgresStore::SeedScores(Realm realm, const Board& board, std::int64_t cou
   for (const Sql s : {Sql::ClearBuckets, Sql::FillBuckets, Sql::BumpBoard}) {
     if (!(*c).Run(s, Params().Add(*boardId)).ok()) return false;
   }
-  return t.Commit() && (*c).Exec("ANALYZE board_scores").ok();
+  // Fresh rows are not yet marked visible to all, which keeps rank counts off index-only scans.
+  return t.Commit() && (*c).Exec("VACUUM ANALYZE board_scores").ok() && (*c).Exec("VACUUM ANALYZE rank_buckets").ok();
 }
 
 std::optional<BonusAccount> PostgresStore::Bonus(std::int64_t userId) {

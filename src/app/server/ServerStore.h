@@ -52,12 +52,13 @@ struct BonusAccount {
 enum class Realm { Gateway, Account };
 
 // How a player's own rank is found at any board size: besides the board's index (best
-// first, for the top rows), the store keeps how many scores fall in each score bucket, at three
-// bucket widths (4,096, 4,096^2 and 4,096^3 points). An own rank is the sum of the buckets above
-// the player's (at most 4,096 rows per width) plus the better scores inside the player's own
-// narrowest bucket: a few thousand index entries at most, whatever the board holds.
-inline constexpr int kRankLevels = 3;
-inline constexpr int kRankShift = 12;
+// first, for the top rows), the store keeps how many scores fall in each score bucket, at six
+// bucket widths (256, 256^2, ... 256^6 points). An own rank is the sum of the buckets above the
+// player's inside the next wider bucket (at most 256 rows per width) plus the better scores
+// inside the player's own narrowest bucket: a few hundred index entries, whatever the board
+// holds, where counting the better scores themselves would walk up to all of them.
+inline constexpr int kRankLevels = 6;
+inline constexpr int kRankShift = 8;
 
 class ServerStore {
  public:

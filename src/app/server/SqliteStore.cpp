@@ -49,10 +49,6 @@ constexpr std::array<const char*, 2> kMigrations = {
     " SELECT DISTINCT realm, game, season, check_point, 1 FROM scores;"
     "INSERT INTO board_scores(board_id, user_id, score) SELECT b.id, s.user_id, s.score FROM scores s"
     " JOIN boards b ON b.realm = s.realm AND b.game = s.game AND b.season = s.season AND b.check_point = s.check_point;"
-    "INSERT INTO rank_buckets(board_id, level, bucket, n)"
-    " SELECT board_id, 0, score >> 12, COUNT(*) FROM board_scores GROUP BY board_id, score >> 12"
-    " UNION ALL SELECT board_id, 1, score >> 24, COUNT(*) FROM board_scores GROUP BY board_id, score >> 24"
-    " UNION ALL SELECT board_id, 2, score >> 36, COUNT(*) FROM board_scores GROUP BY board_id, score >> 36;"
     "DROP TABLE scores;",
 };
 
@@ -338,7 +334,8 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
     sqlite3_finalize(s);
   }
   for (std::size_t v = static_cast<std::size_t>(version); v < kMigrations.size(); ++v) {
-    if (!c->Exec(kMigrations[v], &error_)) {
+    // Version 2 also counts the scores it carried over into the rank buckets.
+    if (!c->Exec(kMigrations[v], &error_) || (v == 1 && !c->Exec(FillBucketsText("").c_str(), &error_))) {
       error_ = "schema version " + std::to_string(v + 1) + ": " + error_;
       c->Exec("ROLLBACK");
       return;

@@ -4,12 +4,13 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "app/server/ServerStore.h"
 
 namespace server {
 
-static_assert(kRankLevels == 3 && kRankShift == 12, "the rank statements below spell the bucket widths out");
+static_assert(kRankLevels == 6 && kRankShift == 8, "the upload functions in the migrations spell the bucket widths out");
 
 enum class Sql : std::size_t {
   FindPlayer,        // $1 realm, $2 id
@@ -74,20 +75,7 @@ inline constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> k
     " b.version FROM board_scores s JOIN players p ON p.id = s.user_id JOIN boards b ON b.id = s.board_id"
     " WHERE s.board_id=$1 ORDER BY s.score DESC, s.user_id ASC LIMIT $2 OFFSET $3",
 
-    // Rank: 1 + the buckets above the player's at each width (within the next wider bucket)
-    // + the better scores inside the player's narrowest bucket.
-    "SELECT p.id, p.name, p.image, p.phone, p.props, p.skins, p.sex, p.exp, p.gold, p.diamonds, p.gate_all,"
-    " s.score, CASE WHEN s.score IS NULL THEN 0 ELSE 1"
-    " + (SELECT COALESCE(SUM(n), 0) FROM rank_buckets WHERE board_id=$1 AND level=0"
-    "    AND bucket > (s.score >> 12) AND bucket < (((s.score >> 24) + 1) << 12))"
-    " + (SELECT COALESCE(SUM(n), 0) FROM rank_buckets WHERE board_id=$1 AND level=1"
-    "    AND bucket > (s.score >> 24) AND bucket < (((s.score >> 36) + 1) << 12))"
-    " + (SELECT COALESCE(SUM(n), 0) FROM rank_buckets WHERE board_id=$1 AND level=2 AND bucket > (s.score >> 36))"
-    " + (SELECT COUNT(*) FROM board_scores WHERE board_id=$1"
-    "    AND score >= s.score AND score < (((s.score >> 12) + 1) << 12)"
-    "    AND (score > s.score OR user_id < p.id)) END,"
-    " (SELECT version FROM boards WHERE id=$1)"
-    " FROM players p LEFT JOIN board_scores s ON s.board_id=$1 AND s.user_id=p.id WHERE p.id=$2 AND p.realm=$3",
+    nullptr,  // generated: OwnRankText
 
     "SELECT COALESCE(MAX(s.score), 0) FROM board_scores s JOIN boards b ON b.id = s.board_id"
     " WHERE s.user_id=$2 AND b.realm=$1",
@@ -122,10 +110,7 @@ inline constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> k
 
     "DELETE FROM rank_buckets WHERE board_id=$1",
 
-    "INSERT INTO rank_buckets(board_id, level, bucket, n)"
-    " SELECT board_id, 0, score >> 12, COUNT(*) FROM board_scores WHERE board_id=$1 GROUP BY board_id, score >> 12"
-    " UNION ALL SELECT board_id, 1, score >> 24, COUNT(*) FROM board_scores WHERE board_id=$1 GROUP BY board_id, score >> 24"
-    " UNION ALL SELECT board_id, 2, score >> 36, COUNT(*) FROM board_scores WHERE board_id=$1 GROUP BY board_id, score >> 36",
+    nullptr,  // generated: FillBucketsText
 
     "UPDATE boards SET version=version+1 WHERE id=$1",
 
@@ -152,7 +137,10 @@ inline constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> k
     " THEN excluded.score ELSE board_scores.score END",
 };
 
-inline const char* StatementText(Sql s) { return kStatements[static_cast<std::size_t>(s)]; }
+// The statement's text, the generated ones included.
+const char* StatementText(Sql s);
+// Counts every score of the boards boardFilter picks (" WHERE ..." or empty) into rank_buckets.
+std::string FillBucketsText(const std::string& boardFilter);
 
 // The realm's number in the tables.
 inline int RealmId(Realm r) { return r == Realm::Gateway ? 1 : 2; }
