@@ -246,7 +246,7 @@ using Connection = PostgresStore::Connection;
 // BEGIN .. COMMIT on one connection; rolled back unless committed.
 class Transaction {
  public:
-  explicit Transaction(Connection& c) : c_(c) { open_ = c_.Exec("BEGIN").ok(); }
+  explicit Transaction(Connection& c, const char* begin = "BEGIN") : c_(c) { open_ = c_.Exec(begin).ok(); }
   ~Transaction() {
     if (open_) c_.Exec("ROLLBACK");
   }
@@ -520,45 +520,80 @@ std::optional<std::int64_t> PostgresStore::UploadScore(Realm realm, const Board&
   return std::nullopt;
 }
 
-std::vector<RankRow> PostgresStore::Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
-                                        std::int64_t* version) {
-  if (version) *version = -1;
+namespace {
+
+std::vector<RankRow> TopIn(Connection& c, std::optional<std::int64_t> boardId, std::int64_t offset, std::int64_t limit,
+                           std::int64_t& version) {
+  version = -1;
   std::vector<RankRow> rows;
-  if (limit <= 0 || offset < 0) return rows;
-  Lease c(*this);
-  if (!c) return rows;
-  const std::optional<std::int64_t> boardId = BoardId(*c, realm, board, false);
-  if (!boardId) return rows;
-  Result r = (*c).Run(Sql::Top, Params().Add(*boardId).Add(limit).Add(offset));
+  if (!boardId || limit <= 0 || offset < 0) return rows;
+  Result r = c.Run(Sql::Top, Params().Add(*boardId).Add(limit).Add(offset));
   for (int i = 0; i < r.rows(); ++i) {
     RankRow row;
     row.rank = offset + i + 1;
     row.score = r.Int(i, 0);
     row.player = ReadPlayer(r, i, 1);
-    if (version) *version = r.Int(i, 12);
+    version = r.Int(i, 12);
     rows.push_back(std::move(row));
   }
   return rows;
 }
 
-std::optional<RankRow> PostgresStore::OwnRank(Realm realm, const Board& board, std::int64_t id, std::int64_t* version) {
-  if (version) *version = -1;
-  Lease c(*this);
-  if (!c) return std::nullopt;
-  const std::optional<std::int64_t> boardId = BoardId(*c, realm, board, false);
+std::optional<RankRow> OwnRankIn(Connection& c, Realm realm, std::optional<std::int64_t> boardId, std::int64_t id,
+                                 std::int64_t& version) {
+  version = -1;
   if (!boardId) {
-    std::optional<Player> p = FindIn(*c, realm, id);
+    std::optional<Player> p = FindIn(c, realm, id);
     if (!p) return std::nullopt;
     return RankRow{0, 0, *p};
   }
-  Result r = (*c).Run(Sql::OwnRank, Params().Add(*boardId).Add(id).Add(RealmId(realm)));
+  Result r = c.Run(Sql::OwnRank, Params().Add(*boardId).Add(id).Add(RealmId(realm)));
   if (r.rows() != 1) return std::nullopt;
   RankRow row;
   row.player = ReadPlayer(r, 0, 0);
   row.score = r.Int(0, 11);
   row.rank = r.Int(0, 12);
-  if (version) *version = r.Int(0, 13);
+  version = r.Int(0, 13);
   return row;
+}
+
+}  // namespace
+
+std::vector<RankRow> PostgresStore::Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                                        std::int64_t* version) {
+  std::int64_t v = -1;
+  std::vector<RankRow> rows;
+  Lease c(*this);
+  if (c) rows = TopIn(*c, BoardId(*c, realm, board, false), offset, limit, v);
+  if (version) *version = v;
+  return rows;
+}
+
+std::optional<RankRow> PostgresStore::OwnRank(Realm realm, const Board& board, std::int64_t id, std::int64_t* version) {
+  std::int64_t v = -1;
+  std::optional<RankRow> row;
+  Lease c(*this);
+  if (c) row = OwnRankIn(*c, realm, BoardId(*c, realm, board, false), id, v);
+  if (version) *version = v;
+  return row;
+}
+
+std::optional<RankView> PostgresStore::View(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                                            std::int64_t id) {
+  Lease c(*this);
+  if (!c) return std::nullopt;
+  const std::optional<std::int64_t> boardId = BoardId(*c, realm, board, false);
+  // One snapshot for both reads.
+  Transaction t(*c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  if (!t.ok()) return std::nullopt;
+  RankView view;
+  std::int64_t ownVersion = -1;
+  std::optional<RankRow> mine = OwnRankIn(*c, realm, boardId, id, ownVersion);
+  if (!mine) return std::nullopt;
+  view.mine = std::move(*mine);
+  view.rows = TopIn(*c, boardId, offset, limit, view.version);
+  t.Commit();
+  return view;
 }
 
 std::int64_t PostgresStore::BestScore(Realm realm, std::int64_t id) {

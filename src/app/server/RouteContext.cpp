@@ -53,25 +53,24 @@ std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& b
                                   nlohmann::json (*toJson)(const RankRow&)) {
   const std::string key = TopKey(realm, board, offset, limit);
   RankRead read;
-  // The own row and the top rows come from one version of the board, so the two agree; a
-  // board that keeps changing under the reader gets the latest top rows on the last try.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::int64_t version = -1;
-    std::optional<RankRow> mine = ctx.store.OwnRank(realm, board, userId, &version);
-    if (!mine) return std::nullopt;
+  // The own row and the top rows always come from one version of the board, so the two agree:
+  // the cached rows when the board is still at the version the own row was read with, else
+  // both again from one snapshot.
+  std::int64_t version = -1;
+  std::optional<RankRow> mine = ctx.store.OwnRank(realm, board, userId, &version);
+  if (!mine) return std::nullopt;
+  if (std::shared_ptr<const std::string> rows = ctx.tops.Find(key, version)) {
     read.mine = std::move(*mine);
-    if (std::shared_ptr<const std::string> rows = ctx.tops.Find(key, version)) {
-      read.rows = std::move(rows);
-      return read;
-    }
-    std::int64_t topVersion = -1;
-    const std::vector<RankRow> rows = ctx.store.Top(realm, board, offset, limit, &topVersion);
-    nlohmann::json all = nlohmann::json::array();
-    for (const RankRow& r : rows) all.push_back(toJson(r));
-    read.rows = std::make_shared<const std::string>(all.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    ctx.tops.Put(key, topVersion, read.rows);
-    if (topVersion == version || rows.empty()) return read;
+    read.rows = std::move(rows);
+    return read;
   }
+  std::optional<RankView> view = ctx.store.View(realm, board, offset, limit, userId);
+  if (!view) return std::nullopt;
+  nlohmann::json all = nlohmann::json::array();
+  for (const RankRow& r : view->rows) all.push_back(toJson(r));
+  read.mine = std::move(view->mine);
+  read.rows = std::make_shared<const std::string>(all.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  ctx.tops.Put(key, view->version, read.rows);
   return read;
 }
 

@@ -36,6 +36,12 @@ struct RankRow {
   Player player;
 };
 
+struct RankView {
+  RankRow mine;
+  std::vector<RankRow> rows;
+  std::int64_t version = -1;
+};
+
 // Which leaderboard: the gateway's by game, season and check point; the account server's by
 // rank type (its game and check point are fixed).
 struct Board {
@@ -83,6 +89,11 @@ class ServerStore {
   // together with the row.
   virtual std::optional<RankRow> OwnRank(Realm realm, const Board& board, std::int64_t id,
                                          std::int64_t* version = nullptr) = 0;
+
+  // The player's own row and the rows [offset, offset + limit) as of one moment, with the
+  // board's version then (-1 when the board has no rows yet). Nullopt as for OwnRank.
+  virtual std::optional<RankView> View(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                                       std::int64_t id) = 0;
 
   // The player's best score over every board of the realm; 0 without any.
   virtual std::int64_t BestScore(Realm realm, std::int64_t id) = 0;

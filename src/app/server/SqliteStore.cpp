@@ -459,16 +459,14 @@ std::optional<std::int64_t> SqliteStore::UploadScore(Realm realm, const Board& b
   return score;
 }
 
-std::vector<RankRow> SqliteStore::Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
-                                      std::int64_t* version) {
-  if (version) *version = -1;
+namespace {
+
+std::vector<RankRow> TopIn(Connection& c, std::optional<std::int64_t> boardId, std::int64_t offset, std::int64_t limit,
+                           std::int64_t& version) {
+  version = -1;
   std::vector<RankRow> rows;
-  if (limit <= 0 || offset < 0) return rows;
-  Lease c(*this, false);
-  if (!c) return rows;
-  const std::optional<std::int64_t> boardId = BoardIn(*c, realm, board);
-  if (!boardId) return rows;
-  Query q(*c, Sql::Top);
+  if (!boardId || limit <= 0 || offset < 0) return rows;
+  Query q(c, Sql::Top);
   q.Bind(1, *boardId).Bind(2, limit).Bind(3, offset);
   std::int64_t rank = offset;
   while (q.Row()) {
@@ -476,32 +474,68 @@ std::vector<RankRow> SqliteStore::Top(Realm realm, const Board& board, std::int6
     row.rank = ++rank;
     row.score = q.Int(0);
     row.player = ReadPlayer(q, 1);
-    if (version) *version = q.Int(12);
+    version = q.Int(12);
     rows.push_back(std::move(row));
   }
-  if (q.failed() && version) *version = -1;
+  if (q.failed()) version = -1;
   return rows;
 }
 
-std::optional<RankRow> SqliteStore::OwnRank(Realm realm, const Board& board, std::int64_t id, std::int64_t* version) {
-  if (version) *version = -1;
-  Lease c(*this, false);
-  if (!c) return std::nullopt;
-  const std::optional<std::int64_t> boardId = BoardIn(*c, realm, board);
+std::optional<RankRow> OwnRankIn(Connection& c, Realm realm, std::optional<std::int64_t> boardId, std::int64_t id,
+                                 std::int64_t& version) {
+  version = -1;
   if (!boardId) {
-    std::optional<Player> p = FindIn(*c, realm, id);
+    std::optional<Player> p = FindIn(c, realm, id);
     if (!p) return std::nullopt;
     return RankRow{0, 0, *p};
   }
-  Query q(*c, Sql::OwnRank);
+  Query q(c, Sql::OwnRank);
   q.Bind(1, *boardId).Bind(2, id).Bind(3, RealmId(realm));
   if (!q.Row()) return std::nullopt;
   RankRow row;
   row.player = ReadPlayer(q, 0);
   row.score = q.IsNull(11) ? 0 : q.Int(11);
   row.rank = q.Int(12);
-  if (version) *version = q.Int(13);
+  version = q.Int(13);
   return row;
+}
+
+}  // namespace
+
+std::vector<RankRow> SqliteStore::Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                                      std::int64_t* version) {
+  std::int64_t v = -1;
+  Lease c(*this, false);
+  std::vector<RankRow> rows;
+  if (c) rows = TopIn(*c, BoardIn(*c, realm, board), offset, limit, v);
+  if (version) *version = v;
+  return rows;
+}
+
+std::optional<RankRow> SqliteStore::OwnRank(Realm realm, const Board& board, std::int64_t id, std::int64_t* version) {
+  std::int64_t v = -1;
+  Lease c(*this, false);
+  std::optional<RankRow> row;
+  if (c) row = OwnRankIn(*c, realm, BoardIn(*c, realm, board), id, v);
+  if (version) *version = v;
+  return row;
+}
+
+std::optional<RankView> SqliteStore::View(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                                          std::int64_t id) {
+  Lease c(*this, false);
+  if (!c) return std::nullopt;
+  // One read transaction: both reads see the same snapshot.
+  Transaction t(*c, false);
+  const std::optional<std::int64_t> boardId = BoardIn(*c, realm, board);
+  RankView view;
+  std::int64_t ownVersion = -1;
+  std::optional<RankRow> mine = OwnRankIn(*c, realm, boardId, id, ownVersion);
+  if (!mine) return std::nullopt;
+  view.mine = std::move(*mine);
+  view.rows = TopIn(*c, boardId, offset, limit, view.version);
+  t.Commit();
+  return view;
 }
 
 std::int64_t SqliteStore::BestScore(Realm realm, std::int64_t id) {

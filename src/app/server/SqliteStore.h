@@ -35,6 +35,8 @@ class SqliteStore : public ServerStore {
   std::vector<RankRow> Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
                            std::int64_t* version) override;
   std::optional<RankRow> OwnRank(Realm realm, const Board& board, std::int64_t id, std::int64_t* version) override;
+  std::optional<RankView> View(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                               std::int64_t id) override;
   std::int64_t BestScore(Realm realm, std::int64_t id) override;
   bool SeedScores(Realm realm, const Board& board, std::int64_t count, std::uint64_t seed) override;
   std::optional<BonusAccount> Bonus(std::int64_t userId) override;
