@@ -10,6 +10,8 @@
 #include <limits>
 #include <fstream>
 #include <random>
+#include <thread>
+#include <atomic>
 #include <nlohmann/json.hpp>
 
 #include "TestStores.h"
@@ -139,6 +141,35 @@ TEST_F(ReferenceServerTest, LeaderboardOrdersByBestScoreWithOwnRank) {
   EXPECT_EQ(none["data"]["my_rank"]["rank"], 0);
   EXPECT_EQ(Rank(b, 0, 100, "02")["data"]["all_rank"].size(), 1u);
   EXPECT_EQ(Rank(b, 1, 2)["data"]["all_rank"][0]["user_id"], a);
+}
+
+TEST_F(ReferenceServerTest, ConcurrentUploadsOfOnePlayerKeepTheBest) {
+  const std::string id = Register("racer");
+  constexpr int kThreads = 8, kEach = 40;
+  std::vector<std::thread> threads;
+  std::atomic<long long> best{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      httplib::Client c("127.0.0.1", srv->port());
+      std::mt19937 random(static_cast<unsigned>(t));
+      for (int i = 0; i < kEach; ++i) {
+        const long long score = 1 + random() % 1'000'000;
+        const json body = {{"user_id", id},         {"game", kGame},      {"sub_game", nullptr},
+                           {"season", "01"},        {"check_point", "Default"}, {"check_point_score", score}};
+        auto res = c.Post("/mini/rank/upload_game_data", body.dump(), "application/json");
+        if (!res || json::parse(res->body)["code"] != 0) continue;
+        // Acknowledged: the best is now at least this score.
+        for (long long seen = best; seen < score && !best.compare_exchange_weak(seen, score);) {
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ASSERT_GT(best.load(), 0);
+  const json r = Rank(id);
+  EXPECT_EQ(r["data"]["my_rank"]["max_score"], best.load());
+  EXPECT_EQ(r["data"]["my_rank"]["rank"], 1);
+  EXPECT_EQ(r["data"]["all_rank"].size(), 1u);
 }
 
 TEST_F(ReferenceServerTest, LeaderboardAnswersAtMostOneHundredRows) {
