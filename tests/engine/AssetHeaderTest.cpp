@@ -138,6 +138,10 @@ TEST(Png, RefusesSizesPastTheLimitBeforeAllocating) {
     error.clear();
     EXPECT_EQ(engine::png::Decode(big, "big", &error), nullptr);
     EXPECT_FALSE(error.empty());
+    // Past the limit it is our check that refuses, before any pixel buffer exists.
+    if (side > 8192) {
+      EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+    }
   }
   EXPECT_EQ(engine::png::Decode(bytes.substr(0, bytes.size() - 20), "cut", &error), nullptr);
   EXPECT_EQ(engine::png::Decode("", "empty", &error), nullptr);

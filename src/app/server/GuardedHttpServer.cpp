@@ -155,6 +155,9 @@ GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : limits_(limits) 
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   set_payload_max_length(limits_.maxBodyBytes);
+  // What the Keep-Alive answer header announces.
+  set_keep_alive_timeout(std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveIdle).count()));
+  set_keep_alive_max_count(limits_.maxRequestsPerConnection);
   new_task_queue = [this]() -> httplib::TaskQueue* {
     auto* pool = new WorkerPool(limits_.maxWorkers);
     pool_ = pool;

@@ -98,7 +98,6 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
   }
   const ConnectionLimits limits = settings_.limits;
   http_ = std::make_unique<GuardedHttpServer>(limits);
-  http_->set_keep_alive_max_count(limits.maxRequestsPerConnection);
   // Small answers: waiting to coalesce writes only adds delayed-ACK stalls.
   http_->set_tcp_nodelay(true);
   if (!settings_.filesDir.empty()) {

@@ -94,13 +94,17 @@ Resources::Entry Resources::LoadEntry(const std::string& path) {
   if (auto bytes = ReadFile(path + ".mat")) {
     nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return {};
-    // A pack's material is outside data: a member of the wrong type drops the material.
+    // A pack's material is outside data: a member of the wrong type drops the material,
+    // and one that names itself as its texture is cut off like a template that nests itself.
+    loading_.push_back(path);
+    Entry e;
     try {
-      return Entry{ParseMaterial(j, name, *this)};
-    } catch (const nlohmann::json::exception& e) {
-      Log::Warning("material " + path + ".mat: " + e.what());
-      return {};
+      e = Entry{ParseMaterial(j, name, *this)};
+    } catch (const nlohmann::json::exception& ex) {
+      Log::Warning("material " + path + ".mat: " + ex.what());
     }
+    loading_.pop_back();
+    return e;
   }
   if (auto bytes = ReadFile(path + ".wav")) {
     std::string error;
