@@ -188,6 +188,16 @@ void BM_StoreOwnRank(benchmark::State& state, bool postgres) {
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_StoreUpload(benchmark::State& state, bool postgres) {
+  Deployment& d = Get(postgres, 1);
+  if (!d.why.empty()) return state.SkipWithError(d.why.c_str());
+  server::ServerStore& store = d.instances[0]->store();
+  std::mt19937_64 random(9);
+  std::uniform_int_distribution<std::int64_t> users(1, Scores()), scores(0, 12'000'000);
+  for (auto _ : state) benchmark::DoNotOptimize(store.UploadScore(server::Realm::Gateway, kBoard, users(random), scores(random)));
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_StoreTop100(benchmark::State& state, bool postgres) {
   Deployment& d = Get(postgres, 1);
   if (!d.why.empty()) return state.SkipWithError(d.why.c_str());
@@ -200,12 +210,14 @@ void BM_StoreTop100(benchmark::State& state, bool postgres) {
 
 BENCHMARK_CAPTURE(BM_StoreOwnRank, sqlite, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_StoreTop100, sqlite, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StoreUpload, sqlite, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ScoreUpload, sqlite, false)->Arg(1)->Threads(kClients)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Top100, sqlite_unranked_player, false, false)->Arg(1)->Threads(kClients)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Top100, sqlite_mid_ranked_player, false, true)->Arg(1)->Threads(kClients)->UseRealTime();
 
 BENCHMARK_CAPTURE(BM_StoreOwnRank, postgresql, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_StoreTop100, postgresql, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StoreUpload, postgresql, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ScoreUpload, postgresql, true)->Arg(1)->Arg(2)->Arg(4)->Threads(kClients)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Top100, postgresql_mid_ranked_player, true, true)
     ->Arg(1)->Arg(2)->Arg(4)->Threads(kClients)->UseRealTime();

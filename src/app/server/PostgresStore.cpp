@@ -196,12 +196,6 @@ BonusAccount ReadBonus(const Result& r) {
   return a;
 }
 
-std::string BoardKey(Realm realm, const Board& b) {
-  // Lengths first, so no text can run into the next.
-  std::string key = std::to_string(RealmId(realm));
-  for (const std::string* t : {&b.game, &b.season, &b.checkPoint}) key += ':' + std::to_string(t->size()) + ':' + *t;
-  return key;
-}
 
 }  // namespace
 
@@ -423,11 +417,7 @@ PostgresStore::PostgresStore(const std::string& uri, int connections)
 PostgresStore::~PostgresStore() = default;
 
 std::optional<std::int64_t> PostgresStore::BoardId(Connection& c, Realm realm, const Board& board, bool make) {
-  const std::string key = BoardKey(realm, board);
-  {
-    std::shared_lock lock(boardsMutex_);
-    if (const auto it = boards_.find(key); it != boards_.end()) return it->second;
-  }
+  if (std::optional<std::int64_t> known = boards_.Find(realm, board)) return known;
   const auto find = [&]() -> std::optional<std::int64_t> {
     Result r = c.Run(Sql::FindBoard, Params().Add(RealmId(realm)).Add(board.game).Add(board.season).Add(board.checkPoint));
     if (r.rows() == 0) return std::nullopt;
@@ -439,11 +429,7 @@ std::optional<std::int64_t> PostgresStore::BoardId(Connection& c, Realm realm, c
       return std::nullopt;
     id = find();
   }
-  if (id) {
-    std::unique_lock lock(boardsMutex_);
-    if (boards_.size() > 100'000) boards_.clear();
-    boards_[key] = *id;
-  }
+  if (id) boards_.Put(realm, board, *id);
   return id;
 }
 

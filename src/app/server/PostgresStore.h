@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/server/ServerStore.h"
+#include "app/server/StoreSql.h"
 
 namespace server {
 
@@ -68,8 +69,7 @@ class PostgresStore : public ServerStore {
   std::condition_variable poolFree_;
   std::vector<std::unique_ptr<Connection>> idle_;
   std::size_t open_ = 0;
-  std::shared_mutex boardsMutex_;
-  std::map<std::string, std::int64_t> boards_;
+  BoardNumbers boards_;
   std::string error_;
 };
 

@@ -297,6 +297,15 @@ class SqliteStore::Lease {
   std::unique_ptr<Connection> c_;
 };
 
+std::optional<std::int64_t> SqliteStore::BoardNumber(Connection& c, Realm realm, const Board& board, bool make) {
+  if (std::optional<std::int64_t> known = boards_.Find(realm, board)) return known;
+  // Outside any transaction (make runs under the writer lock): a number is remembered only
+  // once its board is committed.
+  std::optional<std::int64_t> id = make ? MakeBoardIn(c, realm, board) : BoardIn(c, realm, board);
+  if (id) boards_.Put(realm, board, *id);
+  return id;
+}
+
 std::unique_ptr<SqliteStore::Connection> SqliteStore::Open() {
   const std::string name = file_.empty() ? ":memory:" : file_.string();
   sqlite3* db = nullptr;
@@ -409,10 +418,10 @@ std::optional<std::int64_t> SqliteStore::UploadScore(Realm realm, const Board& b
                                                      std::int64_t score) {
   Lease c(*this, true);
   if (!c) return std::nullopt;
+  const std::optional<std::int64_t> boardId = BoardNumber(*c, realm, board, true);
+  if (!boardId) return std::nullopt;
   Transaction t(*c, true);
   if (!t.ok() || !FindIn(*c, realm, id)) return std::nullopt;
-  const std::optional<std::int64_t> boardId = MakeBoardIn(*c, realm, board);
-  if (!boardId) return std::nullopt;
   std::optional<std::int64_t> before;
   {
     Query q(*c, Sql::Score);
@@ -507,7 +516,7 @@ std::vector<RankRow> SqliteStore::Top(Realm realm, const Board& board, std::int6
   std::int64_t v = -1;
   Lease c(*this, false);
   std::vector<RankRow> rows;
-  if (c) rows = TopIn(*c, BoardIn(*c, realm, board), offset, limit, v);
+  if (c) rows = TopIn(*c, BoardNumber(*c, realm, board, false), offset, limit, v);
   if (version) *version = v;
   return rows;
 }
@@ -516,7 +525,7 @@ std::optional<RankRow> SqliteStore::OwnRank(Realm realm, const Board& board, std
   std::int64_t v = -1;
   Lease c(*this, false);
   std::optional<RankRow> row;
-  if (c) row = OwnRankIn(*c, realm, BoardIn(*c, realm, board), id, v);
+  if (c) row = OwnRankIn(*c, realm, BoardNumber(*c, realm, board, false), id, v);
   if (version) *version = v;
   return row;
 }
@@ -525,9 +534,9 @@ std::optional<RankView> SqliteStore::View(Realm realm, const Board& board, std::
                                           std::int64_t id) {
   Lease c(*this, false);
   if (!c) return std::nullopt;
+  const std::optional<std::int64_t> boardId = BoardNumber(*c, realm, board, false);
   // One read transaction: both reads see the same snapshot.
   Transaction t(*c, false);
-  const std::optional<std::int64_t> boardId = BoardIn(*c, realm, board);
   RankView view;
   std::int64_t ownVersion = -1;
   std::optional<RankRow> mine = OwnRankIn(*c, realm, boardId, id, ownVersion);
@@ -549,9 +558,9 @@ std::int64_t SqliteStore::BestScore(Realm realm, std::int64_t id) {
 bool SqliteStore::SeedScores(Realm realm, const Board& board, std::int64_t count, std::uint64_t seed) {
   Lease c(*this, true);
   if (!c) return false;
-  Transaction t(*c, true);
-  const std::optional<std::int64_t> boardId = MakeBoardIn(*c, realm, board);
+  const std::optional<std::int64_t> boardId = BoardNumber(*c, realm, board, true);
   if (!boardId) return false;
+  Transaction t(*c, true);
   std::mt19937_64 random(seed);
   std::uniform_int_distribution<std::int64_t> scores(0, 10'000'000);
   for (std::int64_t i = 1; i <= count; ++i) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/server/ServerStore.h"
+#include "app/server/StoreSql.h"
 
 namespace server {
 
@@ -54,6 +55,8 @@ class SqliteStore : public ServerStore {
   class Lease;
   friend class Lease;
   std::unique_ptr<Connection> Open();
+  // A board's number; make: create the board when it is missing (needs the writer lock).
+  std::optional<std::int64_t> BoardNumber(Connection& c, Realm realm, const Board& board, bool make);
 
   std::filesystem::path file_;
   const std::size_t maxConnections_;
@@ -64,6 +67,7 @@ class SqliteStore : public ServerStore {
   // One writer at a time: SQLite allows no more, and waiting here is cheaper than its
   // busy-retry sleeps.
   std::mutex writer_;
+  BoardNumbers boards_;
   std::string error_;
 };
 

@@ -4,6 +4,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 #include <string>
 
 #include "app/server/ServerStore.h"
@@ -147,6 +152,33 @@ inline int RealmId(Realm r) { return r == Realm::Gateway ? 1 : 2; }
 
 // What a new bonus account may be paid in all.
 inline constexpr std::int64_t kNewBonusMaxAmount = 100;
+
+// Board numbers by board, remembered by a store: a board is never renamed or removed, so its
+// number never changes once made.
+class BoardNumbers {
+ public:
+  std::optional<std::int64_t> Find(Realm realm, const Board& b) const {
+    std::shared_lock lock(mutex_);
+    const auto it = numbers_.find(Key(realm, b));
+    if (it == numbers_.end()) return std::nullopt;
+    return it->second;
+  }
+  void Put(Realm realm, const Board& b, std::int64_t number) {
+    std::unique_lock lock(mutex_);
+    if (numbers_.size() > 100'000) numbers_.clear();
+    numbers_[Key(realm, b)] = number;
+  }
+
+ private:
+  static std::string Key(Realm realm, const Board& b) {
+    // Lengths first, so no text can run into the next.
+    std::string key = std::to_string(RealmId(realm));
+    for (const std::string* t : {&b.game, &b.season, &b.checkPoint}) key += ':' + std::to_string(t->size()) + ':' + *t;
+    return key;
+  }
+  mutable std::shared_mutex mutex_;
+  std::unordered_map<std::string, std::int64_t> numbers_;
+};
 
 // The name the word list is kept under in the settings table.
 inline constexpr const char* kWordListSetting = "word_list";
