@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <random>
 #include <system_error>
 
@@ -317,6 +318,7 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Open() {
   auto c = std::make_unique<Connection>(db);
   sqlite3_busy_timeout(db, 5000);
   c->Exec("PRAGMA synchronous=NORMAL");
+  c->Exec("PRAGMA wal_autocheckpoint=0");  // see Checkpoints
   return c;
 }
 
@@ -358,9 +360,32 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
   error_.clear();
   open_ = 1;
   idle_.push_back(std::move(c));
+  if (!file.empty()) checkpointer_ = std::thread([this] { Checkpoints(); });
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    stopping_ = true;
+  }
+  checkpointStop_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void SqliteStore::Checkpoints() {
+  std::unique_ptr<Connection> c = Open();
+  if (!c) return;
+  std::unique_lock lock(checkpointMutex_);
+  while (!checkpointStop_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; })) {
+    lock.unlock();
+    // Passive: copies what no reader still needs, never waiting for readers or the writer.
+    sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
+  lock.unlock();
+  // A last full copy at shutdown.
+  sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
 
 std::optional<Player> SqliteStore::Register(Realm realm, const std::string& source, const std::string& sourceId,
                                             const std::string& game, const std::string& defaultName) {
@@ -414,28 +439,23 @@ std::optional<Player> SqliteStore::ChangeProfile(Realm realm, std::int64_t id, c
   return p;
 }
 
-std::optional<std::int64_t> SqliteStore::UploadScore(Realm realm, const Board& board, std::int64_t id,
-                                                     std::int64_t score) {
-  Lease c(*this, true);
-  if (!c) return std::nullopt;
-  const std::optional<std::int64_t> boardId = BoardNumber(*c, realm, board, true);
-  if (!boardId) return std::nullopt;
-  Transaction t(*c, true);
-  if (!t.ok() || !FindIn(*c, realm, id)) return std::nullopt;
+namespace {
+
+// One upload inside the caller's transaction; the best score after it.
+std::optional<std::int64_t> UploadIn(Connection& c, Realm realm, std::int64_t boardId, std::int64_t id,
+                                     std::int64_t score) {
+  if (!FindIn(c, realm, id)) return std::nullopt;
   std::optional<std::int64_t> before;
   {
-    Query q(*c, Sql::Score);
-    q.Bind(1, *boardId).Bind(2, id);
+    Query q(c, Sql::Score);
+    q.Bind(1, boardId).Bind(2, id);
     if (q.Row()) before = q.Int(0);
     if (q.failed()) return std::nullopt;
   }
-  if (before && *before >= score) {
-    t.Commit();
-    return before;  // the best stays
-  }
+  if (before && *before >= score) return before;  // the best stays
   {
-    Query q(*c, before ? Sql::UpdateScore : Sql::InsertScore);
-    q.Bind(1, *boardId).Bind(2, id).Bind(3, score);
+    Query q(c, before ? Sql::UpdateScore : Sql::InsertScore);
+    q.Bind(1, boardId).Bind(2, id).Bind(3, score);
     if (!q.Run()) return std::nullopt;
   }
   for (int level = 0; level < kRankLevels; ++level) {
@@ -443,29 +463,76 @@ std::optional<std::int64_t> SqliteStore::UploadScore(Realm realm, const Board& b
     if (before) {
       const std::int64_t from = RankBucket(*before, level);
       if (from == to) continue;
-      Query down(*c, Sql::BucketDown);
-      down.Bind(1, *boardId).Bind(2, std::int64_t{level}).Bind(3, from);
+      Query down(c, Sql::BucketDown);
+      down.Bind(1, boardId).Bind(2, std::int64_t{level}).Bind(3, from);
       if (!down.Run()) return std::nullopt;
     }
-    Query up(*c, Sql::BucketUp);
-    up.Bind(1, *boardId).Bind(2, std::int64_t{level}).Bind(3, to);
+    Query up(c, Sql::BucketUp);
+    up.Bind(1, boardId).Bind(2, std::int64_t{level}).Bind(3, to);
     if (!up.Run()) return std::nullopt;
   }
   // A score that reaches the top hundred changes the board's top rows.
   bool top = true;
   {
-    Query cutoff(*c, Sql::Cutoff);
-    cutoff.Bind(1, *boardId);
+    Query cutoff(c, Sql::Cutoff);
+    cutoff.Bind(1, boardId);
     if (cutoff.Row()) top = score >= cutoff.Int(0);
     if (cutoff.failed()) return std::nullopt;
   }
   if (top) {
-    Query bump(*c, Sql::BumpBoard);
-    bump.Bind(1, *boardId);
+    Query bump(c, Sql::BumpBoard);
+    bump.Bind(1, boardId);
     if (!bump.Run()) return std::nullopt;
   }
-  if (!t.Commit()) return std::nullopt;
   return score;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> SqliteStore::UploadScore(Realm realm, const Board& board, std::int64_t id,
+                                                     std::int64_t score) {
+  // Uploads that arrive while another batch commits go together in the next transaction: one
+  // commit writes the shared pages (buckets, board, index) once for all of them.
+  PendingUpload mine{realm, &board, id, score, std::nullopt, false};
+  std::unique_lock lock(uploadsMutex_);
+  uploads_.push_back(&mine);
+  while (!mine.done) {
+    if (committing_) {
+      uploadsDone_.wait(lock);
+      continue;
+    }
+    committing_ = true;
+    std::vector<PendingUpload*> batch;
+    batch.swap(uploads_);
+    lock.unlock();
+    CommitUploads(batch);
+    lock.lock();
+    committing_ = false;
+    for (PendingUpload* u : batch) u->done = true;
+    uploadsDone_.notify_all();
+  }
+  return mine.best;
+}
+
+void SqliteStore::CommitUploads(const std::vector<PendingUpload*>& batch) {
+  Lease c(*this, true);
+  if (!c) return;
+  std::vector<std::optional<std::int64_t>> boards;
+  for (const PendingUpload* u : batch) boards.push_back(BoardNumber(*c, u->realm, *u->board, true));
+  Transaction t(*c, true);
+  if (!t.ok()) return;
+  std::vector<std::optional<std::int64_t>> best(batch.size());
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (!boards[i]) continue;
+    // A failing upload takes back only its own changes.
+    if (!(*c).Exec("SAVEPOINT upload")) continue;
+    best[i] = UploadIn(*c, batch[i]->realm, *boards[i], batch[i]->id, batch[i]->score);
+    if (!best[i]) (*c).Exec("ROLLBACK TO upload");
+    (*c).Exec("RELEASE upload");
+  }
+  // Acknowledged only once committed.
+  if (!t.Commit()) return;
+  for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->best = best[i];
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/server/ServerStore.h"
@@ -54,6 +55,14 @@ class SqliteStore : public ServerStore {
  private:
   class Lease;
   friend class Lease;
+  struct PendingUpload {
+    Realm realm;
+    const Board* board;
+    std::int64_t id, score;
+    std::optional<std::int64_t> best;
+    bool done = false;
+  };
+  void CommitUploads(const std::vector<PendingUpload*>& batch);
   std::unique_ptr<Connection> Open();
   // A board's number; make: create the board when it is missing (needs the writer lock).
   std::optional<std::int64_t> BoardNumber(Connection& c, Realm realm, const Board& board, bool make);
@@ -67,7 +76,19 @@ class SqliteStore : public ServerStore {
   // One writer at a time: SQLite allows no more, and waiting here is cheaper than its
   // busy-retry sleeps.
   std::mutex writer_;
+  // Uploads waiting for the next commit, and whether one runs.
+  std::mutex uploadsMutex_;
+  std::condition_variable uploadsDone_;
+  std::vector<PendingUpload*> uploads_;
+  bool committing_ = false;
   BoardNumbers boards_;
+  // Copies the write-ahead log back into the file off the request path: a checkpoint waits
+  // for the disk, and a writer that ran it would hold every upload up.
+  void Checkpoints();
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointStop_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
   std::string error_;
 };
 
