@@ -9,6 +9,7 @@ PACKAGES=(
   libcpp-httplib-dev libpng-dev libzip-dev libfontconfig-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps sqlite3
+  dpkg-dev file appstream desktop-file-utils
 )
 
 missing=()

@@ -4,3 +4,6 @@ if(TARGET skyperch_uipreview)
   add_dependencies(test_app skyperch_uipreview)
   target_compile_definitions(test_app PRIVATE SKYPERCH_UIPREVIEW_BIN="$<TARGET_FILE:skyperch_uipreview>")
 endif()
+# The first-play tests serve the package from a loopback server (tests/packs' doubles).
+pkg_check_modules(APP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+target_link_libraries(test_app PRIVATE PkgConfig::APP_HTTPLIB SQLite::SQLite3)

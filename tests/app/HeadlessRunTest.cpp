@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "packs/LoopbackHttp.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -61,6 +62,53 @@ TEST(HeadlessRun, TheReportCanGoToAFile) {
   ASSERT_EQ(RunGame("--headless --seconds 1 --data-dir " + dir.path().string() + Config(dir) + " --report " + report.string()).exitCode, 0);
   std::ifstream in(report);
   EXPECT_EQ(nlohmann::json::parse(in)["money"], 500);
+}
+
+// A configuration that points every server at base.
+std::string ServerConfig(const testing_support::TempDir& dir, const std::string& base) {
+  const auto file = dir.path() / "servers.json";
+  std::ofstream(file) << R"({"fileServerBase":")" << base << R"(","gatewayBase":")" << base << R"(","accountBase":")"
+                      << base << R"(","bonusBase":")" << base << R"("})";
+  return " --config " + file.string();
+}
+
+// The start-up scene's reads take real time; the asked seconds are played in the main scene
+// after them, so the run ends as one that went straight in.
+TEST(HeadlessRun, TheStartUpSceneIsWaitedForThenTheSecondsArePlayed) {
+  testing_support::LoopbackFileServer server(std::filesystem::path(SKYPERCH_SOURCE_ASSETS) / "StreamingAssets");
+  const std::string game = " --headless --seconds 12 --seed 3 --set CurLevel=5 --report -";
+  testing_support::TempDir direct, through, skipped;
+  const Result plain = RunGame("--data-dir " + direct.path().string() + ServerConfig(direct, server.base()) + game);
+  ASSERT_EQ(plain.exitCode, 0) << plain.out;
+  const auto p = nlohmann::json::parse(plain.out);
+  ASSERT_GT(p["money"].get<int>(), 500) << "the level earns nothing in 12 s: the check below proves nothing";
+  for (const char* mode : {"start", "skip"}) {
+    SCOPED_TRACE(mode);
+    testing_support::TempDir dir;
+    const Result r = RunGame("--data-dir " + dir.path().string() + ServerConfig(dir, server.base()) + game +
+                             " --hot-update " + mode);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["money"], p["money"]);
+    EXPECT_EQ(j["level"], 5);
+    const double startUp = j["startup_seconds"].get<double>();
+    EXPECT_GT(startUp, 0.0);
+    EXPECT_NEAR(j["game_seconds"].get<double>() - startUp, 12.0, 0.05);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Linux" / "Version.txt")) << "the start-up did not copy the package";
+  }
+  EXPECT_GE(server.Requests("/Version.txt"), 1);
+}
+
+TEST(HeadlessRun, SkippingNeverWaitsOnASilentServer) {
+  testing_support::SilentServer server;
+  testing_support::TempDir dir;
+  const Result r = RunGame("--headless --seconds 2 --hot-update skip --data-dir " + dir.path().string() +
+                           ServerConfig(dir, server.base()) + " --report -");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["money"], 500);
+  // Far below the client's time-outs (10 s to connect, 30 s for an answer).
+  EXPECT_LT(j["startup_seconds"].get<double>(), 5.0);
 }
 
 class BadArguments : public ::testing::TestWithParam<const char*> {};

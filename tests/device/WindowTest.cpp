@@ -226,7 +226,9 @@ class InputRecorder final : public ComponentOf<InputRecorder> {
     f12 = f12 || in.GetKeyDown(KeyCode::F12);
     pressed0 = pressed0 || in.GetMouseButtonDown(0);
     pressed1 = pressed1 || in.GetMouseButtonDown(1);
+    wheel = wheel + in.mouseScrollDelta();
   }
+  Vector2 wheel{};
   std::string text;
   bool f12 = false, pressed0 = false, pressed1 = false;
 };
@@ -284,6 +286,22 @@ TEST_F(WindowTest, SdlEventsFeedTheInput) {
   if (offscreen) {
     EXPECT_NEAR(in.mousePosition().y, h * 0.75f, 1);
   }
+
+  // The wheel, turned down two notches and up one, in one frame; a flipped wheel counts
+  // the other way.
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -2;
+  push(wheel);
+  wheel.wheel.y = 1;
+  push(wheel);
+  engine_.StepFrame();
+  EXPECT_FLOAT_EQ(rec.wheel.y, -1);
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  push(wheel);
+  engine_.StepFrame();
+  EXPECT_FLOAT_EQ(rec.wheel.y, -2);
+  EXPECT_FLOAT_EQ(in.mouseScrollDelta().y, 0) << "cleared once the frame has seen it";
 
   SDL_Event quit{};
   quit.type = SDL_QUIT;

@@ -157,9 +157,10 @@ TEST(FrameLoop, EveryLoopOfALateFrameEnds) {
   for (const Job& job : jobs) {
     for (const double frame : {1.0 / 3.0, 0.25, 10.0}) {
       SCOPED_TRACE(std::string(job.name) + ", frame " + std::to_string(frame));
-      engine::Engine e;
+      // Declared before the engine: its pending posts still hold the job when it goes.
       int runs = 0;
       std::function<void()> again;
+      engine::Engine e;
       job.start(e, runs, again);
       for (int f = 1; f <= 20; ++f) {
         e.StepFrame(frame);

@@ -67,7 +67,7 @@ void EditList(const fs::path& folder, Edit edit) {
 }
 
 class HotFixFixture : public ::testing::Test {
- protected:
+ public:
   fs::path Package() const { return dir_.path() / "assets" / "StreamingAssets"; }
   fs::path ServerFolder() const { return dir_.path() / "server"; }
   fs::path Data() const { return dir_.path() / "data"; }
@@ -159,9 +159,12 @@ class HotFixFixture : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
+  // The update panel with the check's outcome (not the line shown while it runs).
   bool PanelShown() {
     engine::GameObject* p = engine_->scene().Find("Canvas/PanelHotFix");
-    return p && p->activeSelf();
+    const auto phase = manager().phase();
+    using Phase = game::hotfix::HotFixManager::Phase;
+    return p && p->activeSelf() && phase != Phase::Local && phase != Phase::Network;
   }
 
   TempDir dir_;

@@ -16,7 +16,7 @@ using testing_support::WriteFile;
 namespace fs = std::filesystem;
 
 class HotFixSequenceTest : public HotFixFixture {
- protected:
+ public:
   // Package 2 copied to the persistent folder earlier, server 3 with Alpha's digest in
   // capitals, Beta changed and Gamma new.
   void SetUpUpdate() {
@@ -33,6 +33,12 @@ class HotFixSequenceTest : public HotFixFixture {
     });
     StartServer();
     StartEngine();
+  }
+  // The text on a button's label.
+  std::string Label(const std::string& button) {
+    engine::GameObject* o = engine().scene().Find(button + "/Label");
+    auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
+    return t ? t->text : std::string("(none)");
   }
 };
 
@@ -140,7 +146,108 @@ TEST_F(HotFixSequenceTest, ServerListUnreadableThreeTimesStops) {
   EXPECT_EQ(log_.Count("五、服务器读取“资源表”错误"), 3);
   EXPECT_EQ(manager().intGetServerResInfoError, 3);
   EXPECT_FALSE(InMainScene());
-  EXPECT_FALSE(PanelShown());
+
+  // The stop offers a retry and the way in with what is installed.
+  ASSERT_TRUE(PanelShown());
+  EXPECT_EQ(manager().phase(), game::hotfix::HotFixManager::Phase::Stopped);
+  EXPECT_EQ(Label("Canvas/PanelHotFix/Download"), "重试");
+  EXPECT_EQ(Label("Canvas/PanelHotFix/Start"), "进入游戏");
+  // A retry reads once more: the error count of the process goes on.
+  PressDownload();
+  ASSERT_TRUE(RunUntil([&] { return log_.Count("五、无法读取服务器资源表") == 2; }));
+  EXPECT_EQ(server_->Requests("/ResInfoJson.txt"), 4);
+  EXPECT_EQ(log_.Count("当前平台是:"), 2);
+  PressSkip();
+  ASSERT_TRUE(RunUntil([&] { return InMainScene(); }));
+  EXPECT_EQ(server_->Requests("/ResInfoJson.txt"), 4);
+  EXPECT_EQ(server_->Requests("/Linux/Beta.respack"), 0);
+  // The installed packs stay as they were.
+  EXPECT_EQ(ReadFile(DataPacks() / "Beta.respack"), ReadFile(Package() / "Linux" / "Beta.respack"));
+}
+
+// Every way the check can stop leaves the player a way into the game.
+struct StopCase {
+  const char* name;
+  void (*arrange)(HotFixSequenceTest&);
+  const char* stopLog;
+};
+
+class HotFixStopTest : public HotFixSequenceTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(HotFixStopTest, OffersTheWayInWithTheInstalledPacks) {
+  GetParam().arrange(*this);
+  StartServer();
+  StartEngine();
+  PressStart();
+  ASSERT_TRUE(RunUntil([&] { return log_.Contains(GetParam().stopLog); }));
+  ASSERT_TRUE(RunUntil([&] { return manager().phase() == game::hotfix::HotFixManager::Phase::Stopped; }));
+  EXPECT_TRUE(PanelShown());
+  EXPECT_FALSE(engine().scene().Find("Canvas/PanelStart")->activeSelf());
+  EXPECT_EQ(Label("Canvas/PanelHotFix/Start"), "进入游戏");
+  PressSkip();
+  ASSERT_TRUE(RunUntil([&] { return InMainScene(); }));
+  EXPECT_EQ(log_.Count("热更新完成:跳转场景..."), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, HotFixStopTest,
+    ::testing::Values(StopCase{"PackageVersionUnreadable",
+                               [](HotFixSequenceTest& t) {
+                                 t.MakeSources();
+                                 BuildFolder(t.Src("one"), t.Package(), 1);
+                                 fs::remove(t.Package() / "Version.txt");
+                               },
+                               "二、本地Streaming读取“版本表”错误"},
+                      StopCase{"PackageListNamesAPackTwice",
+                               [](HotFixSequenceTest& t) {
+                                 t.MakeSources();
+                                 BuildFolder(t.Src("one"), t.Package(), 1);
+                                 EditList(t.Package(), [](std::vector<HotfixResData>& list) { list.push_back(list.front()); });
+                               },
+                               "已有资料列表,出现重名资料:"},
+                      StopCase{"ServerListMissing",
+                               [](HotFixSequenceTest& t) {
+                                 t.MakeSources();
+                                 BuildFolder(t.Src("one"), t.Package(), 2);
+                                 t.SeedPersistent(t.Package());
+                                 BuildFolder(t.Src("two"), t.ServerFolder(), 3);
+                                 fs::remove(t.ServerFolder() / "ResInfoJson.txt");
+                               },
+                               "五、无法读取服务器资源表"}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HotFixSequenceTest, TheCheckShowsWhileItWaitsAndSkipGoesInAtOnce) {
+  MakeSources();
+  BuildFolder(Src("one"), Package(), 1);
+  testing_support::SilentServer silent;
+  StartEngine(silent.base());
+  PressStart();
+  // While the server is asked, the panel says so and offers only the skip.
+  ASSERT_TRUE(engine().scene().Find("Canvas/PanelHotFix")->activeSelf());
+  EXPECT_EQ(manager().GetCom()->hotFixText(), "正在检查更新…");
+  EXPECT_FALSE(engine().scene().Find("Canvas/PanelHotFix/Download")->activeSelf());
+  EXPECT_TRUE(engine().scene().Find("Canvas/PanelHotFix/Start")->activeSelf());
+  ASSERT_TRUE(RunUntil([&] { return silent.connections() > 0; }));
+  const int framesBefore = engine().time().frameCount;
+  PressSkip();
+  ASSERT_TRUE(RunUntil([&] { return InMainScene(); }, 2));
+  EXPECT_LE(engine().time().frameCount - framesBefore, 2);
+  EXPECT_TRUE(log_.Contains("*************主动跳过更新*************"));
+  // A second skip, or the answer arriving late, does not load the scene again.
+  Settle();
+  EXPECT_EQ(log_.Count("热更新完成:跳转场景..."), 1);
+  EXPECT_FALSE(log_.Contains("第四步"));
+}
+
+TEST_F(HotFixSequenceTest, SkipBeforeAnyCheckNeverAsksTheServer) {
+  SetUpUpdate();
+  // Skip pressed on the update panel: the package is read again, the server is not.
+  PressStart();
+  ASSERT_TRUE(RunUntil([&] { return PanelShown() && manager().phase() == game::hotfix::HotFixManager::Phase::Offered; }));
+  const int versionReads = server_->Requests("/Version.txt");
+  PressSkip();
+  ASSERT_TRUE(RunUntil([&] { return InMainScene(); }));
+  EXPECT_EQ(server_->Requests("/Version.txt"), versionReads);
 }
 
 TEST_F(HotFixSequenceTest, ServerReadsAreOneSecondApart) {

@@ -1,5 +1,5 @@
 // Test doubles for the network: a file server on 127.0.0.1 that serves one folder (with
-// per-path overrides and a request count), and an HTTP client for http:// (to loopback
+// per-path overrides and a request count), a server that never answers, and an HTTP client for http:// (to loopback
 // only) and file:// addresses that answers on the engine's main loop.
 #pragma once
 
@@ -94,6 +94,49 @@ class LoopbackFileServer {
   mutable std::mutex mutex_;
   Override override_;
   std::map<std::string, int> counts_;
+};
+
+// A server on 127.0.0.1 that takes every connection and never answers: the file server
+// of a player whose network swallows requests. Counts the connections it took.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 64);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;  // closed: the server is going
+        std::lock_guard lock(mutex_);
+        conns_.push_back(c);
+      }
+    });
+  }
+  ~SilentServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+    for (int c : conns_) ::close(c);
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  int connections() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(conns_.size());
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::vector<int> conns_;
 };
 
 class LoopbackHttpClient final : public engine::HttpClient {

@@ -7,6 +7,8 @@
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/ui/PanelMain.h"
+#include "game/world/MapHandle.h"
+#include "game/world/SingleFloor.h"
 #include "panels/PanelFixture.h"
 
 namespace {
@@ -27,6 +29,26 @@ TEST_F(Hud, CountersFollowMoneyAndProsperity) {
   EXPECT_EQ(T("Panel/MoneyLabel/Text"), data.GetStrGold());
   data.IncomeExpensesParameter1(7);
   EXPECT_EQ(T("Panel/FlourishLabel/Text"), std::to_string(data.GetParameter1()));
+}
+
+TEST_F(Hud, TheFloorUnderConstructionShowsItsBricksLaid) {
+  StartPlaying(With({{"PersonA", 3}, {"PersonB", 3}}));
+  EXPECT_EQ(T("Panel/FloorProgress/Text"), "0/146");
+  const game::SingleFloor* floor = game::MainManager::Instance().GetMapHandle()->GetFloor();
+  ASSERT_NE(floor, nullptr);
+  // Workers lay bricks; the count follows within a frame, and a finished floor starts over.
+  const int level = game::MainManager::Instance().GetLevel();
+  bool seenPartial = false;
+  for (int i = 0; i < 240 && game::MainManager::Instance().GetLevel() == level; ++i) {
+    Seconds(1);
+    Frames(1);
+    EXPECT_EQ(T("Panel/FloorProgress/Text"), std::to_string(floor->FinishedBricks()) + "/146");
+    seenPartial = seenPartial || (floor->FinishedBricks() > 0 && floor->FinishedBricks() < 146);
+  }
+  EXPECT_TRUE(seenPartial);
+  ASSERT_GT(game::MainManager::Instance().GetLevel(), level);
+  EXPECT_EQ(T("Panel/FloorProgress/Text"), std::to_string(floor->FinishedBricks()) + "/146");
+  EXPECT_LT(floor->FinishedBricks(), 146);
 }
 
 TEST_F(Hud, TheCameraSwitchAlternatesBetweenTheTwoOffsets) {
@@ -102,6 +124,8 @@ TEST_F(Hud, ADisasterIconSlidesForItsSecondsThenTheArrivalShowsForFive) {
   ASSERT_EQ(main().disItems().size(), 1u);
   engine::GameObject* icon = main().disItems()[0].obj.Get();
   ASSERT_NE(icon, nullptr);
+  // The first layout pass (a screenshot draws at once) keeps the place the HUD gave it.
+  EXPECT_NEAR(icon->GetComponent<engine::RectTransform>()->anchoredPosition().x, 185, 1);
   Frames(1);
   EXPECT_NEAR(icon->transform().localPosition().x, 185, 1);
   Seconds(30);

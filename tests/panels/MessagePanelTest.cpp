@@ -24,7 +24,8 @@ struct Msg {
 class MessagePanel : public paneltest::PanelGame {
  protected:
   // Writes the stored message list, then starts the game on it.
-  void StartWith(const std::vector<Msg>& msgs, std::vector<std::pair<std::string, int>> stored = {}) {
+  void StartWith(const std::vector<Msg>& msgs, std::vector<std::pair<std::string, int>> stored = {},
+                 double videoSeconds = -1) {
     std::ofstream out(dir_.path() / "msgData.json");
     out << R"({"list":[)";
     for (std::size_t i = 0; i < msgs.size(); ++i) {
@@ -35,7 +36,13 @@ class MessagePanel : public paneltest::PanelGame {
     }
     out << "]}";
     out.close();
-    StartPlaying(With(std::move(stored)));
+    game::GameOptions o = With(std::move(stored));
+    // With a desktop host whose videos play that long.
+    if (videoSeconds >= 0) {
+      o.platformHost = true;
+      o.platform.videoSeconds = videoSeconds;
+    }
+    StartPlaying(std::move(o));
   }
   game::PanelMessage* Open() {
     ui().OpenPanel("PanelMessage", game::panelLevel::Window);
@@ -71,6 +78,77 @@ TEST_F(MessagePanel, TwelveMessagesShowAsEightAndTheNextOpeningShowsTheRest) {
   p = Open();
   EXPECT_EQ(p->items().size(), 8u);
   EXPECT_EQ(ItemText(0, "Title"), "恭喜你完成6层里程碑");
+}
+
+TEST_F(MessagePanel, AReopenedListShowsEveryRowAtItsOwnPlaceAndEachTakesItsClick) {
+  std::vector<Msg> msgs;
+  for (int i = 0; i < 12; ++i) msgs.push_back({3, 0, 5 + i, 0, 0, 0, 100});
+  StartWith(msgs);
+  auto rows = [&] {
+    std::vector<engine::GameObject*> out;
+    for (const auto& item : ui().GetPanel<game::PanelMessage>()->items()) out.push_back(item.tran.Get());
+    return out;
+  };
+  for (int opening = 0; opening < 3; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    Open();
+    Frames(1);
+    ExpectStacked(RowTops(rows()), 210, 14);
+    // The second row answers its own button (its milestone, not the last row's).
+    const std::string second = ItemText(1, "Title");
+    ASSERT_TRUE(ClickItem(1));
+    EXPECT_EQ(ui().GetPanel<game::PanelMessage>()->items().size(), 7u);
+    EXPECT_NE(ItemText(1, "Title"), second);
+    ASSERT_TRUE(Click("PanelMessage", "Panel/Window/BtnClose"));
+    Frames(2);
+  }
+}
+
+TEST_F(MessagePanel, TheWheelAndADragBringTheLastRowsIntoViewAndBack) {
+  std::vector<Msg> msgs;
+  for (int i = 0; i < 8; ++i) msgs.push_back({3, 0, 5 + i, 0, 0, 0, 100});
+  StartWith(msgs);
+  Open();
+  // Twice, so the second opening's list scrolls as well as the first.
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    if (opening) {
+      ASSERT_TRUE(Click("PanelMessage", "Panel/Window/BtnClose"));
+      Frames(2);
+      Open();
+    }
+    const auto& items = ui().GetPanel<game::PanelMessage>()->items();
+    ASSERT_EQ(items.size(), 8u);
+    auto visible = [&](std::size_t i) { return items[i].tran->transform().localScale().x != 0; };
+    EXPECT_TRUE(visible(0));
+    EXPECT_FALSE(visible(7));
+    engine::Vector2 centre;
+    ASSERT_TRUE(engine::UiScreenCenter(engine().scene(), engine::RectTransform::ScreenSize(),
+                                       *Widget("PanelMessage", "Panel/Window/ScrollView/Viewport"), centre));
+    engine::Input& in = engine().input();
+    in.SetMousePosition(centre);
+    in.AddMouseScroll({0, -10});
+    Frames(2);
+    EXPECT_TRUE(visible(6));
+    EXPECT_TRUE(visible(7));
+    EXPECT_FALSE(visible(0));
+    // Dragging down from the middle of the list pulls the first rows back and collects nothing.
+    const std::size_t before = Stored();
+    engine::Vector2 p = centre;
+    in.SetMousePosition(p);
+    in.SetMouseButton(0, true);
+    Frames(1);
+    for (int step = 0; step < 10; ++step) {
+      p.y -= 150 * engine::RectTransform::ScreenSize().y / 2248;
+      in.SetMousePosition(p);
+      Frames(1);
+    }
+    in.SetMouseButton(0, false);
+    Frames(2);
+    EXPECT_TRUE(visible(0));
+    EXPECT_FALSE(visible(7));
+    EXPECT_EQ(Stored(), before);
+  }
 }
 
 TEST_F(MessagePanel, EachKindWritesItsTexts) {
@@ -182,6 +260,35 @@ TEST_F(MessagePanel, LostCustomersComeBackOnlyAfterAVideo) {
   // No host here, so no video: nothing changes.
   EXPECT_EQ(Stored(), 1u);
   EXPECT_EQ(DataManager::Instance().GetParameter1(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessagePanel, AWatchedVideoWinsTheCustomersBackEvenWhenTheListClosedMeanwhile) {
+  StartWith({{2, 0, 2, 0, 0, -2, 0}, {3, 0, 5, 0, 0, 0, 100}}, {{"MyParameter1", 5}}, 0.5);
+  Open();
+  ASSERT_TRUE(ClickItem(0));
+  EXPECT_TRUE(ui().IsPanelShown("PanelVideo"));
+  ui().HidePanel("PanelMessage");
+  ASSERT_TRUE(WaitFor([] { return DataManager::Instance().GetParameter1() == 7; }));
+  Seconds(0.2);
+  EXPECT_EQ(Stored(), 1u);
+  // Paid once: the next opening no longer lists it.
+  game::PanelMessage* p = Open();
+  ASSERT_EQ(p->items().size(), 1u);
+  EXPECT_EQ(ItemText(0, "Title"), "恭喜你完成5层里程碑");
+  EXPECT_EQ(DataManager::Instance().GetParameter1(), 7);
+}
+
+TEST_F(MessagePanel, AWatchedVideoDropsTheItemFromTheListOpenAtThatMoment) {
+  StartWith({{2, 0, 2, 0, 0, -2, 0}}, {{"MyParameter1", 5}}, 0);
+  Open();
+  ASSERT_TRUE(ClickItem(0));
+  ASSERT_TRUE(WaitFor([] { return DataManager::Instance().GetParameter1() == 7; }));
+  EXPECT_TRUE(ui().GetPanel<game::PanelMessage>()->items().empty());
+  EXPECT_EQ(Stored(), 0u);
 }
 
 }  // namespace

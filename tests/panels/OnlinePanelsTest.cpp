@@ -84,6 +84,23 @@ TEST_F(OnlinePanels, TheRankingShowsTheTopHundredAndTheOwnRow) {
   EXPECT_EQ(ActiveRows(), 97);
 }
 
+TEST_F(OnlinePanels, AReopenedRankingShowsEveryRowAtItsOwnPlace) {
+  ASSERT_TRUE(srv->store().SeedScores(server::Realm::Gateway, kBoard, 12, 7));
+  StartOnline();
+  for (int opening = 0; opening < 3; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    ASSERT_TRUE(Click("PanelMain", "Panel/btnRanking"));
+    ASSERT_TRUE(WaitFor([&] { return ranking() && ranking()->items().size() == 9; }));
+    Frames(1);
+    std::vector<engine::GameObject*> rows;
+    for (const auto& r : ranking()->items()) rows.push_back(r.tran.Get());
+    ExpectStacked(RowTops(rows), 116, 10);
+    EXPECT_EQ(ActiveRows(), 9);
+    ASSERT_TRUE(Click("PanelRanking", "Panel/Window/BtnClose"));
+    Frames(2);
+  }
+}
+
 TEST_F(OnlinePanels, AnAnswerAfterTheRankingClosedTouchesNothing) {
   ASSERT_TRUE(srv->store().SeedScores(server::Realm::Gateway, kBoard, 20, 5));
   StartOnline();
@@ -120,6 +137,42 @@ TEST_F(OnlinePanels, ARenameWithABadWordIsRefusedAndTheOldNameStays) {
   EXPECT_EQ(MiniGameSingleton::Instance().GetUserName(), old);
 }
 
+TEST_F(OnlinePanels, ClickingIntoTheNameStartsARename) {
+  StartOnline();
+  ui().OpenPanel("PanelGameSetting");
+  const std::string field = "Panel/middleBG/NickName/InputField";
+  auto* input = Widget("PanelGameSetting", field)->GetComponent<engine::InputField>();
+  ASSERT_TRUE(input->readOnly);
+  // On the field's left, away from its edit button.
+  engine::Vector2 p;
+  ASSERT_TRUE(engine::UiScreenCenter(engine().scene(), engine::RectTransform::ScreenSize(), input->gameObject(), p));
+  p.x -= 250 * engine::RectTransform::ScreenSize().y / 2248;
+  ASSERT_TRUE(engine::UiRaycastAll(engine().scene(), engine::RectTransform::ScreenSize(), p).front().object == &input->gameObject());
+  engine().input().SetMousePosition(p);
+  engine().input().SetMouseButton(0, true);
+  Frames(1);
+  engine().input().SetMouseButton(0, false);
+  Frames(1);
+  EXPECT_FALSE(input->readOnly);
+  EXPECT_TRUE(input->isFocused());
+  engine().input().AddText("砖块大师");
+  Frames(1);
+  engine().input().SetKey(engine::KeyCode::Return, true);
+  Frames(1);
+  engine().input().SetKey(engine::KeyCode::Return, false);
+  ASSERT_TRUE(WaitFor([] { return MiniGameSingleton::Instance().GetUserName() == "砖块大师"; }));
+}
+
+TEST_F(OnlinePanels, TheOwnRowWithoutAScoreShowsNoRank) {
+  ASSERT_TRUE(srv->store().SeedScores(server::Realm::Gateway, kBoard, 5, 3));
+  StartOnline();
+  ui().OpenPanel("PanelRanking");
+  ASSERT_TRUE(WaitFor([&] { return TextOf("PanelRanking", "Panel/Window/One/NickName") != "虚位以待"; }));
+  Frames(1);
+  EXPECT_EQ(TextOf("PanelRanking", "Panel/Window/MySelf/Ranking"), "—");
+  EXPECT_EQ(TextOf("PanelRanking", "Panel/Window/One/Ranking"), "1");
+}
+
 TEST_F(OnlinePanels, AnAcceptedRenameShowsTheNewNameThenLocksTheField) {
   StartOnline();
   ui().OpenPanel("PanelGameSetting");
@@ -137,6 +190,7 @@ TEST_F(OnlinePanels, AnAcceptedRenameShowsTheNewNameThenLocksTheField) {
   Seconds(0.1);
   EXPECT_TRUE(input->readOnly);
   EXPECT_FALSE(ui().GetPanel<game::PanelGameSetting>()->editorLock());
+  EXPECT_EQ(ui().shownTips().back(), "修改名字成功");
   const std::optional<server::Player> p = srv->store().FindPlayer(server::Realm::Gateway, MyId());
   ASSERT_TRUE(p && p->name);
   EXPECT_EQ(*p->name, "云上工头");

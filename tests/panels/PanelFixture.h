@@ -71,6 +71,22 @@ class PanelGame : public testing_support::GameFixture {
   }
   bool Click(const std::string& panel, const std::string& path) { return Click(Widget(panel, path)); }
 
+  // The rows' tops in their list (canvas units down from the content's top), in list order.
+  static std::vector<float> RowTops(const std::vector<engine::GameObject*>& rows) {
+    std::vector<float> tops;
+    for (engine::GameObject* r : rows) {
+      auto* rt = r ? r->GetComponent<engine::RectTransform>() : nullptr;
+      tops.push_back(rt ? -rt->anchoredPosition().y : -1);
+    }
+    return tops;
+  }
+  // Every row at its own place: the first below the padding, each the next one down.
+  static void ExpectStacked(const std::vector<float>& tops, float rowHeight, float spacing) {
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+      EXPECT_FLOAT_EQ(tops[i], 12 + static_cast<float>(i) * (rowHeight + spacing)) << "row " << i;
+    }
+  }
+
   // Steps frames until done() holds, for answers handed over from other threads.
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto end = std::chrono::steady_clock::now() + limit;

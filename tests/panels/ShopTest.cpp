@@ -2,6 +2,12 @@
 // money does not cover (leads to the money offer), the first-time hint, levels shown.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "game/characters/AIHandle.h"
+#include "game/characters/CharacterAI.h"
+#include "game/core/CommonHandle.h"
+#include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/ui/PanelAD.h"
 #include "game/ui/PanelShop.h"
@@ -29,7 +35,7 @@ TEST_F(Shop, AFreshInstallShowsLevelZeroEverywhere) {
     EXPECT_EQ(T(p + "Level"), "Lv.0") << w;
     EXPECT_EQ(T(p + "TxtMoney"), "500") << w;
     EXPECT_EQ(T(p + "Brick"), "搬砖：10") << w;
-    EXPECT_EQ(T(p + "Speed"), "速度+0.0%") << w;
+    EXPECT_EQ(T(p + "Speed"), "速度+0%") << w;
     EXPECT_TRUE(Shown("PanelShop", p + "Lock")) << w;
   }
   for (const char* w : {"BtnSkillsA", "BtnSkillsB", "BtnSkillsC"}) {
@@ -48,10 +54,10 @@ TEST_F(Shop, LabelsFollowTheStoredLevels) {
     const char* brick;
     const char* speed;
   };
-  const Row rows[] = {{1, "2500", "搬砖：11", "速度+0.1%"},
-                      {3, "6500", "搬砖：13", "速度+0.3%"},
-                      {25, "50500", "搬砖：30", "速度+2.5%"},
-                      {40, "80500", "搬砖：30", "速度+4.0%"}};
+  const Row rows[] = {{1, "2500", "搬砖：11", "速度+10%"},
+                      {3, "6500", "搬砖：13", "速度+30%"},
+                      {25, "50500", "搬砖：30", "速度+250%"},
+                      {40, "80500", "搬砖：30", "速度+400%"}};
   for (const Row& r : rows) {
     EXPECT_EQ(std::to_string(PanelShop::PersonPrice(r.level)), r.price);
     EXPECT_EQ(PanelShop::PersonBrickText(r.level), r.brick);
@@ -63,6 +69,16 @@ TEST_F(Shop, LabelsFollowTheStoredLevels) {
   EXPECT_EQ(T("Panel/Recruit/BtnPersonC/Level"), "Lv.2");
   EXPECT_FALSE(Shown("PanelShop", "Panel/Recruit/BtnPersonC/Lock"));
   EXPECT_EQ(T("Panel/Science/BtnSkillsC/BtnBuy/Text"), "5000");
+}
+
+TEST_F(Shop, TheSpeedLabelSaysWhatTheLevelDoesToTheWorker) {
+  // The label says what a level does to the worker's walk.
+  Open(With({{"PersonA", 3}}));
+  const game::CharacterAI* ai = game::MainManager::Instance().GetAIHandle()->GetAI("PersonA");
+  ASSERT_NE(ai, nullptr);
+  const int percent = static_cast<int>(std::lround((ai->Speed() / game::CommonHandle::CharacterDefaultSpeed - 1) * 100));
+  EXPECT_EQ(T("Panel/Recruit/BtnPersonA/Speed"), "速度+" + std::to_string(percent) + "%");
+  EXPECT_EQ(percent, 30);
 }
 
 TEST_F(Shop, HiringWithExactlyThePrice) {

@@ -29,6 +29,74 @@ TEST_F(SmallPanels, AWatchedVideoPaysTheOfferAndClosesIt) {
   EXPECT_EQ(game::DataManager::Instance().GetGold(), before + 1000);
 }
 
+TEST_F(SmallPanels, AVideoThatPlaysOnPaysTheOfferClosedMeanwhileAndCoversTheScreen) {
+  game::GameOptions o = WithVideos();
+  o.platform.videoSeconds = 1.5;
+  StartPlaying(std::move(o));
+  ui().ShowPanel<game::PanelAD>(game::panelLevel::Window);
+  const int before = game::DataManager::Instance().GetGold();
+  ASSERT_TRUE(Click("PanelAD", "Panel/Window/BtnGet"));
+  // The placeholder plays over everything and counts down; the offer cannot be taken twice.
+  EXPECT_TRUE(ui().IsPanelShown("PanelVideo"));
+  EXPECT_EQ(TextOf("PanelVideo", "Panel/Window/Text"), "2秒后获得奖励");
+  EXPECT_FALSE(Click("PanelAD", "Panel/Window/BtnGet"));
+  Seconds(0.6);
+  EXPECT_EQ(TextOf("PanelVideo", "Panel/Window/Text"), "1秒后获得奖励");
+  // Closed while the video plays (a host's own screen may let it): the video still pays.
+  ui().HidePanel("PanelAD");
+  ASSERT_TRUE(WaitFor([&] { return game::DataManager::Instance().GetGold() == before + 1000; }));
+  EXPECT_FALSE(ui().IsPanelOpen("PanelVideo"));
+  Seconds(0.5);
+  EXPECT_EQ(game::DataManager::Instance().GetGold(), before + 1000);
+}
+
+TEST_F(SmallPanels, TheBackKeyClosesTheTopPanelThenAsksBeforeQuitting) {
+  StartPlaying();
+  auto esc = [&] {
+    engine().input().SetKey(engine::KeyCode::Escape, true);
+    Frames(1);
+    engine().input().SetKey(engine::KeyCode::Escape, false);
+    Frames(1);
+  };
+  ui().OpenPanel("PanelGameSetting");
+  ui().OpenPanel("PanelFeedback");
+  esc();
+  EXPECT_FALSE(ui().IsPanelOpen("PanelFeedback"));
+  EXPECT_TRUE(ui().IsPanelOpen("PanelGameSetting"));
+  esc();
+  EXPECT_FALSE(ui().IsPanelOpen("PanelGameSetting"));
+  EXPECT_FALSE(ui().IsPanelOpen("PanelQuit"));
+  // On the bare HUD it asks; Esc again or "取消" keeps playing.
+  esc();
+  EXPECT_TRUE(ui().IsPanelShown("PanelQuit"));
+  esc();
+  EXPECT_FALSE(ui().IsPanelOpen("PanelQuit"));
+  esc();
+  ASSERT_TRUE(Click("PanelQuit", "Panel/Window/BtnCancel"));
+  Frames(1);
+  EXPECT_FALSE(ui().IsPanelOpen("PanelQuit"));
+  EXPECT_TRUE(ui().IsPanelOpen("PanelMain"));
+  EXPECT_FALSE(engine().app().quitRequested);
+  esc();
+  ASSERT_TRUE(Click("PanelQuit", "Panel/Window/BtnQuit"));
+  EXPECT_TRUE(engine().app().quitRequested);
+}
+
+TEST_F(SmallPanels, TheBackKeyWaitsForAPlayingVideo) {
+  game::GameOptions o = WithVideos();
+  o.platform.videoSeconds = 1;
+  StartPlaying(std::move(o));
+  ui().ShowPanel<game::PanelAD>(game::panelLevel::Window);
+  ASSERT_TRUE(Click("PanelAD", "Panel/Window/BtnGet"));
+  engine().input().SetKey(engine::KeyCode::Escape, true);
+  Frames(1);
+  engine().input().SetKey(engine::KeyCode::Escape, false);
+  EXPECT_TRUE(ui().IsPanelOpen("PanelAD"));
+  EXPECT_TRUE(ui().IsPanelOpen("PanelVideo"));
+  ASSERT_TRUE(WaitFor([&] { return !ui().IsPanelOpen("PanelAD"); }));
+  EXPECT_FALSE(ui().IsPanelOpen("PanelVideo"));
+}
+
 TEST_F(SmallPanels, TheOfferGrowsWithTheTowerAndItsCloseButtonGrantsNothing) {
   StartPlaying(WithVideos(5));
   const int level = game::MainManager::Instance().GetLevel();

@@ -88,6 +88,10 @@ const Path kPaths[] = {
     {"Panel/PanelBrokenTips", "Panel/Window/btnClose", Kind::Button},
     {"Panel/PanelBrokenTips", "Panel/Window/btnGoFixed", Kind::Button},
     {"Panel/PanelTips", "Panel/Window/Text", Kind::Text},
+    {"Panel/PanelMain", "Panel/FloorProgress/Text", Kind::Text},
+    {"Panel/PanelVideo", "Panel/Window/Text", Kind::Text},
+    {"Panel/PanelQuit", "Panel/Window/BtnQuit", Kind::Button},
+    {"Panel/PanelQuit", "Panel/Window/BtnCancel", Kind::Button},
     {"Pool/MessageItemA", "Image", Kind::Image},
     {"Pool/MessageItemA", "Button", Kind::Button},
     {"Pool/MessageItemB", "Title", Kind::Text},
@@ -110,6 +114,25 @@ bool HasKind(const engine::GameObject& g, Kind k) {
     case Kind::Anim: return g.GetComponent<engine::UiAnimation>() && g.GetComponent<engine::Button>();
   }
   return false;
+}
+
+TEST(Templates, TheGameHasOneNameOnEveryScreen) {
+  engine::RegisterBuiltinComponents();
+  engine::Engine e;
+  auto text = [&](const char* templ, const char* path) {
+    const auto t = e.resources().LoadTemplate(templ);
+    if (!t) return std::string("<no ") + templ + ">";
+    engine::GameObject& g = e.Instantiate(*t);
+    const engine::Transform* w = g.transform().Find(path);
+    const engine::Text* txt = w ? w->gameObject().GetComponent<engine::Text>() : nullptr;
+    std::string out = txt ? txt->text : std::string("<no ") + path + ">";
+    e.scene().DestroyImmediate(g);
+    return out;
+  };
+  const std::string name = text("Scenes/StartScene", "PanelStart/Title");
+  EXPECT_EQ(name, "天空之塔");
+  EXPECT_EQ(text("Panel/PanelLoading", "Panel/Title"), name);
+  EXPECT_EQ(text("Panel/PanelGameSetting", "Panel/middleBG/Version"), name);
 }
 
 TEST(Templates, EveryLookedUpWidgetExistsWithItsKind) {
@@ -162,8 +185,8 @@ TEST(GeneratedPanels, CheckedInFilesMatchTheGenerator) {
     EXPECT_TRUE(read(entry.path()) == read(shipped / rel)) << rel << " differs from the generator's output";
     ++files;
   }
-  // 11 panels, 7 pooled items, 18 icons, 12 disaster pictures.
-  EXPECT_EQ(files, 48);
+  // 13 panels, 7 pooled items, 19 icons, 12 disaster pictures.
+  EXPECT_EQ(files, 51);
 }
 
 }  // namespace

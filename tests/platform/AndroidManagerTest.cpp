@@ -173,6 +173,51 @@ TEST_F(Desktop, PagesOpenTheirConfiguredAddresses) {
   EXPECT_FALSE(bridge_->OpenStoreReviewPage());
 }
 
+TEST_F(Desktop, EveryPageButtonOpensItsOwnAddress) {
+  game::PlatformConfig config;
+  config.privacyPolicyUrl = "http://127.0.0.1:9/pages/privacy-policy.html";
+  config.userAgreementUrl = "http://127.0.0.1:9/pages/user-agreement.html";
+  config.feedbackUrl = "http://127.0.0.1:9/pages/feedback.html";
+  config.leisureSubjectUrl = "http://127.0.0.1:9/pages/leisure.html";
+  config.storeReviewUrl = "http://127.0.0.1:9/pages/review.html";
+  const auto host = Make(config);
+  const struct {
+    const char* name;
+    std::function<void()> press;
+    std::string opens;
+  } pages[] = {
+      {"privacy", [&] { bridge_->ShowPrivacyPolicy(); }, config.privacyPolicyUrl},
+      {"agreement", [&] { bridge_->ShowUserAgreement(); }, config.userAgreementUrl},
+      {"feedback", [&] { bridge_->ShowFeedback(); }, config.feedbackUrl},
+      {"leisure", [&] { bridge_->JumpLeisureSubject(); }, config.leisureSubjectUrl},
+      {"review", [&] { EXPECT_TRUE(bridge_->OpenStoreReviewPage()); }, config.storeReviewUrl},
+  };
+  for (const auto& p : pages) {
+    opened_.clear();
+    p.press();
+    EXPECT_EQ(opened_, std::vector<std::string>{p.opens}) << p.name;
+  }
+}
+
+// A host given no opener of its own uses the program's; without one nothing opens.
+TEST_F(Desktop, HostsWithoutAnOpenerUseTheProgramsOpener) {
+  game::PlatformConfig config;
+  config.userAgreementUrl = "http://127.0.0.1:9/pages/user-agreement.html";
+  auto host = std::make_shared<game::DesktopHost>(config);
+  bridge_->Start(host);
+  engine::LogCapture log;
+  bridge_->ShowUserAgreement();
+  EXPECT_TRUE(log.Contains("desktop host: cannot open the user agreement"));
+  std::vector<std::string> seen;
+  game::DesktopHost::defaultOpener = [&](const std::string& a) {
+    seen.push_back(a);
+    return true;
+  };
+  bridge_->ShowUserAgreement();
+  game::DesktopHost::defaultOpener = nullptr;
+  EXPECT_EQ(seen, std::vector<std::string>{config.userAgreementUrl});
+}
+
 TEST_F(Desktop, ToastsGoToTheScreen) {
   const auto host = Make({});
   bridge_->ShowToast("暂无视频广告，请稍后再试");

@@ -181,6 +181,115 @@ TEST_F(Widgets, DraggingAListScrollsItAndDoesNotClickTheRow) {
   EXPECT_EQ(clicks, 1);
 }
 
+// Counts its enable callbacks.
+struct EnableCounter final : engine::Component {
+  std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<EnableCounter>(); }
+  void OnEnable() override { ++enables; }
+  void OnDisable() override { ++disables; }
+  int enables = 0, disables = 0;
+};
+
+TEST_F(Widgets, ARowTakenOutOfADestroyedListBeforeTheEndOfTheFrameComesBackWhole) {
+  engine::GameObject& layer = Layer(engine::CanvasLayer::Window);
+  engine::GameObject& park = e.scene().CreateObject("Park");
+  auto list = [&] {
+    engine::GameObject& panel = Widget(layer, "Panel", 0, 0, 600, 2000);
+    engine::GameObject& content = Widget(panel, "Content", 0, 0, 600, 0);
+    content.AddComponent<engine::VerticalLayoutGroup>().spacing = 0;
+    return std::pair<engine::GameObject*, engine::GameObject*>{&panel, &content};
+  };
+  auto [panel, content] = list();
+  int clicks = 0;
+  std::vector<engine::GameObject*> rows;
+  for (int i = 0; i < 3; ++i) rows.push_back(&ButtonAt(*content, "Row", 0, 0, clicks).gameObject());
+  EnableCounter& counter = rows[1]->AddComponent<EnableCounter>();
+  e.StepFrame();
+  // The panel closes; its rows go back to the pool in the same frame, as panels do.
+  e.scene().Destroy(*panel);
+  for (engine::GameObject* r : rows) {
+    r->transform().SetParent(&park.transform(), true);
+    r->SetActive(false);
+  }
+  e.StepFrame();
+  for (engine::GameObject* r : rows) {
+    ASSERT_FALSE(r->IsDestroyed());
+  }
+  EXPECT_EQ(counter.disables, 1);
+  // A new list takes them again: each at its own place, each enabled again.
+  auto [panel2, content2] = list();
+  for (engine::GameObject* r : rows) {
+    r->transform().SetParent(&content2->transform(), false);
+    r->SetActive(true);
+  }
+  e.StepFrame();
+  EXPECT_EQ(counter.enables, 2);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(rows[i]->GetComponent<engine::RectTransform>()->anchoredPosition().y, -12.0f - 100.0f * i);
+  }
+  // A row destroyed with its list still goes with it.
+  engine::GameObject& stays = Widget(*content2, "Stays", 0, 0, 10, 10);
+  const engine::GameObjectRef ref(&stays);
+  e.scene().Destroy(*panel2);
+  EXPECT_TRUE(stays.IsDestroyed());
+  e.StepFrame();
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(Widgets, TheWheelScrollsTheListUnderThePointerOnly) {
+  engine::GameObject& layer = Layer(engine::CanvasLayer::Window);
+  engine::GameObject& view = Widget(layer, "ScrollView", 0, 0, 600, 500);
+  auto& scroll = view.AddComponent<engine::ScrollRect>();
+  engine::GameObject& viewport = Widget(view, "Viewport", 0, 0, 600, 500);
+  engine::GameObject& content = e.scene().CreateObject("Content", &viewport.transform());
+  auto& crt = content.AddComponent<engine::RectTransform>();
+  crt.anchorMin = {0, 1};
+  crt.anchorMax = {1, 1};
+  crt.pivot = {0.5f, 1};
+  crt.sizeDelta = {0, 0};
+  content.AddComponent<engine::VerticalLayoutGroup>().spacing = 0;
+  int clicks = 0;
+  std::vector<engine::Button*> rows;
+  for (int i = 0; i < 10; ++i) rows.push_back(&ButtonAt(content, "Row", 0, 0, clicks));
+  e.StepFrame();
+  auto wheel = [&](Vector2 at, float notches) {
+    e.input().SetMousePosition(at);
+    e.input().AddMouseScroll({0, notches});
+    e.StepFrame();
+  };
+  // Turned down over a row: the list moves on and the last rows come into view.
+  wheel(Px(0, 100), -3);
+  EXPECT_FLOAT_EQ(scroll.scrollOffset(), 300);
+  EXPECT_EQ(rows[6]->transform().localScale().x, 1.0f);
+  EXPECT_EQ(rows[0]->transform().localScale().x, 0.0f);
+  // Held at its end, and up again.
+  wheel(Px(0, 100), -10);
+  EXPECT_FLOAT_EQ(scroll.scrollOffset(), 524);
+  EXPECT_EQ(rows[9]->transform().localScale().x, 1.0f);
+  wheel(Px(0, 100), 2);
+  EXPECT_FLOAT_EQ(scroll.scrollOffset(), 324);
+  // Beside the list it does nothing; no row was clicked.
+  wheel(Px(400, 0), -1);
+  EXPECT_FLOAT_EQ(scroll.scrollOffset(), 324);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(Widgets, AWidgetTheGameMovedBeforeItsFirstLayoutStaysWhereItWasPut) {
+  engine::GameObject& layer = Layer(engine::CanvasLayer::Window);
+  engine::GameObject& bar = Widget(layer, "Bar", 0, 500, 600, 100);
+  // A template's widget with its own anchored place, made and moved in the same frame.
+  engine::GameObject proto("Icon");
+  proto.AddComponent<engine::RectTransform>(Vector2{0, 0}).sizeDelta = {50, 50};
+  proto.AddComponent<engine::Image>();
+  engine::GameObject& icon = e.scene().Instantiate(proto, &bar.transform());
+  icon.transform().SetLocalPosition({185, 0, 0});
+  engine::GameObject& still = e.scene().Instantiate(proto, &bar.transform());
+  e.StepFrame();
+  EXPECT_FLOAT_EQ(icon.transform().localPosition().x, 185);
+  EXPECT_FLOAT_EQ(icon.GetComponent<engine::RectTransform>()->anchoredPosition().x, 185);
+  EXPECT_EQ(engine::UiRaycastAll(e.scene(), engine::RectTransform::ScreenSize(), Px(185, 500)).front().object, &icon);
+  EXPECT_FLOAT_EQ(still.transform().localPosition().x, 0);
+}
+
 TEST_F(Widgets, TypingIntoAFieldEndsWithReturnOrAClickElsewhere) {
   engine::GameObject& layer = Layer(engine::CanvasLayer::Normal);
   engine::GameObject& g = Widget(layer, "Field", 0, 0, 500, 100);

@@ -24,14 +24,31 @@
 #include "game/resources/ResData.h"
 #include "game/resources/VersionHandle.h"
 
+#ifndef SKYPERCH_VERSION
+#define SKYPERCH_VERSION "unknown"
+#endif
+
 namespace {
 
+constexpr const char* kHelp =
+    "usage: skyperch-packtool table SOURCE.txt OUT.bytes\n"
+    "       skyperch-packtool build --src PACKS --out FOLDER --version N [--name NAME] [--platform P]\n"
+    "       skyperch-packtool lists --out FOLDER --version N [--name NAME] [--platform P]\n"
+    "Builds the resource packs and lists of the hot update, and the analytics table.\n"
+    "\n"
+    "  table           compile the analytics table SOURCE.txt (\"ID Name\" per line) into OUT.bytes\n"
+    "  build           make FOLDER/P/N.respack of every folder PACKS/N, then write the two lists\n"
+    "  lists           rewrite FOLDER/ResInfoJson.txt and FOLDER/Version.txt for the packs in FOLDER/P\n"
+    "  --src PACKS     the folder whose subfolders become packs (build)\n"
+    "  --out FOLDER    the folder that gets the packs and the lists\n"
+    "  --version N     the resource version written into Version.txt\n"
+    "  --name NAME     the project name written into Version.txt (default skyperch)\n"
+    "  --platform P    the platform folder of the packs (default Linux)\n"
+    "  --help, -h      show this help and exit\n"
+    "  --version       (alone) print the program's version and exit\n";
+
 int Usage() {
-  std::fputs(
-      "usage: skyperch-packtool table SOURCE.txt OUT.bytes\n"
-      "       skyperch-packtool build --src PACKS --out FOLDER --version N [--name NAME] [--platform P]\n"
-      "       skyperch-packtool lists --out FOLDER --version N [--name NAME] [--platform P]\n",
-      stderr);
+  std::fputs(kHelp, stderr);
   return 2;
 }
 
@@ -129,6 +146,8 @@ int Build(const Options& o) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (argc == 2 && (command == "--help" || command == "-h")) return std::fputs(kHelp, stdout) < 0;
+  if (argc == 2 && command == "--version") return std::puts("skyperch-packtool " SKYPERCH_VERSION) < 0;
   if (command == "table") return argc == 4 ? Table(argv[2], argv[3]) : Usage();
   if (command != "build" && command != "lists") return Usage();
   Options o;

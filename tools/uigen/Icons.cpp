@@ -199,6 +199,21 @@ void Ten(Canvas& c) {
   }
   c.Shape(Poly({{0.5f, 0.04f}, {0.7f, 0.22f}, {0.3f, 0.22f}}), kGold);
 }
+// Three courses of bricks, the middle one offset by half a brick.
+void Brick(Canvas& c) {
+  const Color brick = Rgb(214, 110, 70), mortar = Rgb(250, 236, 220);
+  c.Shape(Box({0.5f, 0.5f}, 0.44f, 0.34f, 0.04f), mortar);
+  for (int row = 0; row < 3; ++row) {
+    const float y = 0.27f + 0.23f * static_cast<float>(row);
+    const float shift = row == 1 ? 0.2f : 0;
+    for (int i = -1; i < 3; ++i) {
+      const float x = 0.1f + shift + 0.4f * static_cast<float>(i) + 0.2f;
+      const float left = std::max(0.1f, x - 0.18f), right = std::min(0.9f, x + 0.18f);
+      if (right - left < 0.05f) continue;
+      c.Shape(Box({(left + right) * 0.5f, y}, (right - left) * 0.5f, 0.095f, 0.02f), brick);
+    }
+  }
+}
 void Hand(Canvas& c) {
   c.Shape(Box({0.5f, 0.3f}, 0.08f, 0.22f, 0.08f), kWhite);
   c.Shape(Box({0.52f, 0.66f}, 0.26f, 0.22f, 0.12f), kWhite);
@@ -255,7 +270,7 @@ bool WriteIcons(const std::filesystem::path& root) {
                         {"Envelope", Envelope}, {"Stairs", Stairs}, {"Rocket", Rocket},   {"Camera", Camera},
                         {"Cross", Cross},   {"Lock", Lock},       {"Note", Note},       {"Speaker", Speaker},
                         {"Worker", Worker}, {"Hammer", Hammer},   {"Film", Film},       {"Ten", Ten},
-                        {"Hand", Hand}};
+                        {"Hand", Hand},     {"Brick", Brick}};
   bool ok = true;
   for (const Icon& i : icons) {
     Canvas c(128);

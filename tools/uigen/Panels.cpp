@@ -26,6 +26,9 @@ const J kDim = {0, 0, 0, 0.55};
 const J kPill = {0.13, 0.15, 0.22, 0.78};
 const J kRow = {0.97, 0.93, 0.84, 1};
 
+// The game's name as the start screen shows it.
+const char* const kGameName = "天空之塔";
+
 struct Rect {
   J anchorMin = {0.5, 0.5}, anchorMax = {0.5, 0.5}, pivot = {0.5, 0.5};
   float x = 0, y = 0, w = 100, h = 100;
@@ -154,6 +157,10 @@ Node MainPanel(bool) {
 
   p.Add(Counter("MoneyLabel", Anchored(0, 1, 230, -90, 380, 96), "UI/Coin"));
   p.Add(Counter("FlourishLabel", Anchored(0, 1, 230, -200, 380, 96), "UI/Star"));
+  // The floor under construction: bricks laid of the floor's slots.
+  Node& progress = p.Add(Counter("FloorProgress", Anchored(0, 1, 190, -310, 300, 96), "UI/Brick"));
+  progress.children.back().components[0]["fontSize"] = 40;
+  progress.children.back().components[0]["text"] = "0/146";
 
   p.Add(Button("btnSetting", Anchored(1, 1, -90, -90, 124, 124), kBlue, "", 0, "UI/Gear"));
   p.Add(Button("btnRanking", Anchored(1, 1, -90, -234, 124, 124), {0.55, 0.38, 0.85, 1}, "", 0, "UI/Trophy"));
@@ -207,7 +214,7 @@ Node Loading() {
     p.Add(Image("Floor" + std::to_string(i), Anchored(0.5, 0, 0, 100 + 110.0f * static_cast<float>(i), 280, 14),
                 {0.75, 0.42, 0.26, 1}));
   }
-  p.Add(Label("Title", At(0, 300, 1000, 160), "天空塔楼", 120, kWhite));
+  p.Add(Label("Title", At(0, 300, 1000, 160), kGameName, 120, kWhite));
   p.Add(Label("Sub", At(0, 170, 1000, 80), "一砖一瓦，盖到云上", 48, {1, 1, 1, 0.9}));
   p.Add(Image("BarBg", At(0, 40, 700, 36), {1, 1, 1, 0.4}));
   p.Add(Label("Text", At(0, -30, 800, 70), "加载中...", 44, kWhite));
@@ -390,7 +397,31 @@ Node GameSetting() {
   w.Add(Button("btnFeedback", At(0, -260, 700, 110), kHeader, "意见反馈", 44, "UI/Envelope"));
   w.Add(Button("btnUserAgreement", At(-180, -420, 340, 100), {0.55, 0.5, 0.47, 1}, "用户协议", 38));
   w.Add(Button("btnPrivacyPolicy", At(180, -420, 340, 100), {0.55, 0.5, 0.47, 1}, "隐私政策", 38));
-  w.Add(Label("Version", At(0, -560, 800, 60), "天空塔楼", 34, kMuted));
+  w.Add(Label("Version", At(0, -560, 800, 60), kGameName, 34, kMuted));
+  return root;
+}
+
+// The placeholder of a rewarded video on the desktop: it covers the screen, so nothing
+// below can be pressed while it plays, and counts down to the reward.
+Node Video() {
+  Node root = Root("PanelVideo");
+  Node& p = root.Add(Image("Panel", Stretch(), {0.05, 0.05, 0.08, 0.92}, "", true));
+  p.Add(Image("Film", At(0, 260, 260, 260), kWhite, "UI/Film"));
+  p.Add(Label("Title", At(0, 50, 900, 100), "视频播放中", 64, kWhite));
+  Node& w = p.Add(Image("Window", At(0, -110, 520, 120), kPill));
+  w.Add(Label("Text", Stretch(10), "", 48, kGold));
+  return root;
+}
+
+// Asked before the game quits from the HUD.
+Node Quit() {
+  Node root = Root("PanelQuit");
+  Node& p = root.Add(Empty("Panel", Stretch()));
+  p.Add(Shade());
+  Node& w = p.Add(Card("Window", At(0, 100, 840, 560), "退出游戏"));
+  w.Add(Label("Text", At(0, 20, 760, 120), "确定要退出游戏吗？", 46));
+  w.Add(Button("BtnCancel", At(-190, -170, 320, 120), kBlue, "取消", 46));
+  w.Add(Button("BtnQuit", At(190, -170, 320, 120), kRed, "退出", 46));
   return root;
 }
 
@@ -461,6 +492,8 @@ bool WritePanels(const std::filesystem::path& root) {
   ok = Write(panel / "PanelRanking.prefab", Ranking()) && ok;
   ok = Write(panel / "PanelGameSetting.prefab", GameSetting()) && ok;
   ok = Write(panel / "PanelFeedback.prefab", Feedback()) && ok;
+  ok = Write(panel / "PanelVideo.prefab", Video()) && ok;
+  ok = Write(panel / "PanelQuit.prefab", Quit()) && ok;
   const std::filesystem::path pool = root / "Pool";
   for (char k : {'A', 'B', 'C', 'D'}) ok = Write(pool / (std::string("MessageItem") + k + ".prefab"), MessageItem(k)) && ok;
   ok = Write(pool / "RankingItem.prefab", RankingItem()) && ok;

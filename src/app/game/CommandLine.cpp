@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cstring>
 
+#ifndef SKYPERCH_VERSION
+#define SKYPERCH_VERSION "unknown"
+#endif
+
 namespace app {
 namespace {
 
@@ -20,11 +24,32 @@ bool ParseInt(const std::string& s, T& out) {
 }  // namespace
 
 const char* Usage() {
-  return "usage: skyperch [--headless --seconds N] [--data-dir DIR] [--set KEY=VALUE|KEY=s:TEXT ...]\n"
-         "                [--report FILE|-] [--seed N] [--server URL] [--config FILE] [--debug] [--verbose]\n"
-         "                [--screenshot FILE.png [--after SECONDS]] [--fps-report] [--hot-update start|skip]\n"
-         "                [--view close|overview]";
+  return "usage: skyperch [OPTION...]\n"
+         "Skyperch, the idle tower-building game. Without options it opens the game window.\n"
+         "\n"
+         "  --headless               run without a window, as fast as the CPU allows (needs --seconds)\n"
+         "  --seconds N              game seconds a headless run plays before it ends\n"
+         "  --report FILE|-          write the headless run's JSON report to FILE (- for standard output)\n"
+         "  --data-dir DIR           keep the player's data in DIR (default $XDG_DATA_HOME/skyperch)\n"
+         "  --config FILE            read the configuration from FILE (default $XDG_CONFIG_HOME/skyperch/config.json)\n"
+         "  --server URL             point every online service at the server at URL\n"
+         "  --set KEY=VALUE          store an integer (KEY=s:TEXT: a text) before the game reads it; repeatable\n"
+         "  --seed N                 fix the random source, so runs with the same settings play the same game\n"
+         "  --hot-update start|skip  run the start-up scene first and press that button\n"
+         "  --screenshot FILE.png    windowed: write the frame after --after game seconds to FILE.png and exit\n"
+         "  --after SECONDS          with --screenshot: game seconds to play first; else real seconds until the window closes\n"
+         "  --view close|overview    with --screenshot: take the shot from the close or the overview camera\n"
+         "  --fps-report             print the median frame time when the window closes\n"
+         "  --debug                  turn on the debug keys (Q for money, space for a tip and a camera shake)\n"
+         "  --verbose                print every log line to the console, not only errors\n"
+         "  --help, -h               show this help and exit\n"
+         "  --version                print the version and exit\n"
+         "\n"
+         "The game's data is found beside the program (../share/skyperch), then in $XDG_DATA_DIRS;\n"
+         "SKYPERCH_ASSETS names another data folder.";
 }
+
+const char* Version() { return "skyperch " SKYPERCH_VERSION; }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
   CommandLine cl;
@@ -47,6 +72,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       cl.verbose = true;
     } else if (arg == "--help" || arg == "-h") {
       cl.help = true;
+    } else if (arg == "--version") {
+      cl.version = true;
     } else if (arg == "--seconds") {
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, cl.seconds) || cl.seconds < 0) {
@@ -115,7 +142,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       return std::nullopt;
     }
   }
-  if (cl.headless && cl.seconds <= 0 && !cl.help) {
+  if (cl.headless && cl.seconds <= 0 && !cl.help && !cl.version) {
     error = "--headless needs --seconds N";
     return std::nullopt;
   }

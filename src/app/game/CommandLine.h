@@ -28,10 +28,14 @@ struct CommandLine {
   bool overview = false;  // --view overview: start with the camera at the overview offset
   std::string hotUpdate;  // "start" or "skip": run the start-up scene and press that button
   bool help = false;
+  bool version = false;
 };
 
 // Parses argv; on a bad argument returns nothing and sets error to a one-line message.
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error);
+// The --help text: every option on one line.
 const char* Usage();
+// "skyperch <version>", the project's version.
+const char* Version();
 
 }  // namespace app

@@ -31,6 +31,8 @@ nlohmann::json Defaults() {
         {"privacyPolicyUrl", host.privacyPolicyUrl},
         {"userAgreementUrl", host.userAgreementUrl},
         {"feedbackUrl", host.feedbackUrl},
+        {"leisureSubjectUrl", host.leisureSubjectUrl},
+        {"storeReviewUrl", host.storeReviewUrl},
         {"qusdkPath", host.qusdkPath}}},
   };
 }
@@ -101,9 +103,25 @@ GameConfig LoadConfig(const std::filesystem::path& file) {
     Read(*host, "privacyPolicyUrl", out.platform.privacyPolicyUrl);
     Read(*host, "userAgreementUrl", out.platform.userAgreementUrl);
     Read(*host, "feedbackUrl", out.platform.feedbackUrl);
+    Read(*host, "leisureSubjectUrl", out.platform.leisureSubjectUrl);
+    Read(*host, "storeReviewUrl", out.platform.storeReviewUrl);
     Read(*host, "qusdkPath", out.platform.qusdkPath);
   }
   return out;
+}
+
+void FillDefaultPages(game::PlatformConfig& platform, const std::string& fileServerBase) {
+  const struct {
+    std::string* address;
+    const char* page;
+  } pages[] = {
+      {&platform.userAgreementUrl, "user-agreement.html"}, {&platform.privacyPolicyUrl, "privacy-policy.html"},
+      {&platform.feedbackUrl, "feedback.html"},            {&platform.leisureSubjectUrl, "leisure.html"},
+      {&platform.storeReviewUrl, "review.html"},
+  };
+  for (const auto& p : pages) {
+    if (p.address->empty()) *p.address = fileServerBase + "/pages/" + p.page;
+  }
 }
 
 }  // namespace app

@@ -20,4 +20,8 @@ std::filesystem::path DefaultConfigPath();
 // rest. A file that does not parse is reported and the defaults are used.
 GameConfig LoadConfig(const std::filesystem::path& file);
 
+// Page addresses left empty open the game's own pages on the file server
+// (fileServerBase + "/pages/…"), so every page button opens something.
+void FillDefaultPages(game::PlatformConfig& platform, const std::string& fileServerBase);
+
 }  // namespace app

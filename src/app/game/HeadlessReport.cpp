@@ -8,7 +8,7 @@
 
 namespace app {
 
-std::string HeadlessReport(game::GameSession& session, double wallSeconds) {
+std::string HeadlessReport(game::GameSession& session, double wallSeconds, double startUpSeconds) {
   engine::Engine& e = session.engine();
   const engine::KeyValueStore& store = e.store();
   nlohmann::json r;
@@ -38,6 +38,7 @@ std::string HeadlessReport(game::GameSession& session, double wallSeconds) {
   r["workers_halted_at"] = stats.workersHaltedAt ? nlohmann::json(*stats.workersHaltedAt) : nlohmann::json(nullptr);
   r["frames"] = e.time().frameCount;
   r["game_seconds"] = e.time().time;
+  r["startup_seconds"] = startUpSeconds;
   r["wall_seconds"] = wallSeconds;
   r["game_seconds_per_wall_second"] = wallSeconds > 0 ? e.time().time / wallSeconds : 0.0;
   r["seed"] = e.random().GetSeed();

@@ -7,6 +7,8 @@
 
 namespace app {
 
-std::string HeadlessReport(game::GameSession& session, double wallSeconds);
+// startUpSeconds: the game time spent in the start-up scene before the main scene began
+// (stepped in real time); the rest of game_seconds was played in the main scene.
+std::string HeadlessReport(game::GameSession& session, double wallSeconds, double startUpSeconds = 0);
 
 }  // namespace app

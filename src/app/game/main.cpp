@@ -6,21 +6,27 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "CommandLine.h"
 #include "Config.h"
 #include "HeadlessReport.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogFile.h"
 #include "engine/http/HttpClient.h"
+#include "engine/resources/AssetLocator.h"
+#include "engine/store/FileWriter.h"
 #ifdef SKYPERCH_HAS_WINDOW
 #include "engine/device/Window.h"
 #endif
 #include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameSession.h"
+#include "game/core/MainMono.h"
 #include "game/network/NetworkConfig.h"
+#include "game/platform/DesktopHost.h"
 #include "game/platform/PlatformSetup.h"
 
 namespace {
@@ -33,28 +39,6 @@ std::filesystem::path DefaultDataDir() {
   return std::filesystem::current_path() / "skyperch-data";
 }
 
-std::filesystem::path AssetsDir() {
-  if (const char* env = std::getenv("SKYPERCH_ASSETS"); env && *env) return env;
-  return SKYPERCH_SOURCE_ASSETS;
-}
-
-// Every log line goes to skyperch.log in the data folder; the console shows warnings
-// and errors unless --verbose.
-class LogFile {
- public:
-  explicit LogFile(const std::filesystem::path& path) : out_(path, std::ios::app) {
-    id_ = engine::Log::AddSink([this](engine::LogLevel, std::string_view text) {
-      std::lock_guard lock(mutex_);
-      out_ << text << '\n';
-    });
-  }
-  ~LogFile() { engine::Log::RemoveSink(id_); }
-
- private:
-  std::mutex mutex_;
-  std::ofstream out_;
-  int id_ = 0;
-};
 
 game::GameOptions SessionOptions(const app::CommandLine& cl, const app::GameConfig& config) {
   game::GameOptions go;
@@ -66,6 +50,29 @@ game::GameOptions SessionOptions(const app::CommandLine& cl, const app::GameConf
   return go;
 }
 
+// The start-up scene waits on file and network reads that take real time, so a headless
+// run steps it at the pace of the clock on the wall (its one-second waits stay one second)
+// until the main scene has started; the asked seconds are played there. A start-up that
+// never gets there in the time limit is reported as it stands.
+bool StepStartUpInRealTime(game::GameSession& session, double limitSeconds) {
+  engine::Engine& e = session.engine();
+  constexpr double kFrame = 1.0 / 60.0;
+  const auto begin = std::chrono::steady_clock::now();
+  auto next = begin;
+  while (!(session.mono() && session.mono()->started())) {
+    if (e.app().quitRequested) return false;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() > limitSeconds) {
+      engine::Log::Error("start-up did not reach the main scene in " + std::to_string(static_cast<int>(limitSeconds)) +
+                         " s");
+      return false;
+    }
+    e.StepFrame(kFrame);
+    next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kFrame));
+    std::this_thread::sleep_until(next);
+  }
+  return true;
+}
+
 int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engine::EngineOptions options) {
   game::GameOptions go = SessionOptions(cl, config);
   // Nobody watches a headless video: rewards arrive at once.
@@ -74,6 +81,13 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
   const auto mode = game::hotfix::ParseHotUpdateMode(cl.hotUpdate);
   session.BeginStartUp(mode ? *mode : game::hotfix::HotUpdateMode::Off);
   const auto start = std::chrono::steady_clock::now();
+  double startUpSeconds = 0;
+  bool startedUp = true;
+  if (mode) {
+    // Long enough for the client's time-outs and the three list reads a second apart.
+    startedUp = StepStartUpInRealTime(session, 120);
+    startUpSeconds = session.engine().time().time;
+  }
   session.RunSeconds(cl.seconds);
   // Let answers still on their way arrive (a few seconds at most), without game time.
   engine::Engine& e = session.engine();
@@ -82,7 +96,7 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
     e.mainLoop().Drain();
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::string report = app::HeadlessReport(session, wall);
+  const std::string report = app::HeadlessReport(session, wall, startUpSeconds);
   if (cl.reportPath == "-") {
     std::cout << report << std::endl;
   } else if (!cl.reportPath.empty()) {
@@ -93,10 +107,37 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
       return 1;
     }
   }
+  if (!startedUp) {
+    std::fprintf(stderr, "skyperch: the start-up scene did not lead into the game\n");
+    return 1;
+  }
   return 0;
 }
 
 #ifdef SKYPERCH_HAS_WINDOW
+// Where the player left the window, kept in the data folder between runs.
+std::filesystem::path PlacementFile(engine::Engine& e) { return e.app().persistentDataPath / "window.json"; }
+
+std::optional<engine::device::WindowRect> LoadPlacement(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  engine::device::WindowRect r;
+  for (auto [key, into] : {std::pair{"x", &r.x}, {"y", &r.y}, {"width", &r.width}, {"height", &r.height}}) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_number_integer()) return std::nullopt;
+    *into = it->get<int>();
+  }
+  return r;
+}
+
+void SavePlacement(const std::filesystem::path& file, const engine::device::WindowRect& r) {
+  const nlohmann::json j = {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+  std::string error;
+  if (!engine::WriteFileAtomically(file, j.dump() + "\n", &error)) engine::Log::Warning("window place not kept: " + error);
+}
+
 std::string Stamp() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
@@ -118,6 +159,9 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
   wo.fontPath = config.fontPath;
   wo.offscreen = capture && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
   wo.vsync = !capture;
+  // Screenshots keep the fixed size; a player's window fits the display.
+  wo.fitDisplay = !capture;
+  if (!capture) wo.restore = LoadPlacement(PlacementFile(e));
   const auto devices = engine::device::OpenWindow(e, wo);
   if (!devices) {
     std::fprintf(stderr, "skyperch: no display to open a window on; run with --headless --seconds N\n");
@@ -172,6 +216,7 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
       if (devices->SaveScreenshot(e.scene(), file)) engine::Log::Info("screenshot " + file.string());
     }
   }
+  if (const auto place = devices->Placement()) SavePlacement(PlacementFile(e), *place);
   if (cl.fpsReport) {
     const engine::device::FrameStats st = devices->Stats();
     std::printf("median frame %.2f ms (%.1f fps), median render %.2f ms, %d draw calls, %d instances\n",
@@ -195,8 +240,18 @@ int main(int argc, char** argv) {
     std::puts(app::Usage());
     return 0;
   }
+  if (cl->version) {
+    std::puts(app::Version());
+    return 0;
+  }
+  std::string assetsError;
+  const auto assets = engine::AssetLocator::Find(&assetsError);
+  if (!assets) {
+    std::fprintf(stderr, "skyperch: %s\n", assetsError.c_str());
+    return 1;
+  }
   engine::EngineOptions options;
-  options.assetsDir = AssetsDir();
+  options.assetsDir = *assets;
   options.persistentDir = cl->dataDir.empty() ? DefaultDataDir() : std::filesystem::path(cl->dataDir);
   options.seed = cl->seed ? *cl->seed : engine::Random::SeedFromClock();
   std::error_code ec;
@@ -206,9 +261,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::Log::SetConsoleLevel(cl->verbose ? engine::LogLevel::Info : engine::LogLevel::Error, true);
-  LogFile logFile(options.persistentDir / "skyperch.log");
-  const app::GameConfig config = app::LoadConfig(cl->configPath.empty() ? app::DefaultConfigPath() : std::filesystem::path(cl->configPath));
+  // Every log line goes to skyperch.log in the data folder as it is written; the console
+  // shows errors unless --verbose.
+  const engine::LogFile logFile(options.persistentDir / "skyperch.log");
+  if (!logFile.ok()) std::fprintf(stderr, "skyperch: cannot open skyperch.log: %s\n", logFile.error().c_str());
+  app::GameConfig config = app::LoadConfig(cl->configPath.empty() ? app::DefaultConfigPath() : std::filesystem::path(cl->configPath));
   if (!cl->server.empty()) game::NetworkConfig::Current().SetAll(cl->server);
+  app::FillDefaultPages(config.platform, game::NetworkConfig::Current().fileServerBase);
+  game::DesktopHost::defaultOpener = &game::DesktopHost::OpenWithDesktop;
 
   if (cl->headless) return RunHeadless(*cl, config, std::move(options));
 #ifdef SKYPERCH_HAS_WINDOW

@@ -13,6 +13,7 @@
 
 #include "app/server/Routes.h"
 #include "app/server/StaticFiles.h"
+#include "engine/resources/AssetLocator.h"
 
 namespace server {
 namespace {
@@ -25,7 +26,8 @@ std::filesystem::path ChooseWordList(const ServerSettings& s) {
     const std::filesystem::path served = s.filesDir / "proj_smallgame" / "game_common" / "badword.txt";
     if (std::filesystem::exists(served)) return served;
   }
-  return std::filesystem::path(SKYPERCH_SOURCE_ASSETS) / "StreamingAssets" / "badword.txt";
+  const auto shipped = engine::AssetLocator::Find();
+  return shipped ? *shipped / "StreamingAssets" / "badword.txt" : std::filesystem::path{};
 }
 
 std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
@@ -107,6 +109,15 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
       return false;
     }
   }
+  // The game's own pages (agreement, privacy, feedback, ...) after the files folder, so a
+  // served copy wins.
+  if (!settings_.pagesDir.empty() && std::filesystem::is_directory(settings_.pagesDir)) {
+    pages_ = std::make_unique<StaticFiles>(settings_.pagesDir);
+    if (!pages_->ok()) {
+      error_ = "pages folder " + settings_.pagesDir.string() + " cannot be served";
+      return false;
+    }
+  }
   http_->set_pre_routing_handler([this, limits](const httplib::Request& req, httplib::Response& res) {
     return BeforeRouting(req, res, limits.maxBodyBytes);
   });
@@ -182,12 +193,15 @@ httplib::Server::HandlerResponse ReferenceServer::BeforeRouting(const httplib::R
     Refuse(res, 400, "bad path");
     return Handled::Handled;
   }
-  if (files_ && (req.method == "GET" || req.method == "HEAD")) {
-    if (const std::optional<std::filesystem::path> file = files_->Resolve(req.path)) {
-      if (std::optional<std::string> bytes = ReadWhole(*file)) {
-        res.set_content(std::move(*bytes), StaticFiles::ContentType(*file));
-        return Handled::Handled;
-      }
+  if (req.method != "GET" && req.method != "HEAD") return Handled::Unhandled;
+  std::optional<std::filesystem::path> file = files_ ? files_->Resolve(req.path) : std::nullopt;
+  constexpr std::string_view kPages = "/pages/";
+  if (!file && pages_ && req.path.compare(0, kPages.size(), kPages) == 0)
+    file = pages_->Resolve(req.path.substr(kPages.size() - 1));
+  if (file) {
+    if (std::optional<std::string> bytes = ReadWhole(*file)) {
+      res.set_content(std::move(*bytes), StaticFiles::ContentType(*file));
+      return Handled::Handled;
     }
   }
   return Handled::Unhandled;

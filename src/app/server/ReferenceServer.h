@@ -26,6 +26,7 @@ struct ServerSettings {
   // Database connections this instance may hold open.
   int storeConnections = 16;
   std::filesystem::path filesDir;      // empty: no static files
+  std::filesystem::path pagesDir;      // the game's own pages, served under /pages/; empty: none
   // The bad-word list; empty: the file server's copy, else the game's shipped one.
   std::filesystem::path wordListFile;
   // The bonus signing phrase; empty: payouts are refused.
@@ -69,6 +70,7 @@ class ReferenceServer {
   // Declared before the server: the handlers use it until the server is gone.
   std::unique_ptr<RouteContext> routes_;
   std::unique_ptr<StaticFiles> files_;
+  std::unique_ptr<StaticFiles> pages_;
   std::unique_ptr<GuardedHttpServer> http_;
   std::thread thread_;
   int port_ = 0;

@@ -5,13 +5,39 @@
 
 namespace server {
 
+const char* ServerUsage() {
+  return "usage: skyperch-server [OPTION...]\n"
+         "The game's local services (gateway, account and ranking, bonus, file server).\n"
+         "\n"
+         "  --port N        listen on port N (default 18080; 0 picks a free port)\n"
+         "  --data-dir DIR  keep the server's database in DIR (default $XDG_DATA_HOME/skyperch-server)\n"
+         "  --files DIR     serve the files under DIR (hot-update packs and lists, the bad-word list)\n"
+         "  --store STORE   sqlite:PATH or a postgresql:// address shared by several instances\n"
+         "                  (default: skyperch-server.sqlite in the data folder)\n"
+         "  --connections N database connections of this instance (1 to 256, default 16)\n"
+         "  --host ADDR     listen on ADDR instead of 127.0.0.1\n"
+         "  --help, -h      show this help and exit\n"
+         "  --version       print the version and exit\n"
+         "\n"
+         "Bonus payouts need the signing phrase in SKYPERCH_BONUS_KEY; without it they are refused.\n"
+         "The game's own pages are served under /pages/ from the data folder beside the program.";
+}
+
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error) {
   ServerOptions o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (a == "--version") {
+      o.version = true;
+      continue;
+    }
     if (a != "--port" && a != "--data-dir" && a != "--files" && a != "--store" && a != "--connections" &&
         a != "--host") {
-      error = "unknown option: " + a;
+      error = "unknown argument '" + a + "'";
       return std::nullopt;
     }
     if (i + 1 >= args.size() || args[i + 1].empty()) {
@@ -23,7 +49,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       int port = 0;
       const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), port);
       if (ec != std::errc{} || p != v.data() + v.size() || port < 0 || port > 65535) {
-        error = "--port needs a number from 0 to 65535, not " + v;
+        error = "--port wants a number from 0 to 65535, not '" + v + "'";
         return std::nullopt;
       }
       o.port = port;

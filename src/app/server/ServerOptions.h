@@ -1,5 +1,6 @@
 // The command line of skyperch-server: [--host ADDR] [--port N] [--data-dir DIR] [--files DIR]
-// [--store sqlite:PATH | postgresql://...] [--connections N]. The bonus
+// [--store sqlite:PATH | postgresql://...] [--connections N] [--help] [--version], in the
+// game's style (one-line errors, exit code 2). The bonus
 // signing phrase is not an option (it would show in process lists); main reads it from the
 // environment variable SKYPERCH_BONUS_KEY.
 #pragma once
@@ -21,7 +22,12 @@ struct ServerOptions {
   // "sqlite:PATH" or a postgresql:// address; empty: the SQLite file in the data folder.
   std::string store;
   int connections = 16;  // database connections of this instance
+  bool help = false;
+  bool version = false;
 };
+
+// The --help text: every option on one line.
+const char* ServerUsage();
 
 // nullopt and a one-line error for anything it does not understand.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error);

@@ -6,6 +6,11 @@
 
 #include "app/server/ReferenceServer.h"
 #include "app/server/ServerOptions.h"
+#include "engine/resources/AssetLocator.h"
+
+#ifndef SKYPERCH_VERSION
+#define SKYPERCH_VERSION "unknown"
+#endif
 
 namespace {
 server::ReferenceServer* g_server = nullptr;
@@ -19,9 +24,23 @@ int main(int argc, char** argv) {
   const std::optional<server::ServerOptions> options =
       server::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::cerr << "skyperch-server: " << error << " (usage: skyperch-server [--host ADDR] [--port N] [--data-dir DIR] [--files DIR]"
-                 " [--store sqlite:PATH | postgresql://...] [--connections N])\n";
+    std::cerr << "skyperch-server: " << error << " (see skyperch-server --help)\n";
     return 2;
+  }
+  if (options->help) {
+    std::cout << server::ServerUsage() << "\n";
+    return 0;
+  }
+  if (options->version) {
+    std::cout << "skyperch-server " SKYPERCH_VERSION "\n";
+    return 0;
+  }
+  // The shipped word list and pages; a files folder may carry its own copies.
+  std::string dataError;
+  const auto shipped = engine::AssetLocator::Find(&dataError);
+  if (!shipped && options->filesDir.empty()) {
+    std::cerr << "skyperch-server: " << dataError << "\n";
+    return 1;
   }
   server::ServerSettings settings;
   const std::filesystem::path dataDir = options->dataDir.empty() ? server::DefaultDataDir() : options->dataDir;
@@ -29,6 +48,7 @@ int main(int argc, char** argv) {
   settings.filesDir = options->filesDir;
   settings.store = options->store;
   settings.storeConnections = options->connections;
+  if (shipped) settings.pagesDir = *shipped / "pages";
   if (const char* key = std::getenv("SKYPERCH_BONUS_KEY")) settings.bonusKey = key;
   if (settings.bonusKey.empty()) std::cerr << "skyperch-server: SKYPERCH_BONUS_KEY is not set; bonus payouts are refused\n";
 

@@ -17,6 +17,7 @@
 #include "engine/core/Routines.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/resources/AssetLocator.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
@@ -30,9 +31,10 @@ class AudioDevice;
 class PhysicsSystem;
 
 struct EngineOptions {
-  std::filesystem::path assetsDir = SKYPERCH_SOURCE_ASSETS;  // holds Resources/ and StreamingAssets/
-  std::filesystem::path persistentDir;                      // empty: a temporary folder is not made; store in memory
-  std::unique_ptr<Clock> clock;                             // empty: a manual clock
+  // Holds Resources/ and StreamingAssets/; by default the shipped data beside the program.
+  std::filesystem::path assetsDir = AssetLocator::FindOrEmpty();
+  std::filesystem::path persistentDir;  // empty: a temporary folder is not made; store in memory
+  std::unique_ptr<Clock> clock;         // empty: a manual clock
   std::uint64_t seed = 1;
   bool headless = true;
   Screen screen;

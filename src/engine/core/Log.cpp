@@ -19,7 +19,9 @@ LogState& State() {
   return state;
 }
 
-const char* Prefix(LogLevel level) {
+}  // namespace
+
+const char* Log::LevelPrefix(LogLevel level) {
   switch (level) {
     case LogLevel::Info: return "";
     case LogLevel::Warning: return "warning: ";
@@ -28,13 +30,11 @@ const char* Prefix(LogLevel level) {
   return "";
 }
 
-}  // namespace
-
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   if (s.consoleEnabled && level >= s.consoleMinimum) {
-    std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "%s%.*s\n", LevelPrefix(level), static_cast<int>(text.size()), text.data());
   }
   for (const auto& [id, sink] : s.sinks) sink(level, text);
 }

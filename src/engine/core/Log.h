@@ -1,5 +1,5 @@
 // The engine's one log sink. Game texts pass through unchanged; sinks decide where they go
-// (standard error, a file in the persistent folder, a test's memory).
+// (standard error, a file in the persistent folder through LogFile, a test's memory).
 #pragma once
 
 #include <functional>
@@ -26,6 +26,8 @@ class Log {
   static void RemoveSink(int id);
   // Standard error output is on by default; headless runs may quiet it.
   static void SetConsoleLevel(LogLevel minimum, bool enabled);
+  // What a line of the level begins with on the console and in the log file ("" for info).
+  static const char* LevelPrefix(LogLevel level);
 };
 
 // Collects log lines while alive; tests use it to check the game's texts.

@@ -1,5 +1,5 @@
 // Feeds engine::Input from SDL events: the mouse or a first touch is pointer button 0, the
-// right button (or a second finger) is button 1, WASD/arrows and the few named keys,
+// right button (or a second finger) is button 1, the wheel, WASD/arrows and the few named keys,
 // typed text, and the window's close button as a quit request. It also keeps the screen
 // awake while the game asks for it.
 #pragma once

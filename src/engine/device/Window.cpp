@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,7 +25,58 @@ bool HasDisplay() {
   return (x && *x) || (wayland && *wayland);
 }
 
+std::vector<WindowRect> UsableAreas() {
+  std::vector<WindowRect> areas;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0) {
+      areas.push_back({r.x, r.y, r.w, r.h});
+    }
+  }
+  return areas;
+}
+
+FrameInsets Frame(SDL_Window* window) {
+  FrameInsets f;
+  if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0) return {};
+  return f;
+}
+
 }  // namespace
+
+WindowRect FitPortrait(const WindowRect& area, int width, int height, const FrameInsets& frame) {
+  const int availW = std::max(1, area.width - frame.left - frame.right);
+  const int availH = std::max(1, area.height - frame.top - frame.bottom);
+  // Height first (portrait windows meet the top and bottom first); the width follows the
+  // aspect, rounded down so the frame never spills over.
+  int h = availH;
+  int w = static_cast<int>(static_cast<long long>(h) * width / height);
+  if (w > availW) {
+    w = availW;
+    h = static_cast<int>(static_cast<long long>(w) * height / width);
+  }
+  const int outerW = w + frame.left + frame.right;
+  const int outerH = h + frame.top + frame.bottom;
+  return {area.x + (area.width - outerW) / 2 + frame.left, area.y + (area.height - outerH) / 2 + frame.top, w, h};
+}
+
+bool FitsOnADisplay(const WindowRect& window, const std::vector<WindowRect>& areas, const FrameInsets& frame) {
+  if (window.width <= 0 || window.height <= 0) return false;
+  const int x0 = window.x - frame.left, y0 = window.y - frame.top;
+  const int x1 = window.x + window.width + frame.right, y1 = window.y + window.height + frame.bottom;
+  return std::any_of(areas.begin(), areas.end(), [&](const WindowRect& a) {
+    return x0 >= a.x && y0 >= a.y && x1 <= a.x + a.width && y1 <= a.y + a.height;
+  });
+}
+
+std::optional<WindowRect> WindowDevices::Placement() const {
+  if (!window) return std::nullopt;
+  WindowRect r;
+  SDL_GetWindowPosition(window, &r.x, &r.y);
+  SDL_GetWindowSize(window, &r.width, &r.height);
+  return r;
+}
 
 bool WindowDevices::SaveScreenshot(Scene& scene, const std::filesystem::path& file) const {
   if (!renderer) return false;
@@ -68,13 +120,36 @@ std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& opt
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
-  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        options.width, options.height, flags);
+  // Where the window opens: the last place if it still fits, else as large as the display
+  // allows. The frame is only known once the window exists; the fit is mended then.
+  const bool fit = options.fitDisplay && !options.offscreen;
+  const std::vector<WindowRect> areas = fit ? UsableAreas() : std::vector<WindowRect>{};
+  const bool restore = fit && options.restore && FitsOnADisplay(*options.restore, areas);
+  WindowRect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), options.width,
+                   options.height};
+  if (restore) {
+    place = *options.restore;
+  } else if (fit && !areas.empty()) {
+    place = FitPortrait(areas.front(), options.width, options.height);
+  }
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
   if (!window) {
     Log::Error(std::string("Cannot open the window: ") + SDL_GetError() + "; run with --headless to play without a window");
     return std::nullopt;
   }
   SDL_SetWindowMinimumSize(window, 270, 400);
+  if (fit && !areas.empty()) {
+    SDL_PumpEvents();
+    const FrameInsets frame = Frame(window);
+    WindowRect now;
+    SDL_GetWindowPosition(window, &now.x, &now.y);
+    SDL_GetWindowSize(window, &now.width, &now.height);
+    if (!FitsOnADisplay(now, areas, frame)) {
+      const WindowRect mended = FitPortrait(areas.front(), options.width, options.height, frame);
+      SDL_SetWindowSize(window, mended.width, mended.height);
+      SDL_SetWindowPosition(window, mended.x, mended.y);
+    }
+  }
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
     Log::Error(std::string("Cannot create an OpenGL 3.3 context: ") + SDL_GetError() +
@@ -93,6 +168,7 @@ std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& opt
   }
   WindowDevices devices;
   devices.renderer = renderer.get();
+  devices.window = window;
   const Vector2 size = renderer->drawableSize();
   engine.app().screen.width = static_cast<int>(size.x);
   engine.app().screen.height = static_cast<int>(size.y);

@@ -8,6 +8,7 @@ void Input::EndFrame() {
   buttonsDown_.fill(false);
   buttonsUp_.fill(false);
   text_.clear();
+  scroll_ = {};
   pointerOverUi_ = false;
 }
 

@@ -1,5 +1,5 @@
 // The input state of the current frame: keys, the primary pointer (mouse or first touch),
-// a second pointer for two-finger gestures, and typed text. Backends (the SDL window, a
+// a second pointer for two-finger gestures, the mouse wheel and typed text. Backends (the SDL window, a
 // scripted source for headless runs and tests) feed it between frames.
 #pragma once
 
@@ -28,6 +28,8 @@ class Input {
   // Pixels from the bottom-left corner of the screen.
   Vector2 mousePosition() const { return mouse_; }
   const std::string& inputString() const { return text_; }
+  // Wheel notches turned this frame: y > 0 away from the player (scroll up).
+  Vector2 mouseScrollDelta() const { return scroll_; }
   // Set when the pointer went down on a UI widget this frame; the joystick ignores it.
   bool pointerOverUi() const { return pointerOverUi_; }
   void SetPointerOverUi(bool v) { pointerOverUi_ = v; }
@@ -39,6 +41,7 @@ class Input {
   void SetMouseButton(int b, bool down);
   void SetMousePosition(Vector2 p) { mouse_ = p; }
   void AddText(const std::string& utf8) { text_ += utf8; }
+  void AddMouseScroll(Vector2 notches) { scroll_ = scroll_ + notches; }
 
  private:
   static constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::Count);
@@ -47,6 +50,7 @@ class Input {
   std::array<bool, kKeys> keys_{}, keysDown_{}, keysUp_{};
   std::array<bool, 3> buttons_{}, buttonsDown_{}, buttonsUp_{};
   Vector2 mouse_{};
+  Vector2 scroll_{};
   std::string text_;
   bool pointerOverUi_ = false;
 };

@@ -37,8 +37,20 @@ void GameObject::RefreshActiveInHierarchy() {
   for (Transform* child : children) child->gameObject().RefreshActiveInHierarchy();
 }
 
+bool GameObject::IsDestroyed() const {
+  for (const Transform* t = &transform_; t; t = t->parent()) {
+    if (t->gameObject().destroyPending_) return true;
+  }
+  return false;
+}
+
+void GameObject::ResyncEnableState() {
+  for (auto& c : components_) NotifyEnableState(*c);
+  for (Transform* child : transform_.children()) child->gameObject().ResyncEnableState();
+}
+
 void GameObject::NotifyEnableState(Component& c) {
-  if (!scene_ || destroyPending_) return;
+  if (!scene_ || IsDestroyed()) return;
   const bool wanted = activeInHierarchy_ && c.enabled_;
   if (wanted == c.enabledCallbackState_) return;
   c.enabledCallbackState_ = wanted;

@@ -41,8 +41,10 @@ class GameObject {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
-  // Destroyed objects stay readable until the end of the frame.
-  bool IsDestroyed() const { return destroyPending_; }
+  // Destroyed objects stay readable until the end of the frame. An object is destroyed
+  // when it, or an ancestor it still hangs under, was; one moved out of a destroyed
+  // subtree before the end of the frame (a pooled row given back) lives on whole.
+  bool IsDestroyed() const;
   ObjectId id() const { return id_; }
   Scene* scene() const { return scene_; }
 
@@ -78,6 +80,8 @@ class GameObject {
   Component& Attach(std::unique_ptr<Component> component);
   void RefreshActiveInHierarchy();
   void NotifyEnableState(Component& c);
+  // Brings every component's enable callbacks in line with the flags again, down the tree.
+  void ResyncEnableState();
 
   std::string name_;
   std::string tag_;

@@ -110,10 +110,9 @@ GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
   return root;
 }
 
-void Scene::MarkDestroyed(GameObject& object) {
-  object.destroyPending_ = true;
-  for (Transform* child : object.transform().children()) MarkDestroyed(child->gameObject());
-}
+// Only the root is marked: its children are destroyed with it if they still hang under it
+// at the end of the frame, and IsDestroyed looks up the tree.
+void Scene::MarkDestroyed(GameObject& object) { object.destroyPending_ = true; }
 
 void Scene::Destroy(GameObject& object) {
   if (object.scene_ != this || object.destroyPending_) return;

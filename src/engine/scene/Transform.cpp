@@ -80,6 +80,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Vector3 pos = position();
   const Quaternion rot = rotation();
   const Vector3 scale = lossyScale();
+  const bool wasDestroyed = owner_->IsDestroyed();
   DetachFromParent();
   parent_ = parent;
   if (parent) {
@@ -95,6 +96,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   MarkDirty();
   owner_->RefreshActiveInHierarchy();
+  // Callbacks were held back while it hung in a destroyed subtree; catch them up.
+  if (wasDestroyed && !owner_->IsDestroyed()) owner_->ResyncEnableState();
 }
 
 void Transform::SetLocalPosition(Vector3 p) {

@@ -35,6 +35,7 @@ void EventSystem::Update() {
   Input& in = Engine::Get().input();
   const Vector2 p = in.mousePosition();
   if (in.GetMouseButtonDown(0)) Press(p);
+  if (const Vector2 w = in.mouseScrollDelta(); w.x != 0 || w.y != 0) Wheel(p, w);
   if (tracking_) in.SetPointerOverUi(true);
   if (tracking_ && in.GetMouseButton(0)) {
     PointerHandler* d = drag_.Get();
@@ -70,6 +71,14 @@ void EventSystem::Press(Vector2 p) {
   press_ = FindHandler(hit, false);
   drag_ = FindHandler(hit, true);
   if (PointerHandler* h = press_.Get()) h->OnPointerDown({p, p, {}, scale_});
+}
+
+void EventSystem::Wheel(Vector2 p, Vector2 notches) {
+  float scale = 1;
+  GameObject* hit = TopHit(p, &scale);
+  if (!hit) return;
+  Engine::Get().input().SetPointerOverUi(true);
+  if (PointerHandler* h = FindHandler(hit, true).Get()) h->OnScroll({p, p, notches, scale});
 }
 
 void EventSystem::Release(Vector2 p) {

@@ -1,6 +1,7 @@
 // Routes the primary pointer to the UI: a press goes to the top-most hit widget across
 // all screen canvases (found by UiRaycastAll), a release over the same widget is a click,
-// a press that moves on becomes a drag of the scroll view under it. A press on a widget
+// a press that moves on becomes a drag of the scroll view under it, and the wheel scrolls
+// the scroll view under the pointer. A press on a widget
 // marks the frame's input as over the UI, so the joystick ignores it. Clicking a
 // selectable widget (an input field) selects it; clicking anywhere else deselects it.
 //
@@ -40,6 +41,7 @@ class EventSystem final : public Component {
   static Target FindHandler(GameObject* hit, bool drag);
   void Press(Vector2 p);
   void Release(Vector2 p);
+  void Wheel(Vector2 p, Vector2 notches);
 
   Target press_, drag_;
   static inline GameObjectRef selected_;

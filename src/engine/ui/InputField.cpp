@@ -43,6 +43,11 @@ void InputField::DeactivateInputField() {
   onEndEdit_.Raise(value);
 }
 
+void InputField::OnPointerClick(const PointerEventData&) {
+  ActivateInputField();
+  onClick_.Raise();
+}
+
 void InputField::OnDisable() {
   focused_ = false;
   Refresh();

@@ -41,11 +41,14 @@ class InputField final : public Component, public PointerHandler {
   }
   void RemoveEndEditListener(const CallbackKey& key) { onEndEdit_.Remove(key); }
   void RemoveAllEndEditListeners() { onEndEdit_.Clear(); }
+  // A click on the field, read-only or not (a read-only field may start an edit on it).
+  void AddClickListener(const CallbackKey& key, std::function<void()> fn) { onClick_.Add(key, std::move(fn)); }
+  void RemoveClickListener(const CallbackKey& key) { onClick_.Remove(key); }
   std::size_t EndEditListenerCount() const { return onEndEdit_.Size(); }
 
   bool HandlesPress() const override { return true; }
   bool Selectable() const override { return !readOnly; }
-  void OnPointerClick(const PointerEventData&) override { ActivateInputField(); }
+  void OnPointerClick(const PointerEventData&) override;
   void OnSelect() override { ActivateInputField(); }
   void OnDeselect() override { DeactivateInputField(); }
   void Awake() override {
@@ -58,6 +61,7 @@ class InputField final : public Component, public PointerHandler {
  private:
   void Refresh();
   Event<const std::string&> onEndEdit_;
+  Event<> onClick_;
   std::string text_;
   bool focused_ = false;
   bool replaceOnType_ = false;

@@ -29,6 +29,8 @@ class PointerHandler {
   virtual void OnBeginDrag(const PointerEventData&) {}
   virtual void OnDrag(const PointerEventData&) {}
   virtual void OnEndDrag(const PointerEventData&) {}
+  // The mouse wheel over a drag handler; delta is in wheel notches, y > 0 scrolls up.
+  virtual void OnScroll(const PointerEventData&) {}
   virtual void OnSelect() {}
   virtual void OnDeselect() {}
 };

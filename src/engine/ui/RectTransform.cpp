@@ -28,6 +28,7 @@ void RectTransform::CopySettingsFrom(const RectTransform& o) {
   anchored_ = o.anchored_;
   written_ = o.written_;
   synced_ = o.synced_;
+  placed_ = o.placed_;
 }
 
 bool RectTransform::IsCanvasRoot() const { return gameObject().GetComponent<Canvas>() != nullptr; }
@@ -70,12 +71,20 @@ Vector2 RectTransform::AnchorReference() const {
   return {(ax - parentPivot.x) * ps.x, (ay - parentPivot.y) * ps.y};
 }
 
+void RectTransform::Awake() {
+  if (synced_) return;
+  // The place it was made at; a move before the first pass is the game's and wins.
+  const Vector3 lp = transform().localPosition();
+  written_ = {lp.x, lp.y};
+  placed_ = true;
+}
+
 void RectTransform::Sync() {
   if (IsCanvasRoot()) return;
   const Vector2 ref = AnchorReference();
   const Vector3 lp = transform().localPosition();
   // Someone moved the Transform since the last agreement: its place wins.
-  if (synced_ && (lp.x != written_.x || lp.y != written_.y)) anchored_ = {lp.x - ref.x, lp.y - ref.y};
+  if ((synced_ || placed_) && (lp.x != written_.x || lp.y != written_.y)) anchored_ = {lp.x - ref.x, lp.y - ref.y};
   const Vector2 want{ref.x + anchored_.x, ref.y + anchored_.y};
   if (lp.x != want.x || lp.y != want.y) transform().SetLocalPosition({want.x, want.y, lp.z});
   written_ = want;

@@ -40,6 +40,8 @@ class RectTransform final : public ComponentOf<RectTransform> {
   // Brings the Transform and the anchored position into agreement (the layout pass calls
   // it once per frame, parents first).
   void Sync();
+  // A widget placed by the game before its first layout pass keeps that place.
+  void Awake() override;
 
   // The screen size canvases measure against: the engine's screen, unless a draw-list
   // pass sets its own for its walk (zero clears it).
@@ -56,6 +58,7 @@ class RectTransform final : public ComponentOf<RectTransform> {
   Vector2 anchored_{0, 0};
   Vector2 written_{0, 0};  // the local position last agreed on
   bool synced_ = false;
+  bool placed_ = false;  // written_ holds the place it was made at
 };
 
 }  // namespace engine

@@ -12,6 +12,7 @@ std::unique_ptr<Component> ScrollRect::Clone() const {
   auto c = std::make_unique<ScrollRect>();
   c->vertical = vertical;
   c->clipRows = clipRows;
+  c->wheelStep = wheelStep;
   c->SetEnabled(enabled());
   return c;
 }
@@ -53,6 +54,13 @@ void ScrollRect::SetScrollOffset(float y) {
 void ScrollRect::OnDrag(const PointerEventData& e) {
   if (e.scale <= 0) return;
   SetScrollOffset(scrollOffset() + e.delta.y / e.scale);
+}
+
+void ScrollRect::OnScroll(const PointerEventData& e) {
+  if (!vertical) return;
+  // The wheel turned up shows what lies above: the content moves down.
+  SetScrollOffset(scrollOffset() - e.delta.y * wheelStep);
+  if (clipRows) Clip();
 }
 
 void ScrollRect::LateUpdate() {

@@ -1,5 +1,5 @@
-// A scroll view: drags move the content node ("Viewport/Content" unless set) up and down
-// inside the viewport, held within its ends. Rows that do not lie wholly inside the
+// A scroll view: drags and the mouse wheel move the content node ("Viewport/Content") up
+// and down inside the viewport, held within its ends. Rows that do not lie wholly inside the
 // viewport are collapsed (zero scale) so they neither draw over the frame nor take clicks;
 // the draw list has no clipping of its own.
 #pragma once
@@ -19,6 +19,7 @@ class ScrollRect final : public Component, public PointerHandler {
 
   bool vertical = true;
   bool clipRows = true;
+  float wheelStep = 100;  // canvas units per wheel notch
 
   GameObject* content() const;
   GameObject* viewport() const;
@@ -29,6 +30,7 @@ class ScrollRect final : public Component, public PointerHandler {
 
   bool HandlesDrag() const override { return vertical; }
   void OnDrag(const PointerEventData& e) override;
+  void OnScroll(const PointerEventData& e) override;
   void LateUpdate() override;
 
  private:

@@ -1,7 +1,7 @@
 // The base addresses of the online services and the bonus signing phrase. By default every
 // address points at skyperch-server on loopback; `SetAll` points them all at one server
-// (the game's --server option). The phrase has no value in the repository: without one the
-// bonus requests are refused.
+// (the game's --server option). The phrase has no value in the repository: without one
+// payouts are refused.
 #pragma once
 
 #include <string>

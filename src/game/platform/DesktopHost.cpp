@@ -40,7 +40,6 @@ std::string FindOnPath(const std::string& program) {
 
 DesktopHost::DesktopHost(PlatformConfig config)
     : config_(std::move(config)),
-      opener_(&DesktopHost::OpenWithDesktop),
       mainLoop_(engine::Engine::TryGet() ? &engine::Engine::Get().mainLoop() : nullptr),
       worker_([this] { Worker(); }) {}
 
@@ -94,6 +93,22 @@ void DesktopHost::Toast(const std::string& text) {
   }
 }
 
+void DesktopHost::ShowVideo(double seconds) {
+  if (screen_.showVideo) {
+    screen_.showVideo(seconds);
+  } else if (UIManager::HasInstance()) {
+    UIManager::Instance().ShowVideoCover(seconds);
+  }
+}
+
+void DesktopHost::HideVideo(const std::function<void()>& hook) {
+  if (hook) {
+    hook();
+  } else if (UIManager::HasInstance()) {
+    UIManager::Instance().HideVideoCover();
+  }
+}
+
 void DesktopHost::Answer(const HostLoginAnswer& answer, const std::vector<HostValue>& args) {
   const auto* adapter = Arg<std::shared_ptr<LoginAdapter>>(args, 0);
   if (!adapter || !*adapter) return;
@@ -111,7 +126,12 @@ void DesktopHost::OpenPage(const char* what, const std::string& address) {
     engine::Log::Info(std::string("desktop host: no address configured for ") + what);
     return;
   }
-  if (!opener_ || !opener_(address)) engine::Log::Warning(std::string("desktop host: cannot open ") + what);
+  if (!Open(address)) engine::Log::Warning(std::string("desktop host: cannot open ") + what);
+}
+
+bool DesktopHost::Open(const std::string& address) const {
+  const PageOpener& opener = opener_ ? opener_ : defaultOpener;
+  return opener && opener(address);
 }
 
 HostValue DesktopHost::Call(const std::string& method, const std::vector<HostValue>& args) {
@@ -119,9 +139,12 @@ HostValue DesktopHost::Call(const std::string& method, const std::vector<HostVal
     const auto* adapter = Arg<std::shared_ptr<ListenerAdapter>>(args, 0);
     if (!adapter || !*adapter) return {};
     engine::Log::Info("desktop host: rewarded video");
-    if (screen_.showVideo) screen_.showVideo(config_.videoSeconds);
-    Later(config_.videoSeconds, [loop = mainLoop_, hide = screen_.hideVideo, adapter = *adapter] {
-      if (loop && hide) loop->Post(hide);
+    // A video of no length (tests, screenshots) reports at once without a cover.
+    const bool cover = config_.videoSeconds > 0;
+    if (cover) ShowVideo(config_.videoSeconds);
+    Later(config_.videoSeconds, [loop = mainLoop_, cover, hide = screen_.hideVideo, adapter = *adapter] {
+      // The cover goes before the answer, which hands the reward to the main loop too.
+      if (loop && cover) loop->Post([hide] { HideVideo(hide); });
       adapter->CallBack("success");
     });
     return {};
@@ -151,7 +174,7 @@ HostValue DesktopHost::Call(const std::string& method, const std::vector<HostVal
   if (method == "showFeedback") return OpenPage("the feedback page", config_.feedbackUrl), HostValue{};
   if (method == "jumpLeisureSubject") return OpenPage("the leisure page", config_.leisureSubjectUrl), HostValue{};
   if (method == "openStoreReviewPage") {
-    return !config_.storeReviewUrl.empty() && opener_ && opener_(config_.storeReviewUrl);
+    return !config_.storeReviewUrl.empty() && Open(config_.storeReviewUrl);
   }
   if (method == "ordinaryEvent") {
     if (const auto* key = Arg<std::string>(args, 0)) engine::Log::Info("desktop host: event " + *key);

@@ -20,7 +20,7 @@ namespace game {
 class DesktopHost final : public AndroidHost {
  public:
   // Called on the main thread. Empty hooks: toasts go to the tips of the panel manager,
-  // the video placeholder is only logged.
+  // the video placeholder is the panel manager's video cover.
   struct Screen {
     std::function<void(const std::string&)> showToast;
     std::function<void(double seconds)> showVideo;
@@ -38,6 +38,9 @@ class DesktopHost final : public AndroidHost {
 
   void SetScreen(Screen screen) { screen_ = std::move(screen); }
   void SetPageOpener(PageOpener opener) { opener_ = std::move(opener); }
+  // The opener of hosts that were given none. Empty (pages open nothing) until the game
+  // program sets it to OpenWithDesktop, so tests never start a browser.
+  static inline PageOpener defaultOpener;
 
   // xdg-open with the address as its one argument; no shell is involved.
   static bool OpenWithDesktop(const std::string& address);
@@ -51,7 +54,11 @@ class DesktopHost final : public AndroidHost {
   void Worker();
   void Answer(const HostLoginAnswer& answer, const std::vector<HostValue>& args);
   void OpenPage(const char* what, const std::string& address);
+  bool Open(const std::string& address) const;
   void Toast(const std::string& text);
+  void ShowVideo(double seconds);
+  // Runs on the main thread, perhaps after the host is gone: no member is touched.
+  static void HideVideo(const std::function<void()>& hook);
 
   const PlatformConfig config_;
   Screen screen_;

@@ -35,7 +35,7 @@ struct PlatformConfig {
   std::string leisureSubjectUrl;
   std::string storeReviewUrl;
 
-  // The native library's file; empty: next to the executable, then the build's library folder.
+  // The native library's file; empty: next to the executable, then the program's library folder.
   std::string qusdkPath;
 };
 

@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/resources/AssetLocator.h"
 #include "game/platform/SdkTypes.h"
-
-#ifndef SKYPERCH_QUSDK_DIR
-#define SKYPERCH_QUSDK_DIR ""
-#endif
 
 namespace game {
 namespace {
@@ -33,10 +30,7 @@ std::vector<std::filesystem::path> Candidates() {
     if (!g_path.empty()) out.emplace_back(g_path);
   }
   if (const char* env = std::getenv("SKYPERCH_QUSDK"); env && *env) out.emplace_back(env);
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) out.push_back(exe.parent_path() / file);
-  if (*SKYPERCH_QUSDK_DIR) out.push_back(std::filesystem::path(SKYPERCH_QUSDK_DIR) / file);
+  for (const std::filesystem::path& p : engine::AssetLocator::LibraryCandidates(file)) out.push_back(p);
   return out;
 }
 

@@ -1,6 +1,6 @@
 // Loads the native library "qusdk" at run time and holds its entry points. It is looked for
 // at the path set by SetPath or the environment variable SKYPERCH_QUSDK, then next to the
-// executable, then in the build's library folder. Without it every pointer is null: one
+// executable, then in the program's library folder (../lib/skyperch). Without it every pointer is null: one
 // log line says so and the binding answers with neutral values.
 #pragma once
 

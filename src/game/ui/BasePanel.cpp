@@ -85,4 +85,11 @@ DelayRef BasePanel::Delay(float seconds, std::function<void()> fn) {
   });
 }
 
+DelayRef BasePanel::RealDelay(float seconds, std::function<void()> fn) {
+  std::weak_ptr<bool> alive = alive_;
+  return ToolsManager::Instance().DelayCallUnScale(seconds, [alive, fn = std::move(fn)] {
+    if (const auto a = alive.lock(); a && *a) fn();
+  });
+}
+
 }  // namespace game

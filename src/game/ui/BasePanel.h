@@ -78,6 +78,8 @@ class BasePanel : public IBasePanel {
   void UnbindAll();
   // A delayed call (game time) that does nothing once the panel is gone.
   DelayRef Delay(float seconds, std::function<void()> fn);
+  // The same in real time (runs while the game's time scale is 0).
+  DelayRef RealDelay(float seconds, std::function<void()> fn);
   // Wraps an answer action so that it does nothing once the panel is gone.
   template <typename... Args, typename F>
   std::function<void(Args...)> Guard(F fn) {

@@ -25,10 +25,14 @@ void PanelAD::AddEvent() {
   Bind(m_btnGet.Get(), [this] {
     ToolsManager::Instance().PlayAudio(0);
     const std::int32_t reward = m_intMoney;
-    QuGame::ShowAd(AdConfigType::reward, Guard<>(std::function<void()>([reward] {
+    // A watched video pays even when the offer was closed meanwhile; only the closing
+    // belongs to this opening.
+    std::function<void()> close = Guard<>(std::function<void()>([] { UIManager::Instance().HidePanel<PanelAD>(); }));
+    QuGame::ShowAd(AdConfigType::reward,
+                   [reward, close] {
                      DataManager::Instance().IncomeExpensesMoney(reward);
-                     UIManager::Instance().HidePanel<PanelAD>();
-                   })),
+                     close();
+                   },
                    std::string("2+100"));
   });
   Bind(m_btnClose.Get(), [] {

@@ -11,6 +11,7 @@
 namespace game {
 namespace {
 const char kEndEditTag = 0;
+const char kFieldClickTag = 0;
 
 engine::GameObjectRef FindInScene(const char* name) {
   // The ambient objects may sit anywhere under the main scene's root.
@@ -84,11 +85,22 @@ void PanelGameSetting::AddEvent() {
     UIManager::Instance().HidePanel<PanelGameSetting>();
   });
   Bind(m_btnEditName.Get(), [this] { OnEdit(); });
+  // Clicking into the name starts a rename too, as the edit button does.
+  if (engine::InputField* f = m_ifNickName.Get()) {
+    f->AddClickListener(Key(&kFieldClickTag), [this] {
+      engine::InputField* field = m_ifNickName.Get();
+      // Not while a rename is being typed or checked.
+      if (field && !EditorLock && field->EndEditListenerCount() == 0) OnEdit();
+    });
+  }
 }
 
 void PanelGameSetting::RemoveAtAllImpl() {
   UnbindAll();
-  if (engine::InputField* f = m_ifNickName.Get()) f->RemoveEndEditListener(Key(&kEndEditTag));
+  if (engine::InputField* f = m_ifNickName.Get()) {
+    f->RemoveEndEditListener(Key(&kEndEditTag));
+    f->RemoveClickListener(Key(&kFieldClickTag));
+  }
 }
 
 void PanelGameSetting::ShowSwitch(bool music, bool on) {
@@ -160,6 +172,7 @@ void PanelGameSetting::CheckName(const std::string& wanted) {
           return;
         }
         MiniGameSingleton::Instance().SetUserName(wanted);
+        UIManager::Instance().ShowTips("修改名字成功");
         Delay(0.1f, [this, wanted] {
           if (engine::InputField* f = m_ifNickName.Get()) f->SetText(wanted);
         });

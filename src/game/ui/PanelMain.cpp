@@ -15,6 +15,8 @@
 #include "game/ui/PanelMessage.h"
 #include "game/ui/PanelRanking.h"
 #include "game/ui/UIManager.h"
+#include "game/world/MapHandle.h"
+#include "game/world/SingleFloor.h"
 
 namespace game {
 
@@ -29,6 +31,7 @@ void PanelMain::OnInit() {
   m_btnSuperStairs = Find<engine::Button>("Panel/btnSuperStairs");
   m_txtMoney = Find<engine::Text>("Panel/MoneyLabel/Text");
   m_txtFlourish = Find<engine::Text>("Panel/FlourishLabel/Text");
+  m_txtProgress = Find<engine::Text>("Panel/FloorProgress/Text");
   m_btnMoney = Find<engine::Button>("Panel/BtnMoney");
   BtnResetFloor = Find<engine::Button>("Panel/BtnResetFloor");
   BtnRemoveAtAll = Find<engine::Button>("Panel/BtnDeleteAtAll");
@@ -69,6 +72,18 @@ void PanelMain::OnInit() {
     const std::string name = QuGame::GetPlatformName();
     store->gameObject().SetActive(name == "vantorAd" || name == "vantorAStoreAd");
   });
+}
+
+// Bricks laid of the floor under construction, written when the count changes.
+void PanelMain::RefreshProgress() {
+  const MapHandle* map = MainManager::Instance().GetMapHandle();
+  const SingleFloor* floor = map ? map->GetFloor() : nullptr;
+  engine::Text* t = m_txtProgress.Get();
+  if (!floor || !t) return;
+  const int laid = floor->FinishedBricks();
+  if (laid == m_shownBricks) return;
+  m_shownBricks = laid;
+  t->text = std::to_string(laid) + "/" + std::to_string(SingleFloor::kAllSlots);
 }
 
 void PanelMain::LoadDisasterTextures() {
@@ -124,6 +139,7 @@ void PanelMain::AddEvent() {
     e.app().quitRequested = true;
   });
   MainManager::Instance().RegisterLateUpdate(this, &PanelMain::FitRocker);
+  MainManager::Instance().RegisterLateUpdate(this, &PanelMain::RefreshProgress);
   DataManager& data = DataManager::Instance();
   data.RegisterMoneyChange(this, &PanelMain::OnMoneyChange);
   data.RegisterParameter1Change(this, &PanelMain::OnParameter1Change);
@@ -131,7 +147,10 @@ void PanelMain::AddEvent() {
 
 void PanelMain::RemoveAtAllImpl() {
   UnbindAll();
-  if (MainManager::HasInstance()) MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::FitRocker);
+  if (MainManager::HasInstance()) {
+    MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::FitRocker);
+    MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::RefreshProgress);
+  }
   if (DataManager::HasInstance()) {
     DataManager& data = DataManager::Instance();
     data.UnregisterMoneyChange(this, &PanelMain::OnMoneyChange);

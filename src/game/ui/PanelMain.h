@@ -1,7 +1,8 @@
 // The heads-up display, open for the whole game on the Normal layer: joystick, money and
 // prosperity counters, the settings, ranking and message buttons, the stairs and
 // super-stairs buttons, the ten-floor button, the camera switch, the channel's store
-// button, the debug buttons, and the disaster bar whose icon slides toward the arrival.
+// button, the debug buttons, the disaster bar whose icon slides toward the arrival, and the
+// progress of the floor under construction.
 #pragma once
 
 #include <cstdint>
@@ -56,13 +57,15 @@ class PanelMain final : public BasePanel {
   void OnMoneyChange(const std::string& text);
   void OnParameter1Change(std::int32_t value);
   void FitRocker();
+  void RefreshProgress();
 
   engine::GameObjectRef m_goRocker;
   engine::Ref<engine::Button> m_btnSetting, m_btnRanking, m_btnMsg, m_btnStairs, m_btnSuperStairs, m_btnMoney,
       BtnResetFloor, BtnRemoveAtAll, m_btnSwitch, m_btnTen, m_btnVantor;
   engine::Ref<engine::UiAnimation> m_animMsg;
   engine::GameObjectRef m_objMsgRed;
-  engine::Ref<engine::Text> m_txtMoney, m_txtFlourish;
+  engine::Ref<engine::Text> m_txtMoney, m_txtFlourish, m_txtProgress;
+  int m_shownBricks = -1;
   engine::Ref<engine::InputField> m_field;
   engine::GameObjectRef m_tranDisaster;
   engine::Ref<engine::Image> m_rawCur;

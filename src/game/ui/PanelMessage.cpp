@@ -1,5 +1,7 @@
 #include "game/ui/PanelMessage.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
@@ -160,12 +162,9 @@ void PanelMessage::OnItem(const std::shared_ptr<MsgData>& data) {
       hub.SeedMessage(MessageType::Good, data);
       break;
     case MsgType::MsgC:
-      QuGame::ShowAd(AdConfigType::redeem, Guard<>(std::function<void()>([this, data] {
-                       DataManager::Instance().IncomeExpensesParameter1(-data->Busy);
-                       RemoveItem(data);
-                       MainManager::Instance().SeedMessage(MessageType::Begative, data);
-                     })),
-                     std::string("2+100"));
+      // A watched video redeems the message even when the panel was closed meanwhile; the
+      // list open at that moment (this one or a later one) drops the item.
+      QuGame::ShowAd(AdConfigType::redeem, [data] { Redeem(data); }, std::string("2+100"));
       break;
     case MsgType::MsgD:
       money.IncomeExpensesMoney(data->Money);
@@ -174,6 +173,18 @@ void PanelMessage::OnItem(const std::shared_ptr<MsgData>& data) {
       hub.SeedMessage(MessageType::Milestone, data);
       break;
   }
+}
+
+void PanelMessage::Redeem(const std::shared_ptr<MsgData>& data) {
+  MainManager& hub = MainManager::Instance();
+  // Redeemed once: a message that has left the list is not paid again.
+  const std::vector<std::shared_ptr<MsgData>> stored = hub.GetMsgDta();
+  if (std::find(stored.begin(), stored.end(), data) == stored.end()) return;
+  DataManager::Instance().IncomeExpensesParameter1(-data->Busy);
+  if (UIManager::HasInstance()) {
+    if (PanelMessage* open = UIManager::Instance().GetPanel<PanelMessage>()) open->RemoveItem(data);
+  }
+  hub.SeedMessage(MessageType::Begative, data);
 }
 
 void PanelMessage::RemoveItem(const std::shared_ptr<MsgData>& data) {

@@ -48,6 +48,8 @@ class PanelMessage final : public BasePanel {
   void WriteContent(MessageItem& item);
   void OnItem(const std::shared_ptr<MsgData>& data);
   void RemoveItem(const std::shared_ptr<MsgData>& data);
+  // The redeem after a watched video; needs no open panel.
+  static void Redeem(const std::shared_ptr<MsgData>& data);
   void FlyCoins(engine::GameObject* from);
   void OnMoneyChange(const std::string& text);
   MessageItem* FindItem(const std::shared_ptr<MsgData>& data);

@@ -44,7 +44,8 @@ void PanelRanking::AddEvent() {
 
 void PanelRanking::Write(RankingItem& row, const MiniRankUserData& d) {
   row.data = d;
-  if (engine::Text* t = row.rank.Get()) t->text = std::to_string(d.rank);
+  // Rank 0 is the server's "not ranked" (no score yet).
+  if (engine::Text* t = row.rank.Get()) t->text = d.rank > 0 ? std::to_string(d.rank) : "—";
   if (engine::Text* t = row.name.Get()) t->text = d.user_name.value_or("");
   if (engine::Text* t = row.score.Get()) t->text = DataManager::CountStringGold(static_cast<std::int32_t>(d.max_score));
 }

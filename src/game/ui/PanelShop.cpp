@@ -23,7 +23,8 @@ int StoredLevel(const std::string& key) { return engine::Engine::Get().store().G
 
 }  // namespace
 
-std::string PanelShop::PersonSpeedText(int level) { return "速度+" + OneDecimal(level * 0.1) + "%"; }
+// A worker walks (1 + 0.1 × level) times the default speed: ten percent per level.
+std::string PanelShop::PersonSpeedText(int level) { return "速度+" + std::to_string(level * 10) + "%"; }
 std::string PanelShop::PersonBrickText(int level) { return "搬砖：" + std::to_string(std::min(30, level + 10)); }
 std::string PanelShop::ScienceBufferText(int level) { return "+" + OneDecimal(level) + "%"; }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/PanelAD.h"
@@ -17,12 +18,17 @@
 #include "game/ui/PanelLoading.h"
 #include "game/ui/PanelMain.h"
 #include "game/ui/PanelMessage.h"
+#include "game/ui/PanelQuit.h"
 #include "game/ui/PanelRanking.h"
 #include "game/ui/PanelShop.h"
 #include "game/ui/PanelTips.h"
+#include "game/ui/PanelVideo.h"
 
 namespace game {
 namespace {
+
+// The tag of the back key's update listener.
+const char kBackKeyTag = 0;
 
 std::unique_ptr<UIManager>& Slot() {
   static std::unique_ptr<UIManager> instance;
@@ -47,7 +53,8 @@ const std::vector<NamedPanel>& Named() {
       Entry<PanelRanking>(panelLevel::Window),     Entry<PanelGameSetting>(panelLevel::Window),
       Entry<PanelFeedback>(panelLevel::Tips),      Entry<PanelAD>(panelLevel::Window),
       Entry<PanelBrokenTips>(panelLevel::Tips),    Entry<PanelGuidance>(panelLevel::Normal),
-      Entry<PanelTips>(panelLevel::Tips),
+      Entry<PanelTips>(panelLevel::Tips),          Entry<PanelVideo>(panelLevel::Tips),
+      Entry<PanelQuit>(panelLevel::Tips),
   };
   return table;
 }
@@ -100,7 +107,44 @@ void UIManager::Init() {
   EnsureCanvas(Com->tranCanvasMiddle.Get(), engine::CanvasLayer::Middle);
   EnsureCanvas(Com->m_tranCanvasWindow.Get(), engine::CanvasLayer::Window);
   EnsureCanvas(Com->m_tranCanvasTip.Get(), engine::CanvasLayer::Tips);
+  std::weak_ptr<bool> alive = alive_;
+  MainManager::Instance().RegisterUpdate(engine::CallbackKey::Tagged(this, &kBackKeyTag), [this, alive] {
+    if (alive.lock()) OnUpdate();
+  });
 }
+
+void UIManager::OnUpdate() {
+  if (engine::Engine::Get().input().GetKeyDown(engine::KeyCode::Escape)) Back();
+}
+
+void UIManager::Back() {
+  if (IsPanelOpen(PanelVideo::kClassName)) return;
+  // The layers as they are drawn, top first; within one, the last child lies on top.
+  for (const panelLevel level : {panelLevel::Tips, panelLevel::Window, panelLevel::Middle, panelLevel::Normal}) {
+    engine::Transform* root = LayerRoot(level);
+    if (!root) continue;
+    const std::vector<engine::Transform*>& kids = root->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+      engine::GameObject& go = (*it)->gameObject();
+      if (!go.activeInHierarchy() || go.IsDestroyed()) continue;
+      for (const auto& [name, panel] : m_dicPanelList) {
+        if (panel->gameObject() != &go) continue;
+        // The HUD, the loading cover and the passing tips are not the player's to close.
+        if (name == PanelMain::kClassName || name == PanelLoading::kClassName || name == PanelTips::kClassName) break;
+        if (ToolsManager::HasInstance()) ToolsManager::Instance().PlayAudio(0);
+        HidePanel(std::string(name));
+        return;
+      }
+    }
+  }
+  if (IsPanelShown(PanelMain::kClassName)) ShowPanel<PanelQuit>(panelLevel::Tips);
+}
+
+void UIManager::ShowVideoCover(double seconds) {
+  if (PanelVideo* p = ShowPanel<PanelVideo>(panelLevel::Tips)) p->Play(seconds);
+}
+
+void UIManager::HideVideoCover() { HidePanel<PanelVideo>(); }
 
 engine::Transform* UIManager::LayerRoot(panelLevel level) const {
   engine::GameObject* g = nullptr;

@@ -1,7 +1,8 @@
 // The panel manager: the single owner of the game's panels. It makes at most one instance
 // of each panel class, puts its scene object on one of five layers, shows, pauses and
 // closes panels by class, and keeps only the last panel of the Normal layer visible. It
-// also forwards the game's few HUD updates to the main panel and shows short tips.
+// also forwards the game's few HUD updates to the main panel, shows short tips and
+// answers the back key.
 //
 // Game code outside the interface may also name panels by class name ("PanelShop");
 // those calls reach the same typed panels.
@@ -68,6 +69,13 @@ class UIManager {
   engine::GameObject* CreatePanel(const std::string& path, panelLevel level);
   void ShowTips(const std::string& text);
 
+  // The back key (Esc): closes the top-most panel that a player can close; on the bare HUD
+  // it asks before quitting. Nothing while a video plays.
+  void Back();
+  // The desktop's placeholder of a rewarded video, over everything.
+  void ShowVideoCover(double seconds);
+  void HideVideoCover();
+
   // Forwarders to the main HUD; nothing happens while it is not open.
   void SwitchPanelMainStaird(bool show, bool super);
   void PanelMainBeginDis(DisType type, float seconds);
@@ -97,6 +105,7 @@ class UIManager {
   void DeepCount();
   void ScheduleDeepCount();
   PanelMain* Main() const;
+  void OnUpdate();
 
   MainMono* Com = nullptr;
   engine::GameObjectRef m_tranNormal;

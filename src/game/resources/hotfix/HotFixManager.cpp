@@ -122,17 +122,30 @@ std::optional<std::string> HotFixManager::FromPlatformGetPath() const {
 // ---- Entry points ----
 
 // While downloads run, the buttons wait for them: a new run now would load the main scene
-// twice and race the list writes.
+// twice and race the list writes. A check already under way is not started twice.
 void HotFixManager::HotFixStart() {
-  if (downloading_) return;
+  if (downloading_ || phase_ == Phase::Local || phase_ == Phase::Network || phase_ == Phase::Done) return;
   needHotFix = true;
   RunSequence();
 }
 
+// Skipping never waits on the file server: the server's answer could only end in the same
+// start of the game. A run still reading the package goes in once its local steps are done;
+// one waiting on the server, or stopped, goes in now with the packs already installed.
 void HotFixManager::StartGame() {
   if (downloading_) return;
   needHotFix = false;
-  RunSequence();
+  switch (phase_) {
+    case Phase::Local:
+    case Phase::Done: return;
+    case Phase::Network:
+    case Phase::Stopped:
+      Info("*************主动跳过更新*************");
+      Complete();
+      return;
+    case Phase::Idle:
+    case Phase::Offered: RunSequence(); return;
+  }
 }
 
 void HotFixManager::DownloadRes() {
@@ -151,8 +164,10 @@ void HotFixManager::RunSequence() {
   Info("当前平台是:" + engine::Engine::Get().app().platform);
   if (!GetWritePersistentABPath()) {
     Error("HotFixManager: 当前平台没有资源路径");
+    Stop();
     return;
   }
+  phase_ = Phase::Local;
   ReadPersistentVersion([this](bool ok) {
     Info(std::string("第一步,结果为") + TrueFalse(ok) + "  本地persistent版本号:" + std::to_string(intPersistentVersion));
     ReadStreamingVersion([this](bool ok2) {
@@ -160,6 +175,7 @@ void HotFixManager::RunSequence() {
            std::to_string(intStreamingVersion));
       if (!ok2) {
         Error("二、本地Streaming读取“版本表”错误");
+        Stop();
         return;
       }
       AfterVersions();
@@ -251,7 +267,10 @@ void HotFixManager::CopyStreaming2Persistent() {
   const std::string path = *GetReadStreamingBasePath() + strResInfoTxt;
   Info("第三步、实际读取地址:" + path);
   Com->GetText(path, [this](const std::string& text) {
-    auto failed = [] { Error("三、本地Streaming读取“资源表”错误"); };
+    auto failed = [this] {
+      Error("三、本地Streaming读取“资源表”错误");
+      Stop();
+    };
     if (text == "Error" || text.empty()) {
       Info("解析Streaming 资源表 错误");
       failed();
@@ -266,6 +285,7 @@ void HotFixManager::CopyStreaming2Persistent() {
     for (const HotfixResData& d : *parsed) {
       if (!names.insert(d.Name).second) {
         Info("已有资料列表,出现重名资料:" + d.Name);
+        Stop();
         return;
       }
     }
@@ -351,6 +371,7 @@ void HotFixManager::CopyStreamingLists() {
     }
     if (!listOk) {
       Error("三、本地Persistent写入“资源表”错误");
+      Stop();
       return;
     }
     ReadServerVersion();
@@ -368,7 +389,15 @@ void HotFixManager::CopyStreamingLists() {
 }
 
 void HotFixManager::ReadServerVersion() {
+  if (!needHotFix) {
+    Info("*************主动跳过更新*************");
+    Complete();
+    return;
+  }
+  phase_ = Phase::Network;
   Com->GetText(strUrlPath + strVersionTxt, [this](const std::string& text) {
+    // Skipped while the server took its time: the game is already on its way.
+    if (phase_ != Phase::Network) return;
     bool ok = false;
     if (text == "Error" || text.empty()) {
       Info("获取网络 版本表 有问题");
@@ -396,6 +425,7 @@ void HotFixManager::ReadServerVersion() {
 
 void HotFixManager::ReadServerResInfo() {
   Com->GetText(strUrlPath + strResInfoTxt, [this](const std::string& text) {
+    if (phase_ != Phase::Network) return;
     std::optional<std::vector<HotfixResData>> parsed;
     if (text == "Error" || text.empty()) {
       Info("获取网络 资源表 错误");
@@ -408,9 +438,14 @@ void HotFixManager::ReadServerResInfo() {
       ++intGetServerResInfoError;
       if (intGetServerResInfoError > 2) {
         Error("五、无法读取服务器资源表");
+        Stop();
         return;
       }
-      Com->WaitCall([this] { ReadServerResInfo(); }, 1);
+      Com->WaitCall(
+          [this] {
+            if (phase_ == Phase::Network) ReadServerResInfo();
+          },
+          1);
       return;
     }
     const std::size_t before = parsed->size();
@@ -423,6 +458,7 @@ void HotFixManager::ReadServerResInfo() {
 
 void HotFixManager::ReadPersistentResInfo() {
   Com->GetText(*GetReadPersistentABPath() + strResInfoTxt, [this](const std::string& text) {
+    if (phase_ != Phase::Network) return;
     std::optional<std::vector<HotfixResData>> parsed;
     if (text == "Error" || text.empty()) {
       Info("获取Persistent 资源表 错误");
@@ -434,12 +470,14 @@ void HotFixManager::ReadPersistentResInfo() {
       Info("五、Persistent读取“资源表”错误");
       const std::string from = *GetReadStreamingBasePath() + strResInfoTxt;
       Com->GetPathByte(from, strResInfoTxt, [this](const std::optional<std::string>& bytes, const std::string&) {
+        if (phase_ != Phase::Network) return;
         if (!bytes) Info("__CopyStreamming2PersistentDate 资源:" + strResInfoTxt + "加载错误");
         // A package list that does not read either would send this step round forever.
         const bool readable = bytes && ParseResList(Trim(DecodeListText(*bytes)));
         std::string error;
         if (!readable || !AtomicFile::Write(*GetWritePersistentABPath() + strResInfoTxt, *bytes, &error)) {
           Error("五、本地Persistent写入“资源表”错误");
+          Stop();
           return;
         }
         ReadServerResInfo();
@@ -467,6 +505,7 @@ void HotFixManager::CompareResInfo() {
   }
   Info("需要更新的长度:" + std::to_string(listHotFixResInfo.size()) + "   删除列表:" + ResListJson(listHotFixResInfo));
   Info("计算完毕：需要下载的总大小为:" + std::to_string(intHotFixSize) + "字节");
+  phase_ = Phase::Offered;
   Com->ShowPanelHotFix(intHotFixSize);
 }
 
@@ -572,8 +611,16 @@ void HotFixManager::StoreServerLists() {
 }
 
 void HotFixManager::Complete() {
+  // Once: a late answer of a skipped check must not load the scene again.
+  if (phase_ == Phase::Done) return;
+  phase_ = Phase::Done;
   Info("热更新完成:跳转场景...");
   engine::Engine::Get().LoadScene("MainScene");
+}
+
+void HotFixManager::Stop() {
+  phase_ = Phase::Stopped;
+  if (HotFixMono* com = Com.Get()) com->ShowStopped();
 }
 
 }  // namespace game::hotfix

@@ -72,6 +72,12 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   // Whether the download step is under way (a second press is ignored).
   bool downloading() const { return downloading_; }
 
+  // Where the start-up stands, for the controller's panels. Local: reading and copying the
+  // package; Network: waiting on the file server; Offered: the update panel shows the size;
+  // Stopped: a step failed for good; Done: the main scene is on its way.
+  enum class Phase { Idle, Local, Network, Offered, Stopped, Done };
+  Phase phase() const { return phase_; }
+
  private:
   using Done = std::function<void(bool)>;
 
@@ -92,6 +98,9 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   void DownloadPacks();
   void StoreServerLists();
   void Complete();
+  // A step that cannot go on: the controller offers a retry and the way in with what is
+  // installed.
+  void Stop();
 
   // Writes a pack's bytes after checking them against the listed digest; false when they
   // do not match or cannot be written.
@@ -102,6 +111,7 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   engine::Ref<HotFixMono> Com;
   std::unique_ptr<ABHandle> ABH;
   bool downloading_ = false;
+  Phase phase_ = Phase::Idle;
   std::set<std::string> failedPacks_;   // packs of this run not stored as listed
   bool serverListTrimmed_ = false;      // the server list had refused names
   bool packageListTrimmed_ = false;     // so had the package list

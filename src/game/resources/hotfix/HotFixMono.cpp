@@ -6,6 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/resources/hotfix/HotFixManager.h"
 #include "game/resources/hotfix/HotFixWidgets.h"
@@ -13,6 +16,9 @@
 
 namespace game::hotfix {
 namespace {
+
+// Names this controller's click listener on the buttons it binds.
+const char kClickTag = 0;
 
 std::string AsUrl(const std::string& path) {
   return path.find("://") == std::string::npos ? "file://" + path : path;
@@ -42,9 +48,25 @@ void HotFixMono::Start() {
   m_btnDownload = scene.Find("Canvas/PanelHotFix/Download");
   m_btnStart = scene.Find("Canvas/PanelHotFix/Start");
   if (panelHotFix) panelHotFix->SetActive(false);
+  // The start-up scene has no panel manager to bring one: without it no press reaches a
+  // button.
+  if (engine::GameObject* canvas = scene.Find("Canvas")) {
+    if (!canvas->GetComponentInChildren<engine::EventSystem>(true)) canvas->AddComponent<engine::EventSystem>();
+  }
   Bind(m_btnHotfixStart, [this] { HotFixStart(); });
-  Bind(m_btnDownload, [this] { HotFixDowmload(); });
+  // After a stop the download button tries the check again.
+  Bind(m_btnDownload, [this] {
+    const auto phase = HotFixManager::Instance().phase();
+    if (phase == HotFixManager::Phase::Stopped) {
+      HotFixStart();
+    } else if (phase == HotFixManager::Phase::Offered) {
+      HotFixDowmload();
+    }
+  });
   Bind(m_btnStart, [this] { StartGame(); });
+  if (engine::GameObject* skip = m_btnStart.Get()) {
+    if (auto* rt = skip->GetComponent<engine::RectTransform>()) skipHome_ = rt->anchoredPosition();
+  }
   if (autoPress == AutoPress::Start) {
     HotFixStart();
   } else if (autoPress == AutoPress::Skip) {
@@ -58,6 +80,15 @@ void HotFixMono::Bind(const engine::GameObjectRef& button, std::function<void()>
   HotFixButton* seam = b->GetComponent<HotFixButton>();
   if (!seam) seam = &b->AddComponent<HotFixButton>();
   seam->onClick = onClick;
+  // A pointer click goes through the seam, so a hidden button stays deaf either way.
+  engine::Button* widget = b->GetComponent<engine::Button>();
+  if (!widget) widget = &b->AddComponent<engine::Button>();
+  widget->RemoveListener(engine::CallbackKey::Tagged(this, &kClickTag));
+  widget->AddListener(engine::CallbackKey::Tagged(this, &kClickTag), [ref = engine::GameObjectRef(b)] {
+    if (engine::GameObject* o = ref.Get()) {
+      if (HotFixButton* s = o->GetComponent<HotFixButton>()) s->Click();
+    }
+  });
   if (bindButton) bindButton(*b, std::move(onClick));
 }
 
@@ -116,11 +147,56 @@ std::string HotFixMono::SizeText(std::int64_t size) {
 }
 
 void HotFixMono::ShowPanelHotFix(std::int64_t size) {
+  if (!panelHotFix) return;
+  SetPanelText(SizeText(size));
+  SetButton(m_btnDownload, true, "下载更新");
+  SetButton(m_btnStart, true, "跳过更新");
+  PlaceSkip(false);
+  if (autoPress == AutoPress::Start) HotFixDowmload();
+}
+
+void HotFixMono::ShowChecking() {
+  if (!panelHotFix) return;
+  SetPanelText("正在检查更新…");
+  SetButton(m_btnDownload, false, "下载更新");
+  SetButton(m_btnStart, true, "跳过更新");
+  PlaceSkip(true);
+}
+
+void HotFixMono::ShowStopped() {
+  // Nobody is there to choose: go in with what is installed.
+  if (autoPress != AutoPress::None) {
+    StartGame();
+    return;
+  }
+  SetPanelText("暂时无法完成更新\n可以使用已安装的资源进入游戏");
+  SetButton(m_btnDownload, true, "重试");
+  SetButton(m_btnStart, true, "进入游戏");
+  PlaceSkip(false);
+}
+
+void HotFixMono::PlaceSkip(bool alone) {
+  engine::GameObject* skip = m_btnStart.Get();
+  auto* rt = skip && skipHome_ ? skip->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rt) return;
+  rt->SetAnchoredPosition(alone ? engine::Vector2{0, skipHome_->y} : *skipHome_);
+}
+
+void HotFixMono::SetButton(const engine::GameObjectRef& button, bool shown, const std::string& label) {
+  engine::GameObject* b = button.Get();
+  if (!b) return;
+  b->SetActive(shown);
+  if (engine::Transform* t = b->transform().Find("Label")) {
+    if (auto* widget = t->gameObject().GetComponent<engine::Text>()) widget->text = label;
+  }
+}
+
+// Hides the start panel, shows the update panel and puts the text on its label.
+void HotFixMono::SetPanelText(const std::string& text) {
   engine::GameObject* panel = panelHotFix.Get();
   if (!panel) return;
   if (engine::GameObject* start = panelStart.Get()) start->SetActive(false);
   panel->SetActive(true);
-  const std::string text = SizeText(size);
   if (engine::Transform* t = panel->transform().Find("Text")) {
     engine::GameObject& label = t->gameObject();
     HotFixLabel* seam = label.GetComponent<HotFixLabel>();
@@ -129,7 +205,6 @@ void HotFixMono::ShowPanelHotFix(std::int64_t size) {
     if (auto* widget = label.GetComponent<engine::Text>()) widget->text = text;
     if (setText) setText(label, text);
   }
-  if (autoPress == AutoPress::Start) HotFixDowmload();
 }
 
 std::string HotFixMono::hotFixText() const {
@@ -139,7 +214,12 @@ std::string HotFixMono::hotFixText() const {
   return seam ? seam->text : std::string();
 }
 
-void HotFixMono::HotFixStart() { HotFixManager::Instance().HotFixStart(); }
+void HotFixMono::HotFixStart() {
+  HotFixManager& m = HotFixManager::Instance();
+  m.HotFixStart();
+  // Shown only when the check did start and still runs (it may have stopped at once).
+  if (m.phase() == HotFixManager::Phase::Local || m.phase() == HotFixManager::Phase::Network) ShowChecking();
+}
 void HotFixMono::HotFixDowmload() { HotFixManager::Instance().DownloadRes(); }
 void HotFixMono::StartGame() { HotFixManager::Instance().StartGame(); }
 

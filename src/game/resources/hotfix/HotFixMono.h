@@ -1,6 +1,8 @@
 // The start-up scene's controller: finds the start and update panels, binds the start,
-// download and skip buttons, and runs the hot update's text, byte and pack requests and
-// its timed waits. Nothing runs until a button is pressed.
+// download and skip buttons to the pointer (and to the plain seams tests press), and runs
+// the hot update's text, byte and pack requests and its timed waits. Nothing runs until a
+// button is pressed. While the check runs, and after it has stopped, the update panel
+// offers the way into the game with the packs already installed.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/resources/ABHandleBase.h"
@@ -37,6 +40,10 @@ class HotFixMono final : public engine::Component {
   void WaitCall(std::function<void()> action, int seconds);
   // Hides the start panel and shows the update panel with the size (bytes) as text.
   void ShowPanelHotFix(std::int64_t size);
+  // The update panel while the check runs: a line saying so and the skip button only.
+  void ShowChecking();
+  // The update panel after a step failed for good: retry (the download button) or go in.
+  void ShowStopped();
   // The update panel's text for a size in bytes.
   static std::string SizeText(std::int64_t size);
 
@@ -63,6 +70,12 @@ class HotFixMono final : public engine::Component {
 
  private:
   void Bind(const engine::GameObjectRef& button, std::function<void()> onClick);
+  void SetPanelText(const std::string& text);
+  // Shows or hides a button and sets the text of its "Label" child.
+  static void SetButton(const engine::GameObjectRef& button, bool shown, const std::string& label);
+  // The skip button stands in the middle while it is the only one.
+  void PlaceSkip(bool alone);
+  std::optional<engine::Vector2> skipHome_;
   // Answers for a controller that has gone find this expired and are dropped.
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
