@@ -31,6 +31,8 @@ class FirstPlay : public ::testing::Test {
     return Game().Poll(seconds, [&] { return Game().Stored("MyMoney").has_value(); });
   }
 
+  // Declared first, gone last: the games and their windows end before their display.
+  testing_support::PrivateXServer display_;
   testing_support::TempDir dir_;
   std::unique_ptr<GameWindow> game_;
 };

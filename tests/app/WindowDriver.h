@@ -28,9 +28,10 @@ extern char** environ;
 
 namespace testing_support {
 
-// What a command printed, and whether it ran at all.
+// What a command printed, and whether it ran at all. Every command is bounded: an X tool
+// that waits on a server event that never comes must fail the test, not hang it.
 inline std::optional<std::string> Capture(const std::string& cmd) {
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
+  FILE* p = popen(("timeout 10 " + cmd + " 2>/dev/null").c_str(), "r");
   if (!p) return std::nullopt;
   std::string out;
   std::array<char, 512> buf{};
@@ -49,6 +50,57 @@ inline bool XServerAnswers() {
   }
   return false;
 }
+
+// A virtual X server of the test's own, so tests that move the pointer never share it with
+// another test's window. DISPLAY points at it for this process and the games it starts.
+class PrivateXServer {
+ public:
+  PrivateXServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    char arg0[] = "Xvfb", arg1[] = "-displayfd", arg2[] = "3", arg3[] = "-screen", arg4[] = "0",
+         arg5[] = "1280x1024x24", arg6[] = "-nolisten", arg7[] = "tcp", arg8[] = "-noreset";
+    char* argv[] = {arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8, nullptr};
+    const bool started = posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    if (!started) {
+      pid_ = -1;
+      ::close(fds[0]);
+      return;
+    }
+    // The server writes its display number once it takes connections.
+    std::string number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) return;
+    previous_ = std::getenv("DISPLAY") ? std::optional<std::string>(std::getenv("DISPLAY")) : std::nullopt;
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    ok_ = true;
+  }
+  ~PrivateXServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    if (!ok_) return;
+    if (previous_) ::setenv("DISPLAY", previous_->c_str(), 1);
+    else ::unsetenv("DISPLAY");
+  }
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+  bool ok() const { return ok_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ok_ = false;
+  std::optional<std::string> previous_;
+};
 
 // Why a windowed test cannot run here, or nothing when an X server and xdotool are there.
 inline std::optional<std::string> NoXServer() {
@@ -212,8 +264,10 @@ class GameWindow {
     const std::string id = std::to_string(window_);
     for (int attempt = 0; attempt < 20; ++attempt) {
       Capture("xdotool windowraise " + id);
-      const auto at = Capture("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-                              " getmouselocation --shell");
+      // No --sync: it waits for a motion event, and there is none when the pointer is there.
+      Capture("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const auto at = Capture("xdotool getmouselocation --shell");
       if (at && at->find("WINDOW=" + id + "\n") != std::string::npos) return Capture("xdotool click 1").has_value();
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

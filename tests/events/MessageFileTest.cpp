@@ -122,6 +122,29 @@ TEST_F(MessageFile, AFileThatDoesNotReadIsMovedAsideAndTheGameStartsEmpty) {
   }
 }
 
+TEST_F(MessageFile, OneBadRecordCostsOnlyItselfAndTheFileIsKeptAside) {
+  // A pending repair and a reward around records that do not read.
+  const std::string text =
+      R"({"list":[{"Type":0,"Icon":2,"MsgNum1":0,"MsgNum2":3,"Broken":3,"Busy":-3,"Money":150,"num":0},)"
+      R"({"Type":"MsgB"},7,{"Type":1,"Money":1.5},{"Type":9},)"
+      R"({"Type":1,"Icon":0,"MsgNum1":9,"MsgNum2":0,"Broken":0,"Busy":9,"Money":90,"num":0}]})";
+  WriteText(msgFile(), text);
+  engine::LogCapture log;
+  Start();
+  ASSERT_EQ(list().size(), 2u);
+  EXPECT_EQ(list()[0]->Type, MsgType::MsgA);
+  EXPECT_EQ(list()[0]->Money, 150);
+  EXPECT_EQ(list()[1]->Type, MsgType::MsgB);
+  EXPECT_EQ(list()[1]->Money, 90);
+  EXPECT_TRUE(log.Contains("4 of its entries do not read"));
+  const auto aside = AsideFiles();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadAll(aside[0]), text);
+  // The next save writes what was kept, in the same format.
+  Upgread(5);
+  EXPECT_EQ(JsonMsgData::FromJson(nlohmann::json::parse(FileText()))->list.size(), 3u);
+}
+
 TEST_F(MessageFile, MissingMembersReadAsZeroAndUnknownOnesAreIgnored) {
   WriteText(msgFile(), R"({"list":[{"Type":3,"MsgNum1":5,"Money":1000,"Note":"x"}],"version":2})");
   Start();
@@ -223,7 +246,9 @@ TEST(FileWriter, AFailedWriteIsLoggedAndLeavesTheOldFile) {
   testing_support::TempDir dir;
   engine::LogCapture log;
   engine::FileWriter w;
-  w.Write(dir.path() / "missing-folder" / "x.json", [] { return std::string("1"); });
+  // A folder that cannot be made: a plain file stands in its place.
+  std::ofstream(dir.path() / "not-a-folder") << "x";
+  w.Write(dir.path() / "not-a-folder" / "x.json", [] { return std::string("1"); });
   const auto file = dir.path() / "y.json";
   ASSERT_TRUE(engine::WriteFileAtomically(file, "old"));
   w.Write(file, []() -> std::string { throw std::runtime_error("snapshot failed"); });

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "HotFixFixture.h"
-#include "game/resources/AtomicFile.h"
+#include "engine/store/AtomicFile.h"
 #include "game/resources/MD5Manager.h"
 #include "game/resources/VersionHandle.h"
 #include "game/resources/hotfix/HotFixMono.h"
@@ -83,20 +83,20 @@ TEST(UpdatePanel, SizeTextCountsBytes) {
 TEST(AtomicFileTest, ReplacesWholeAndLeavesNoTemporary) {
   testing_support::TempDir dir;
   const fs::path file = dir.path() / "sub" / "Version.txt";
-  ASSERT_TRUE(game::AtomicFile::Write(file, "old"));
-  ASSERT_TRUE(game::AtomicFile::Write(file, "new"));
+  ASSERT_TRUE(engine::AtomicFile::Write(file, "old"));
+  ASSERT_TRUE(engine::AtomicFile::Write(file, "new"));
   EXPECT_EQ(ReadFile(file), "new");
-  EXPECT_FALSE(fs::exists(file.string() + ".part"));
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
 }
 
 TEST(AtomicFileTest, AFailedWriteKeepsTheOldFile) {
   testing_support::TempDir dir;
   const fs::path file = dir.path() / "ResInfoJson.txt";
-  ASSERT_TRUE(game::AtomicFile::Write(file, "old"));
+  ASSERT_TRUE(engine::AtomicFile::Write(file, "old"));
   // The temporary's place is taken, so the write cannot start.
-  fs::create_directory(file.string() + ".part");
+  fs::create_directory(file.string() + ".tmp");
   std::string error;
-  EXPECT_FALSE(game::AtomicFile::Write(file, "new", &error));
+  EXPECT_FALSE(engine::AtomicFile::Write(file, "new", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(ReadFile(file), "old");
 }

@@ -411,8 +411,12 @@ TEST_F(HostileClientTest, FilesAreServedOnlyFromInsideTheFolder) {
   fs::create_directory_symlink(outside, tree / "linked");
   fs::create_symlink(outside / "secret.sqlite", tree / "secret.png");
   fs::create_symlink(tree / "hello.txt", tree / "alias.txt");  // a link that stays inside
+  fs::create_directories(base / "pages");
+  std::ofstream(base / "pages" / "privacy.html") << "page";
+  fs::create_symlink(outside / "secret.sqlite", base / "pages" / "leak.html");
   server::ServerSettings s;
   s.filesDir = tree;
+  s.pagesDir = base / "pages";
   Start(s);
   struct Case {
     const char* path;
@@ -428,6 +432,9 @@ TEST_F(HostileClientTest, FilesAreServedOnlyFromInsideTheFolder) {
       {"/hello.txt%00.png", 400, nullptr},
       {"/%2e%2e/outside/secret.sqlite", 404, nullptr},
       {"/sub", 404, nullptr},
+      {"/pages/privacy.html", 200, "page"},
+      {"/pages/leak.html", 404, nullptr},
+      {"/pages/%00privacy.html", 400, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

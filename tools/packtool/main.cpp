@@ -19,7 +19,7 @@
 #include "PackWriter.h"
 #include "TableCompiler.h"
 #include "engine/resources/Pack.h"
-#include "game/resources/AtomicFile.h"
+#include "engine/store/AtomicFile.h"
 #include "game/resources/MD5Manager.h"
 #include "game/resources/ResData.h"
 #include "game/resources/VersionHandle.h"
@@ -71,7 +71,7 @@ int Table(const std::string& source, const std::string& out) {
     std::fprintf(stderr, "packtool: %s: %s\n", source.c_str(), error.c_str());
     return 1;
   }
-  if (!game::AtomicFile::Write(out, packtool::CompileTable(*rows), &error)) {
+  if (!engine::AtomicFile::Write(out, packtool::CompileTable(*rows), &error)) {
     std::fprintf(stderr, "packtool: %s\n", error.c_str());
     return 1;
   }
@@ -102,7 +102,7 @@ bool WriteLists(const Options& o) {
   for (const game::ResData& d : list) j.push_back({{"Name", d.Name}, {"Md5", d.Md5}, {"Size", d.Size}});
   std::string error;
   const std::string text = "\xEF\xBB\xBF" + j.dump(2);
-  if (!game::AtomicFile::Write(std::filesystem::path(o.out) / "ResInfoJson.txt", text, &error)) {
+  if (!engine::AtomicFile::Write(std::filesystem::path(o.out) / "ResInfoJson.txt", text, &error)) {
     std::fprintf(stderr, "packtool: %s\n", error.c_str());
     return false;
   }

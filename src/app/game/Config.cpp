@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/store/AtomicFile.h"
+#include "engine/store/DamagedFile.h"
 #include "game/network/NetworkConfig.h"
 #include "game/resources/ToolsManager.h"
 
@@ -60,22 +62,43 @@ std::filesystem::path DefaultConfigPath() {
   return "skyperch-config.json";
 }
 
+namespace {
+
+// Written through a temporary and a rename, so a kill never leaves half a file behind.
+void WriteDefaults(const std::filesystem::path& file) {
+  std::string error;
+  if (!engine::AtomicFile::Write(file, Defaults().dump(2) + "\n", &error)) {
+    engine::Log::Warning("configuration " + file.string() + " cannot be written: " + error);
+  }
+}
+
+}  // namespace
+
 GameConfig LoadConfig(const std::filesystem::path& file) {
   nlohmann::json doc = Defaults();
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (in) {
     std::stringstream ss;
     ss << in.rdbuf();
+    in.close();
     const nlohmann::json user = nlohmann::json::parse(ss.str(), nullptr, false);
     if (user.is_object()) {
       doc.merge_patch(user);
     } else {
-      engine::Log::Warning("configuration " + file.string() + " does not parse; using the defaults");
+      // Kept for the player to look at (it may hold their edits); a fresh one takes its place.
+      const std::filesystem::path aside = engine::DamagedAsideName(file);
+      std::error_code ec;
+      std::filesystem::rename(file, aside, ec);
+      if (ec) {
+        engine::Log::Warning("configuration " + file.string() + " does not parse; using the defaults");
+      } else {
+        engine::Log::Warning("configuration " + file.string() + " does not parse; kept as " + aside.string() +
+                             ", using the defaults");
+        WriteDefaults(file);
+      }
     }
   } else {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream(file) << Defaults().dump(2) << '\n';
+    WriteDefaults(file);
   }
 
   game::NetworkConfig& net = game::NetworkConfig::Current();

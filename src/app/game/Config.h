@@ -1,6 +1,6 @@
 // The game's configuration file ($XDG_CONFIG_HOME/skyperch/config.json): server addresses,
 // the desktop host's settings, the scrambling key and the bonus signing phrase. A missing
-// file is written with the defaults so a player can find and edit it.
+// file is written with the defaults (atomically) so a player can find and edit it.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +17,8 @@ struct GameConfig {
 
 std::filesystem::path DefaultConfigPath();
 // Reads the file into the game's settings (network addresses, key, phrase) and returns the
-// rest. A file that does not parse is reported and the defaults are used.
+// rest. A file that does not parse is kept aside ("<name>.damaged-<seconds>"), reported, and
+// a fresh one with the defaults takes its place.
 GameConfig LoadConfig(const std::filesystem::path& file);
 
 // Page addresses left empty open the game's own pages on the file server

@@ -88,6 +88,9 @@ void Engine::ApplySceneLoad() {
 }
 
 void Engine::RunFrame() {
+  // Every value a frame stores goes to disk as one transaction at its end: a kill never
+  // keeps half of what one click or one event changed.
+  KeyValueStore::Batch storeBatch(*store_);
   inFrame_ = true;
   const double now = clock_->Now();
   const double real = std::max(0.0, now - lastNow_);

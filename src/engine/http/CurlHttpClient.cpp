@@ -1,9 +1,15 @@
 #include "engine/http/CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -50,13 +56,27 @@ struct Transfer {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   std::string body;
-  std::size_t limit = 0;
+  std::uint64_t limit = 0;
   bool overflow = false;
   bool isFile = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   HttpClient::Callback callback;
 
+  // A streamed answer: the file it goes to, the bytes it held before (a resumed part) and
+  // whether the first bytes have been checked against what was asked for.
+  std::filesystem::path saveTo;
+  std::FILE* file = nullptr;
+  std::uint64_t offset = 0;
+  std::uint64_t written = 0;
+  bool started = false;
+  bool fileError = false;
+  std::string openError;
+  std::function<void(std::uint64_t, std::uint64_t)> progress;
+  std::function<void(std::uint64_t, std::uint64_t)> postProgress;
+  std::chrono::steady_clock::time_point lastProgress{};
+
   ~Transfer() {
+    if (file) std::fclose(file);
     if (easy) curl_easy_cleanup(easy);
     if (headers) curl_slist_free_all(headers);
   }
@@ -71,6 +91,46 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   }
   t->body.append(data, n);
   return n;
+}
+
+size_t WriteFile(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (!t->started) {
+    t->started = true;
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (t->offset > 0 && status != 206) {
+      // The server sends the whole answer instead of the rest: start the file again.
+      std::fflush(t->file);
+      if (::ftruncate(::fileno(t->file), 0) != 0 || std::fseek(t->file, 0, SEEK_SET) != 0) {
+        t->fileError = true;
+        return 0;
+      }
+      t->offset = 0;
+    }
+  }
+  if (t->offset + t->written + n > t->limit) {
+    t->overflow = true;
+    return 0;
+  }
+  if (std::fwrite(data, 1, n, t->file) != n) {
+    t->fileError = true;  // a full disk, typically
+    return 0;
+  }
+  t->written += n;
+  return n;
+}
+
+int Progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (!t->postProgress) return 0;
+  const auto at = std::chrono::steady_clock::now();
+  if (at - t->lastProgress < std::chrono::milliseconds(100)) return 0;
+  t->lastProgress = at;
+  const std::uint64_t done = t->offset + static_cast<std::uint64_t>(now);
+  t->postProgress(done, total > 0 ? t->offset + static_cast<std::uint64_t>(total) : 0);
+  return 0;
 }
 
 }  // namespace
@@ -140,6 +200,7 @@ struct CurlHttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    if (!r.saveTo.empty()) PrepareStream(*t, r);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
 
@@ -164,8 +225,93 @@ struct CurlHttpClient::Impl {
     return t;
   }
 
+  // A download into a file: resumed where an earlier part ends, limited by the request's
+  // size, ended by a stall rather than by a total time.
+  void PrepareStream(Transfer& t, HttpRequest& r) {
+    CURL* e = t.easy;
+    t.saveTo = r.saveTo;
+    t.limit = r.maxBytes ? r.maxBytes : options.maxStreamBytes;
+    std::error_code ec;
+    if (t.saveTo.has_parent_path()) std::filesystem::create_directories(t.saveTo.parent_path(), ec);
+    // A local copy is quick: always whole. A part over the limit is no part of this answer.
+    const auto size = std::filesystem::file_size(t.saveTo, ec);
+    t.offset = (!ec && !t.isFile && size < t.limit) ? size : 0;
+    t.file = std::fopen(t.saveTo.c_str(), t.offset > 0 ? "r+b" : "wb");
+    if (!t.file) {
+      t.openError = "cannot write " + t.saveTo.string() + ": " + std::strerror(errno);
+      return;
+    }
+    if (t.offset > 0) {
+      std::fseek(t.file, static_cast<long>(t.offset), SEEK_SET);
+      curl_easy_setopt(e, CURLOPT_RANGE, (std::to_string(t.offset) + "-").c_str());
+    }
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
+    const long stallMs = r.stallTimeoutMs > 0 ? r.stallTimeoutMs : options.stallTimeoutMs;
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, (stallMs + 999) / 1000));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit - t.offset));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteFile);
+    if (r.progress) {
+      t.progress = std::move(r.progress);
+      t.postProgress = [this, id = t.id, fn = t.progress](std::uint64_t done, std::uint64_t total) {
+        loop.Post([d = delivery, id, fn, done, total] {
+          {
+            std::lock_guard lock(d->mutex);
+            if (d->closed || d->cancelled.count(id) || !d->inFlight.count(id)) return;
+          }
+          fn(done, total);
+        });
+      };
+      curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Progress);
+      curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+      curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    }
+  }
+
+  void FinishStream(Transfer& t, CURLcode code, HttpResponse& response) {
+    const bool closed = std::fclose(t.file) == 0;
+    t.file = nullptr;
+    std::error_code ec;
+    const bool tooLarge = t.overflow || code == CURLE_FILESIZE_EXCEEDED;
+    const bool keepPart = !t.isFile && !tooLarge && !t.fileError && closed;
+    if (code == CURLE_OK && closed) {
+      long status = 0;
+      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+      response.status = (t.isFile && status == 0) ? 200 : status;
+      if (response.status >= 400) {
+        // An error page is no part of the file.
+        std::filesystem::remove(t.saveTo, ec);
+        return;
+      }
+      response.saved = true;
+      response.savedBytes = std::filesystem::file_size(t.saveTo, ec);
+      if (t.postProgress) t.postProgress(response.savedBytes, response.savedBytes);
+      return;
+    }
+    if (tooLarge) {
+      response.error = "answer larger than " + std::to_string(t.limit) + " bytes";
+    } else if (t.fileError || !closed) {
+      response.error = "cannot write " + t.saveTo.string() + ": " + std::strerror(errno);
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+      response.error = "no data for too long (stalled transfer)";
+    } else {
+      response.error = t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(code));
+    }
+    // A part cut off by the network is kept for the next attempt to resume.
+    if (!keepPart) std::filesystem::remove(t.saveTo, ec);
+  }
+
   void Finish(Transfer& t, CURLcode code) {
     HttpResponse response;
+    if (!t.saveTo.empty()) {
+      if (!t.openError.empty()) {
+        response.error = t.openError;
+      } else {
+        FinishStream(t, code, response);
+      }
+      Post(t.id, std::move(t.callback), std::move(response));
+      return;
+    }
     if (code == CURLE_OK) {
       long status = 0;
       curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -203,6 +349,10 @@ struct CurlHttpClient::Impl {
       }
       for (Pending& p : adds) {
         std::unique_ptr<Transfer> t = Prepare(p);
+        if (!t->openError.empty()) {
+          Finish(*t, CURLE_WRITE_ERROR);
+          continue;
+        }
         CURL* e = t->easy;
         curl_multi_add_handle(multi, e);
         running.emplace(e, std::move(t));

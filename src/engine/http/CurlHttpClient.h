@@ -4,7 +4,8 @@
 //
 // An answer that arrived (any status) has an empty error; a failure (no connection, time-out,
 // an answer over the size cap, a file that cannot be read) has status 0 and an error text.
-// A file:// read that succeeded reports status 200.
+// A file:// read that succeeded reports status 200. A request with saveTo streams its answer
+// into that file (see HttpRequest).
 #pragma once
 
 #include <memory>
@@ -18,6 +19,10 @@ struct CurlHttpOptions {
   long connectTimeoutMs = 10'000;
   long totalTimeoutMs = 30'000;
   std::size_t maxAnswerBytes = 8u * 1024u * 1024u;
+  // Streamed downloads (HttpRequest::saveTo): no total time-out, but a stall limit, and a
+  // size cap of their own unless the request gives one.
+  long stallTimeoutMs = 30'000;
+  std::uint64_t maxStreamBytes = 4ull * 1024u * 1024u * 1024u;
 };
 
 class CurlHttpClient final : public HttpClient {

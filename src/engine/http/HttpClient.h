@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,12 +18,28 @@ struct HttpRequest {
   std::string contentType;
   std::vector<std::pair<std::string, std::string>> headers;
   std::vector<std::pair<std::string, std::string>> form;  // a form POST when not empty
+
+  // A streamed download (large files): the body goes to this file, not into memory. When
+  // the file already holds the start of the answer (a transfer cut off earlier), only the
+  // rest is asked for, and the whole is sent again when the server cannot give a part.
+  std::filesystem::path saveTo;
+  // The most bytes the whole answer may have; 0: the client's own cap. Over it the transfer
+  // fails and the file is removed.
+  std::uint64_t maxBytes = 0;
+  // A streamed transfer fails when no byte arrives for this long (ms); it has no total
+  // time-out, so a slow but steady download of any size ends. 0: the client's default.
+  long stallTimeoutMs = 0;
+  // Called on the main loop as a streamed answer arrives: bytes in the file so far, and
+  // the whole size (0 while unknown).
+  std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
 struct HttpResponse {
   long status = 0;         // 0 when no answer arrived
   std::string body;
   std::string error;       // empty on success
+  bool saved = false;      // a streamed answer: the body is in the request's file
+  std::uint64_t savedBytes = 0;
   bool ok() const { return error.empty(); }
 };
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/store/AtomicFile.h"
+
 namespace engine::png {
 
 namespace {
@@ -75,9 +77,8 @@ std::string Encode(const Texture& texture) {
 bool WriteFile(const Texture& texture, const std::filesystem::path& path) {
   const std::string bytes = Encode(texture);
   if (bytes.empty()) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  // A kill while a picture is written must not leave a torn one that later fails to load.
+  return AtomicFile::Write(path, bytes);
 }
 
 }  // namespace engine::png

@@ -1,67 +1,15 @@
 #include "engine/store/FileWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/store/AtomicFile.h"
 
 namespace engine {
-namespace {
-
-std::string ErrnoText(const char* what, const std::filesystem::path& p) {
-  return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Makes the rename itself durable; a folder that cannot be opened only loses that.
-void SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (error) *error = ErrnoText("cannot create", tmp);
-    return false;
-  }
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  const std::string writeError = written ? std::string() : ErrnoText("cannot write", tmp);
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    if (error) *error = written ? ErrnoText("cannot close", tmp) : writeError;
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    if (error) *error = ErrnoText("cannot replace", file);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  SyncFolder(file.parent_path());
-  return true;
+  return AtomicFile::Write(file, bytes, error);
 }
 
 FileWriter::FileWriter() : worker_([this] { Run(); }) {}
@@ -80,12 +28,12 @@ FileWriter& FileWriter::Shared() {
   return writer;
 }
 
-void FileWriter::Write(std::filesystem::path file, Produce produce) {
+void FileWriter::Write(std::filesystem::path file, Produce produce, Done done) {
   if (!produce) produce = [] { return std::string(); };
-  Enqueue(Job{std::move(file), std::move(produce)});
+  Enqueue(Job{std::move(file), std::move(produce), std::move(done)});
 }
 
-void FileWriter::Remove(std::filesystem::path file) { Enqueue(Job{std::move(file), nullptr}); }
+void FileWriter::Remove(std::filesystem::path file) { Enqueue(Job{std::move(file), nullptr, nullptr}); }
 
 void FileWriter::Enqueue(Job job) {
   {
@@ -143,6 +91,7 @@ void FileWriter::Run() {
     }
     // The log is safe from any thread; the old file stays in place on failure.
     if (!ok) Log::Error(error);
+    if (job.done) job.done(ok);
 
     lock.lock();
     busy_ = false;

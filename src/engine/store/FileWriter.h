@@ -1,6 +1,4 @@
-// Whole-file writes that survive a kill: the bytes go to a temporary file beside the
-// target, are flushed to disk and renamed over it, so a reader finds the old file or the
-// new one, never a torn mix. FileWriter runs such writes on one worker thread, in the order
+// Whole-file writes that survive a kill (AtomicFile). FileWriter runs such writes on one worker thread, in the order
 // they were asked for, for stores whose files are too big to write inside a frame.
 #pragma once
 
@@ -16,8 +14,7 @@
 
 namespace engine {
 
-// Writes bytes to file through file + ".tmp", flush and rename. On failure the old file is
-// untouched, error (if given) says why, and false comes back.
+// AtomicFile::Write, under the name the writer's users know.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
 
 class FileWriter {
@@ -35,9 +32,12 @@ class FileWriter {
   // The process-wide writer.
   static FileWriter& Shared();
 
+  // Runs on the worker once a write has finished (true when the file is in place). A job
+  // dropped for a newer one of the same file is not told.
+  using Done = std::function<void(bool ok)>;
   // Queues a whole-file write. A job for the same file still waiting in the queue is
   // dropped: only the newest bytes matter, and they are written after every older job.
-  void Write(std::filesystem::path file, Produce produce);
+  void Write(std::filesystem::path file, Produce produce, Done done = {});
   // Queues the removal of file, ordered with the writes the same way.
   void Remove(std::filesystem::path file);
   // Blocks until every job queued so far has finished.
@@ -51,6 +51,7 @@ class FileWriter {
   struct Job {
     std::filesystem::path file;
     Produce produce;  // empty: remove the file
+    Done done;
   };
   void Enqueue(Job job);
   void Run();

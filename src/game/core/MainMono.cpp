@@ -54,6 +54,7 @@ void MainMono::Start() {
   engine::Engine& e = engine::Engine::Get();
   // 1. First launch.
   if (e.store().GetInt("MyBest") <= 0) InitShopData();
+  DataManager::ClampStoredValues();
   if (afterDefaults) afterDefaults();
   // 2.
   e.app().keepScreenOn = true;
@@ -132,21 +133,26 @@ void MainMono::LateUpdate() {
 
 void MainMono::InitShopData() {
   engine::KeyValueStore& s = engine::Engine::Get().store();
-  s.SetInt("CurLevel", 0);
-  s.SetInt("BrokenLevel", 0);
-  s.SetInt("MyBest", 1);
-  s.SetInt("MyMoney", 500);
-  s.SetInt("MyParameter1", 0);
-  s.SetInt("MyParameter2", 0);
-  s.SetInt("BgMusic", 1);
-  s.SetInt("Voice", 1);
-  s.SetInt("PersonA", 0);
-  s.SetInt("PersonB", 0);
-  s.SetInt("PersonC", 0);
-  s.SetInt("StairsSpeed", 0);
-  s.SetInt("Defense", 0);
-  s.SetInt("Earnings", 0);
-  s.SetInt("Guidance", 0);
+  {
+    // One transaction with the first-launch marker last: a kill part-way leaves none of
+    // them, so the next start writes them all again.
+    engine::KeyValueStore::Batch batch(s);
+    s.SetInt("CurLevel", 0);
+    s.SetInt("BrokenLevel", 0);
+    s.SetInt("MyMoney", 500);
+    s.SetInt("MyParameter1", 0);
+    s.SetInt("MyParameter2", 0);
+    s.SetInt("BgMusic", 1);
+    s.SetInt("Voice", 1);
+    s.SetInt("PersonA", 0);
+    s.SetInt("PersonB", 0);
+    s.SetInt("PersonC", 0);
+    s.SetInt("StairsSpeed", 0);
+    s.SetInt("Defense", 0);
+    s.SetInt("Earnings", 0);
+    s.SetInt("Guidance", 0);
+    s.SetInt("MyBest", 1);
+  }
   engine::Log::Info("首次设置后" + std::to_string(s.GetInt("BgMusic")));
 }
 

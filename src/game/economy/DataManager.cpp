@@ -1,6 +1,12 @@
 #include "game/economy/DataManager.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/resources/ToolsManager.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 namespace {
@@ -19,7 +25,53 @@ DataManager& DataManager::Instance() {
 bool DataManager::HasInstance() { return Slot() != nullptr; }
 void DataManager::ResetInstance() { Slot().reset(); }
 
+DataManager::~DataManager() {
+  if (engine::Engine* e = engine::Engine::TryGet()) e->store().SetProblemListener(nullptr);
+}
+
+std::string DataManager::SaveProblemText(engine::KeyValueStore::Problem problem) {
+  using P = engine::KeyValueStore::Problem;
+  switch (problem) {
+    case P::None: return {};
+    case P::DiskFull: return "存储空间不足，游戏进度暂时无法保存";
+    case P::ReadOnly: return "存档目录只读，游戏进度暂时无法保存";
+    case P::Busy: return "存档被其他程序占用，游戏进度暂时无法保存";
+    case P::IoError:
+    case P::Other: break;
+  }
+  return "存档读写出错，游戏进度暂时无法保存";
+}
+
+void DataManager::ClampStoredValues() {
+  engine::KeyValueStore& store = engine::Engine::Get().store();
+  auto clamp = [&store](const char* key, int lo, int hi) {
+    if (!store.HasKey(key)) return;
+    const int v = store.GetInt(key);
+    const int fixed = std::clamp(v, lo, hi);
+    if (fixed == v) return;
+    engine::Log::Warning(std::string("stored ") + key + " " + std::to_string(v) + " is out of range; using " +
+                         std::to_string(fixed));
+    store.SetInt(key, fixed);
+  };
+  engine::KeyValueStore::Batch batch(store);
+  constexpr int kMax = std::numeric_limits<int>::max();
+  clamp("CurLevel", 0, kMax);
+  clamp("BrokenLevel", 0, std::max(0, store.GetInt("CurLevel") - 1));
+  // A negative upgrade divides the stair time by zero or less; a negative worker level
+  // makes a worker that walks backwards.
+  for (const char* key : {"StairsSpeed", "Defense", "Earnings", "PersonA", "PersonB", "PersonC"}) clamp(key, 0, kMax);
+}
+
 void DataManager::Init() {
+  // The player hears once why progress is not being saved; play goes on from memory and
+  // the store keeps trying. The toast waits for the panels, which start after this.
+  engine::Engine::Get().store().SetProblemListener([](engine::KeyValueStore::Problem problem, const std::string&) {
+    const std::string text = SaveProblemText(problem);
+    if (!ToolsManager::HasInstance()) return;
+    ToolsManager::Instance().DelayCallUnScale(0.1f, [text] {
+      if (UIManager::HasInstance()) UIManager::Instance().ShowTips(text);
+    });
+  });
   m_MyMoneyChangeEvent.Clear();
   m_MyParameter1ChangeEvent.Clear();
   m_MyParameter2ChangeEvent.Clear();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Event.h"
+#include "engine/store/KeyValueStore.h"
 #include "game/economy/GoldHandle.h"
 
 namespace game {
@@ -20,7 +21,14 @@ class DataManager {
   static bool HasInstance();
   static void ResetInstance();
 
+  ~DataManager();
   void Init();
+  // Brings stored values the game cannot play with back into range (a negative level or
+  // upgrade, more broken floors than floors), with a log line each. Run at start-up before
+  // anything reads them.
+  static void ClampStoredValues();
+  // The toast shown (once) when the store cannot save; empty for no fault.
+  static std::string SaveProblemText(engine::KeyValueStore::Problem problem);
   void SetComponent(MainMono* com) { Com = com; }
   void RemoveAtAll() {}
 

@@ -71,19 +71,24 @@ std::string JsonMsgData::ToJsonText() const {
   return out;
 }
 
-std::optional<JsonMsgData> JsonMsgData::FromJson(const nlohmann::json& j) {
+std::optional<JsonMsgData> JsonMsgData::FromJson(const nlohmann::json& j, int* skipped) {
+  if (skipped) *skipped = 0;
   if (!j.is_object()) return std::nullopt;
   const auto list = j.find("list");
   if (list == j.end() || !list->is_array()) return std::nullopt;
   JsonMsgData data;
   data.list.reserve(list->size());
   for (const nlohmann::json& item : *list) {
-    if (!item.is_object()) return std::nullopt;
+    // One message that does not read costs only itself: pending repairs and rewards in the
+    // rest of the list stay.
     std::int32_t v[std::size(kMembers)];
-    for (std::size_t f = 0; f < std::size(kMembers); ++f) {
-      if (!ReadMember(item, kMembers[f], v[f])) return std::nullopt;
+    bool ok = item.is_object();
+    for (std::size_t f = 0; ok && f < std::size(kMembers); ++f) ok = ReadMember(item, kMembers[f], v[f]);
+    if (ok && (v[0] < 0 || v[0] > 3 || v[1] < 0 || v[1] > 3)) ok = false;
+    if (!ok) {
+      if (skipped) ++*skipped;
+      continue;
     }
-    if (v[0] < 0 || v[0] > 3 || v[1] < 0 || v[1] > 3) return std::nullopt;
     MsgData m;
     m.Type = static_cast<MsgType>(v[0]);
     m.Icon = static_cast<DisType>(v[1]);
@@ -126,7 +131,7 @@ std::optional<std::string> JsonDataManager::ReadText(const std::string& fileName
   return text.str();
 }
 
-void JsonDataManager::MoveAside(const std::filesystem::path& path, const std::string& why) {
+void JsonDataManager::MoveAside(const std::filesystem::path& path, const std::string& why, bool partly) {
   const std::filesystem::path aside = engine::DamagedAsideName(path);
   std::error_code ec;
   std::filesystem::rename(path, aside, ec);
@@ -137,12 +142,13 @@ void JsonDataManager::MoveAside(const std::filesystem::path& path, const std::st
   }
   movedAside_ = aside;
   engine::Log::Error(path.string() + " cannot be read (" + why + "); moved aside to " + aside.string() +
-                     ", starting with an empty list");
+                     (partly ? ", keeping the records that read" : ", starting with an empty list"));
 }
 
-void JsonDataManager::QueueSave(const std::filesystem::path& path, std::function<std::string()> produce) {
+void JsonDataManager::QueueSave(const std::filesystem::path& path, std::function<std::string()> produce,
+                                std::function<void(bool)> saved) {
   engine::Log::Info("SaveDataPath:" + path.string());
-  engine::FileWriter::Shared().Write(path, std::move(produce));
+  engine::FileWriter::Shared().Write(path, std::move(produce), std::move(saved));
 }
 
 void JsonDataManager::DeleteJson(const std::string& fileName) {
@@ -151,6 +157,7 @@ void JsonDataManager::DeleteJson(const std::string& fileName) {
   // Behind any save still queued, and waited for: the file is gone when this returns.
   engine::FileWriter::Shared().Remove(*path);
   Flush();
+  if (engine::Engine* e = engine::Engine::TryGet()) e->store().JournalDropThrough(fileName, e->store().journalSeq());
 }
 
 void JsonDataManager::Flush() { engine::FileWriter::Shared().Flush(); }

@@ -23,9 +23,10 @@ struct JsonMsgData {
   std::vector<MsgData> list;
 
   std::string ToJsonText() const;
-  // Nothing when the JSON does not have that shape (a missing "list", a member of the
-  // wrong type, a kind or disaster out of range). Missing members of a message read as 0.
-  static std::optional<JsonMsgData> FromJson(const nlohmann::json& j);
+  // Nothing when the JSON does not have that shape (not an object, a missing "list").
+  // A message that does not read (not an object, a member of the wrong type, a kind or
+  // disaster out of range) is left out and counted in skipped. Missing members read as 0.
+  static std::optional<JsonMsgData> FromJson(const nlohmann::json& j, int* skipped = nullptr);
 };
 
 class JsonDataManager final : public Singleton<JsonDataManager> {
@@ -35,13 +36,16 @@ class JsonDataManager final : public Singleton<JsonDataManager> {
   static std::optional<std::filesystem::path> PathOf(const std::string& fileName);
 
   // The record in the file, or nothing when there is no file or it does not read (then it
-  // has been moved aside and the reason logged). Waits for this process's pending saves.
+  // has been moved aside and the reason logged). A file of which only some entries read is
+  // moved aside too, and what did read comes back. Waits for this process's pending saves.
   template <typename T>
   std::optional<T> ReadJsonData(const std::string& fileName);
-  // Queues the replacement of the file with obj, a snapshot taken now.
+  // Queues the replacement of the file with obj, a snapshot taken now. saved (if given)
+  // runs on the writer's thread once this very save is on disk.
   template <typename T>
-  void SaveByJson(T obj, const std::string& fileName);
+  void SaveByJson(T obj, const std::string& fileName, std::function<void(bool)> saved = {});
   // Removes the file once the saves queued before it are done; returns when it is gone.
+  // The file's journal in the key-value store goes with it.
   void DeleteJson(const std::string& fileName);
   // Blocks until every queued save and delete has reached the disk.
   void Flush();
@@ -57,8 +61,9 @@ class JsonDataManager final : public Singleton<JsonDataManager> {
   friend class Singleton<JsonDataManager>;
   JsonDataManager() = default;
   std::optional<std::string> ReadText(const std::string& fileName, std::filesystem::path& path);
-  void MoveAside(const std::filesystem::path& path, const std::string& why);
-  void QueueSave(const std::filesystem::path& path, std::function<std::string()> produce);
+  void MoveAside(const std::filesystem::path& path, const std::string& why, bool partly = false);
+  void QueueSave(const std::filesystem::path& path, std::function<std::string()> produce,
+                 std::function<void(bool)> saved);
 
   std::optional<std::filesystem::path> movedAside_;
 };

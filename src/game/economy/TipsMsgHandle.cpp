@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
 #include "game/economy/DataManager.h"
@@ -16,22 +17,47 @@ TipsMsgHandle::~TipsMsgHandle() { RemoveAtAll(); }
 
 void TipsMsgHandle::Init() {
   m_listData.clear();
-  if (auto stored = JsonDataManager::Instance().ReadJsonData<JsonMsgData>(kFileName)) {
-    m_listData.reserve(stored->list.size());
-    for (const MsgData& m : stored->list) m_listData.push_back(std::make_shared<MsgData>(m));
+  std::vector<MsgData> list;
+  if (auto stored = JsonDataManager::Instance().ReadJsonData<JsonMsgData>(kFileName)) list = std::move(stored->list);
+  // Changes the stored values already hold but the file does not (a kill came between).
+  engine::KeyValueStore& store = engine::Engine::Get().store();
+  std::vector<MsgJournal::Entry> entries;
+  for (const auto& e : store.Journal(kFileName)) {
+    if (auto parsed = MsgJournal::Parse(e.text)) entries.push_back(*parsed);
+  }
+  const std::optional<int> applied = MsgJournal::Replay(list, entries);
+  if (!applied) {
+    engine::Log::Warning("the message file matches none of its journal; keeping the file as it is");
+  } else if (*applied > 0) {
+    engine::Log::Info("the message file lacked " + std::to_string(*applied) + " changes; taken from the journal");
+  }
+  m_listData.reserve(list.size());
+  for (const MsgData& m : list) m_listData.push_back(std::make_shared<MsgData>(m));
+  state_ = MsgJournal::StateOf(list);
+  if (applied && *applied > 0) {
+    Save();
+  } else {
+    store.JournalDropThrough(kFileName, store.journalSeq());
   }
   MainManager& hub = MainManager::Instance();
   hub.RegisterGameStep(this, &TipsMsgHandle::OnGameStep);
   hub.RegisterGameMessage(this, &TipsMsgHandle::OnGameMessage);
+  hub.RegisterOneSecond(this, &TipsMsgHandle::DropSavedJournal);
   registered_ = true;
 }
 
 void TipsMsgHandle::RemoveAtAll() {
   CancelTimers();
+  if (registered_ && engine::Engine::TryGet()) {
+    // What has reached the file needs no journal at the next start.
+    JsonDataManager::Instance().Flush();
+    DropSavedJournal();
+  }
   if (!registered_ || !MainManager::HasInstance()) return;
   MainManager& hub = MainManager::Instance();
   hub.UnregisterGameStep(this, &TipsMsgHandle::OnGameStep);
   hub.UnregisterGameMessage(this, &TipsMsgHandle::OnGameMessage);
+  hub.UnregisterOneSecond(this, &TipsMsgHandle::DropSavedJournal);
   registered_ = false;
 }
 
@@ -77,10 +103,7 @@ void TipsMsgHandle::OnGameMessage(MessageType type, MessagePtr msg) {
       const MessageBase* target = msg.get();
       const auto it = std::find_if(m_listData.begin(), m_listData.end(),
                                    [target](const std::shared_ptr<MsgData>& m) { return m.get() == target; });
-      if (target && it != m_listData.end()) {
-        m_listData.erase(it);
-        Save();
-      }
+      if (target && it != m_listData.end()) Remove(it);
       break;
     }
     case MessageType::Upgread:
@@ -147,8 +170,34 @@ void TipsMsgHandle::GoodMsg() {
 
 void TipsMsgHandle::Append(std::shared_ptr<MsgData> msg) {
   ++GameStats::Get().messagesByKind[MsgKindName(msg->Type)];
+  Journal(true, *msg);
   m_listData.push_back(std::move(msg));
   Save();
+}
+
+void TipsMsgHandle::Remove(std::vector<std::shared_ptr<MsgData>>::iterator it) {
+  Journal(false, **it);
+  m_listData.erase(it);
+  Save();
+}
+
+void TipsMsgHandle::Journal(bool add, const MsgData& m) {
+  DropSavedJournal();
+  state_ = add ? MsgJournal::Added(state_, m) : MsgJournal::Removed(state_, m);
+  MsgJournal::Entry e;
+  e.add = add;
+  e.msg = m;
+  e.after = state_;
+  engine::Engine::Get().store().JournalAppend(kFileName, MsgJournal::Format(e));
+}
+
+void TipsMsgHandle::DropSavedJournal() {
+  long long through = 0;
+  {
+    std::lock_guard lock(saved_->mutex);
+    through = saved_->through;
+  }
+  if (through > 0) engine::Engine::Get().store().JournalDropThrough(kFileName, through);
 }
 
 bool TipsMsgHandle::Holds(const MsgData* msg) const {
@@ -156,11 +205,28 @@ bool TipsMsgHandle::Holds(const MsgData* msg) const {
                      [msg](const std::shared_ptr<MsgData>& m) { return m.get() == msg; });
 }
 
-void TipsMsgHandle::Save() const {
+void TipsMsgHandle::Save() {
+  // One save waits at a time; it takes the list as it is when the store has committed.
+  if (saveQueued_) return;
+  saveQueued_ = true;
+  engine::Engine::Get().store().AfterCommit([alive = std::weak_ptr<char>(alive_), this] {
+    if (alive.expired()) return;
+    saveQueued_ = false;
+    SaveNow();
+  });
+}
+
+void TipsMsgHandle::SaveNow() {
   JsonMsgData snapshot;
   snapshot.list.reserve(m_listData.size());
   for (const auto& m : m_listData) snapshot.list.push_back(*m);
-  JsonDataManager::Instance().SaveByJson(std::move(snapshot), kFileName);
+  // The journal entries this snapshot holds can go once it is on disk.
+  const long long seq = engine::Engine::Get().store().journalSeq();
+  JsonDataManager::Instance().SaveByJson(std::move(snapshot), kFileName, [saved = saved_, seq](bool ok) {
+    if (!ok) return;
+    std::lock_guard lock(saved->mutex);
+    saved->through = std::max(saved->through, seq);
+  });
 }
 
 }  // namespace game

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "game/core/DelayHandle.h"
 #include "game/core/GameTypes.h"
 #include "game/core/MainManager.h"
 #include "game/economy/MsgData.h"
+#include "game/economy/MsgJournal.h"
 
 namespace game {
 
@@ -44,8 +46,14 @@ class TipsMsgHandle {
   void BeginDelayBegative(const std::shared_ptr<MsgData>& damage);
   void GoodMsg();
   void Append(std::shared_ptr<MsgData> msg);
+  void Remove(std::vector<std::shared_ptr<MsgData>>::iterator it);
   bool Holds(const MsgData* msg) const;
-  void Save() const;
+  // Records a change of the list in the store's journal, then saves the file once the
+  // store has committed it (the file is never ahead of the stored values).
+  void Journal(bool add, const MsgData& m);
+  void Save();
+  void SaveNow();
+  void DropSavedJournal();
   void CancelTimers();
 
   MainMono* Com = nullptr;
@@ -58,6 +66,15 @@ class TipsMsgHandle {
   std::vector<DelayRef> m_pending;
   DelayRef m_delGood;
   bool registered_ = false;
+  MsgJournal::State state_;  // of m_listData
+  bool saveQueued_ = false;
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  // Journal numbers whose file saves have reached the disk, told by the writer's thread.
+  struct Saved {
+    std::mutex mutex;
+    long long through = 0;
+  };
+  std::shared_ptr<Saved> saved_ = std::make_shared<Saved>();
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "engine/core/Engine.h"
+#include "engine/store/AtomicFile.h"
 #include "game/core/MainMono.h"
 #include "game/economy/LStr.h"
 #include "game/economy/LogMag.h"
@@ -158,9 +159,9 @@ void ToolsManager::EncryptFile(const std::filesystem::path& resFile) {
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   Decode(bytes);
-  std::ofstream out(resFile, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot write " + resFile.string());
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::string error;
+  if (!engine::AtomicFile::Write(resFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
+    throw std::runtime_error(error);
 }
 
 std::vector<std::uint8_t>& ToolsManager::Decode(std::vector<std::uint8_t>& data_bytes) {

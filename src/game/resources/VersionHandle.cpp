@@ -7,7 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/resources/AtomicFile.h"
+#include "engine/store/AtomicFile.h"
 
 namespace game {
 namespace {
@@ -42,7 +42,7 @@ bool VersionHandle::SaveVersion(const std::filesystem::path& root, std::int32_t 
   const std::string rest = cr == std::string::npos ? std::string() : content.substr(cr);
   const std::string text = std::string(kMark) + ProInfoJson({packageName, version}) + rest;
   std::string error;
-  if (!AtomicFile::Write(path, text, &error)) {
+  if (!engine::AtomicFile::Write(path, text, &error)) {
     engine::Log::Error("VersionHandle: " + error);
     return false;
   }

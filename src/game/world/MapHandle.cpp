@@ -1,5 +1,7 @@
 #include "game/world/MapHandle.h"
 
+#include "engine/render/Camera.h"
+
 namespace game {
 
 MapHandle::~MapHandle() { RemoveAtAll(); }
@@ -8,6 +10,7 @@ void MapHandle::Init() {
   MainManager& hub = MainManager::Instance();
   hub.RegisterGameStep(this, &MapHandle::OnGameStep);
   hub.RegisterGameMessage(this, &MapHandle::OnGameMessage);
+  hub.RegisterLateUpdate(this, &MapHandle::OnLateUpdate);
   registered_ = true;
 }
 
@@ -16,6 +19,7 @@ void MapHandle::RemoveAtAll() {
   MainManager& hub = MainManager::Instance();
   hub.UnregisterGameStep(this, &MapHandle::OnGameStep);
   hub.UnregisterGameMessage(this, &MapHandle::OnGameMessage);
+  hub.UnregisterLateUpdate(this, &MapHandle::OnLateUpdate);
   registered_ = false;
 }
 
@@ -26,6 +30,12 @@ void MapHandle::OnGameStep(GameStep step) {
   Floor = std::make_unique<SingleFloor>();
   Floor->Create();
   Stairs = std::make_unique<SingleStairs>();
+}
+
+void MapHandle::OnLateUpdate() {
+  // The tower is built where the camera looks, once the camera has moved this frame.
+  if (!Map) return;
+  if (const engine::Camera* cam = engine::Camera::main()) Map->ShowAround(cam->transform().position().y);
 }
 
 void MapHandle::OnGameMessage(MessageType type, MessagePtr msg) {

@@ -49,6 +49,7 @@ class MapHandle {
  private:
   void OnGameStep(GameStep step);
   void OnGameMessage(MessageType type, MessagePtr msg);
+  void OnLateUpdate();
   void GrowOne(int level);
 
   MainMono* Com = nullptr;

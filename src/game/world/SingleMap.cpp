@@ -72,6 +72,7 @@ engine::GameObject* SingleMap::PlaceFloor(const char* path, int index) {
 }
 
 void SingleMap::InitFloor(int F) {
+  level_ = std::max(F, 0);
   if (F <= 0) return;
   ToolsManager& tools = ToolsManager::Instance();
   if (engine::GameObject* top = PlaceFloor("Map/FloorSecond", F - 1)) {
@@ -79,11 +80,38 @@ void SingleMap::InitFloor(int F) {
     m_objSecondFloor = Child(*top, "Col");
     tools.SwitchObj(m_objSecondFloor.Get(), true);
   }
-  for (int i = 0; i <= F - 2; ++i) {
-    if (engine::GameObject* low = PlaceFloor("Map/FloorLow", i)) {
-      if (engine::Transform* col = low->transform().Find("Col")) tools.SwitchObj(&col->gameObject(), true);
-    }
+  // The builder starts on the ground and works on the roof: both ends of the tower.
+  ShowAround(0);
+  ShowAround(Height(F));
+}
+
+void SingleMap::BuildLow(int index, bool showCol) {
+  if (index < 0) return;
+  if (static_cast<std::size_t>(index) >= builtLow_.size()) builtLow_.resize(static_cast<std::size_t>(index) + 1, false);
+  if (builtLow_[static_cast<std::size_t>(index)]) return;
+  engine::GameObject* low = PlaceFloor("Map/FloorLow", index);
+  if (!low) return;
+  builtLow_[static_cast<std::size_t>(index)] = true;
+  ++builtCount_;
+  if (showCol) {
+    if (engine::Transform* col = low->transform().Find("Col")) ToolsManager::Instance().SwitchObj(&col->gameObject(), true);
+  } else {
+    ShowColLater(low);
   }
+}
+
+void SingleMap::ShowAround(float height) {
+  const int at = static_cast<int>(height / CommonHandle::SingleFloorHeight);
+  const int lo = std::max(0, at - kReachFloors);
+  const int hi = std::min(level_ - 2, at + kReachFloors);
+  const int labelHi = std::min(level_, at + kReachFloors);
+  if (lo == shownLo_ && hi == shownHi_ && labelHi == shownLabelHi_) return;
+  shownLo_ = lo;
+  shownHi_ = hi;
+  shownLabelHi_ = labelHi;
+  for (int i = lo; i <= hi; ++i) BuildLow(i, true);
+  // Hundred labels of the same band (the milestone labels below are always there).
+  for (int k = std::max(1, lo / 100); k * 100 <= labelHi; ++k) CreateLabel100(100 * k);
 }
 
 void SingleMap::ShowColLater(engine::GameObject* floor) {
@@ -112,8 +140,9 @@ void SingleMap::CreateSecondFloor(int L) {
 }
 
 void SingleMap::CreateLowFloorComplete(int L) {
+  level_ = std::max(level_, L);
   if (L < 2) return;
-  ShowColLater(PlaceFloor("Map/FloorLow", L - 2));
+  BuildLow(L - 2, false);
 }
 
 void SingleMap::RefreshAdvertising(int L) {
@@ -143,6 +172,10 @@ void SingleMap::CreateLabel(int L) {
 
 void SingleMap::CreateLabel100(int L) {
   if (L <= CommonHandle::FloorPanelTexure.back() || L % 100 != 0) return;
+  const auto k = static_cast<std::size_t>(L / 100);
+  if (k >= builtHundred_.size()) builtHundred_.resize(k + 1, false);
+  if (builtHundred_[k]) return;
+  builtHundred_[k] = true;
   engine::GameObject* label = ToolsManager::Instance().ResourcesLoad(
       "Map/FloorLabel/Default", {CommonHandle::LabelPos.x, Height(L), CommonHandle::LabelPos.z},
       engine::Quaternion::Identity(), nullptr);
@@ -180,7 +213,7 @@ void SingleMap::InitFloorLabel(int F) {
     CreateLabel(m);
     RefreshLabelMilestone(m);
   }
-  for (int k = 1; k <= F / 100; ++k) CreateLabel100(100 * k);
+  // Hundred labels come with the floors around them (ShowAround).
   RefreshFloorLabel(F);
 }
 

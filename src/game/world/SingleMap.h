@@ -22,6 +22,14 @@ class SingleMap {
 
   void Create();
   void CreateFloorComplete(int curLevel);
+  // Builds the finished-floor copies and hundred labels within the camera's reach of a
+  // height that are not built yet. A tall tower is built only where it can be seen, so a
+  // start at level 10,000,000 is as quick as one at level 10.
+  void ShowAround(float height);
+  // How many floors above and below a height the camera can show (its far plane).
+  static constexpr int kReachFloors = 480;
+  // Finished-floor copies built so far.
+  int builtLowFloors() const { return builtCount_; }
   void RefreshAdvertising(int floor);
   // Applies an upgrade level to the tuning table; other keys are ignored.
   static void CountScience(const std::string& keyName, int level);
@@ -70,6 +78,13 @@ class SingleMap {
   engine::GameObjectRef m_tranDefault, m_txtDefaultCurFloor;
   engine::GameObjectRef m_fixedPanel, m_btnFixed;
   std::vector<engine::GameObjectRef> hundred_;
+  // Which finished floors (below the top copy) and hundred labels have been built.
+  int level_ = 0;
+  std::vector<bool> builtLow_;
+  std::vector<bool> builtHundred_;
+  int builtCount_ = 0;
+  int shownLo_ = 0, shownHi_ = -1, shownLabelHi_ = -1;  // the last band filled
+  void BuildLow(int index, bool showCol);
 };
 
 }  // namespace game

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Pack.h"
 #include "game/network/NetworkConfig.h"
-#include "game/resources/AtomicFile.h"
+#include "engine/store/AtomicFile.h"
 #include "game/resources/MD5Manager.h"
 #include "game/resources/hotfix/HotFixMono.h"
 
@@ -247,20 +247,74 @@ std::vector<HotfixResData> HotFixManager::RefuseUnsafeNames(std::vector<HotfixRe
   return kept;
 }
 
-bool HotFixManager::StorePack(const HotfixResData& entry, const std::string& bytes, const std::string& step) {
-  if (!IsSafePackName(entry.Name)) return false;  // refused when the list was read
+std::uint64_t HotFixManager::PackLimit(const HotfixResData& entry) {
+  // The listed size bounds the download; a list without one still gets a sane ceiling.
+  if (entry.Size <= 0) return kMaxPackBytes;
+  return std::min<std::uint64_t>(static_cast<std::uint64_t>(entry.Size), kMaxPackBytes);
+}
+
+bool HotFixManager::StorePackFile(const HotfixResData& entry, const std::filesystem::path& temp, const std::string& step) {
+  std::error_code ec;
+  if (!IsSafePackName(entry.Name)) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
   const std::string file = *GetWritePersistentABPath() + entry.Name + engine::Pack::kExtension;
-  const std::string digest = MD5Manager::BuildMd5(bytes);
+  const std::string digest = MD5Manager::BuildFileMd5(temp).value_or(std::string());
   if (!SameDigest(digest, entry.Md5)) {
     Error(step + "资源校验失败 资源:" + entry.Name + " 期望MD5:" + entry.Md5 + " 实际MD5:" + digest);
+    std::filesystem::remove(temp, ec);
     return false;
   }
   std::string error;
-  if (!AtomicFile::Write(file, bytes, &error)) {
+  if (!engine::AtomicFile::Commit(temp, file, &error)) {
     Error(step + "写入失败 资源:" + entry.Name + " " + error);
     return false;
   }
   return true;
+}
+
+void HotFixManager::FetchPack(const std::string& from, const HotfixResData& entry, const std::string& step,
+                              int attempts, std::function<void(bool)> done) {
+  if (!Com || !IsSafePackName(entry.Name)) {
+    done(false);
+    return;
+  }
+  const std::filesystem::path temp = *GetWritePersistentABPath() + entry.Name + engine::Pack::kExtension + ".download";
+  Com->DownloadToFile(
+      from, temp, PackLimit(entry),
+      [this, name = entry.Name](std::uint64_t bytes) {
+        packBytes_[name] = bytes;
+        ShowProgress();
+      },
+      [this, from, entry, step, attempts, temp, done](const std::string& error) {
+        bool ok = false;
+        if (error.empty()) {
+          if (step == "六、") Info("热更写入:" + *GetWritePersistentABPath() + entry.Name + engine::Pack::kExtension);
+          ok = StorePackFile(entry, temp, step);
+        }
+        if (!ok && attempts > 1) {
+          // Once more: a part cut off by the network is resumed, a wrong one is gone.
+          Info(step + "重新下载 资源:" + entry.Name + (error.empty() ? std::string() : " " + error));
+          packBytes_[entry.Name] = 0;
+          FetchPack(from, entry, step, attempts - 1, done);
+          return;
+        }
+        if (ok) packBytes_[entry.Name] = static_cast<std::uint64_t>(std::max(entry.Size, 0));
+        ShowProgress();
+        done(ok);
+      });
+}
+
+float HotFixManager::downloadedFraction() const {
+  if (progressTotal_ == 0) return 0;
+  std::uint64_t sum = 0;
+  for (const auto& [name, bytes] : packBytes_) sum += bytes;
+  return static_cast<float>(std::min(1.0, static_cast<double>(sum) / static_cast<double>(progressTotal_)));
+}
+
+void HotFixManager::ShowProgress() {
+  if (Com && progressTotal_ > 0) Com->SetProgress(downloadedFraction());
 }
 
 void HotFixManager::CopyStreaming2Persistent() {
@@ -308,18 +362,15 @@ void HotFixManager::CopyStreaming2Persistent() {
       return;
     }
     for (const HotfixResData& d : *list) {
-      Com->GetPathByte(from + d.Name + engine::Pack::kExtension, d.Name,
-                       [this, d, list, state, finish](const std::optional<std::string>& bytes, const std::string&) {
-                         if (!bytes) {
-                           ++state->second;
-                           failedPacks_.insert(d.Name);
-                           Info("__CopyStreamming2PersistentDates 资源:" + d.Name + ".respack" + "加载错误");
-                         } else if (!StorePack(d, *bytes, "三、")) {
-                           ++state->second;
-                           failedPacks_.insert(d.Name);
-                         }
-                         if (++state->first == list->size()) finish();
-                       });
+      // Streamed like a download: a pack of any size is copied without passing through memory.
+      FetchPack(from + d.Name + engine::Pack::kExtension, d, "三、", 1, [this, d, list, state, finish](bool ok) {
+        if (!ok) {
+          ++state->second;
+          failedPacks_.insert(d.Name);
+          Info("__CopyStreamming2PersistentDates 资源:" + d.Name + ".respack" + "加载错误");
+        }
+        if (++state->first == list->size()) finish();
+      });
     }
   });
 }
@@ -353,7 +404,7 @@ void HotFixManager::CopyStreamingLists() {
         }
       }
       std::string error;
-      listOk = AtomicFile::Write(to + strResInfoTxt, bytes, &error);
+      listOk = engine::AtomicFile::Write(to + strResInfoTxt, bytes, &error);
       if (!listOk) Info("__CopyStreamming2PersistentDate 资源:" + strResInfoTxt + "加载错误 " + error);
     }
     if (!pending->version) {
@@ -364,7 +415,7 @@ void HotFixManager::CopyStreamingLists() {
       Error("三、部分资源未拷贝,保留本地版本表");
     } else {
       std::string error;
-      if (!AtomicFile::Write(to + strVersionTxt, *pending->version, &error)) {
+      if (!engine::AtomicFile::Write(to + strVersionTxt, *pending->version, &error)) {
         Info("__CopyStreamming2PersistentDate 资源:" + strVersionTxt + "加载错误 " + error);
         Error("三、本地Persistent写入“版本表”错误");
       }
@@ -395,6 +446,8 @@ void HotFixManager::ReadServerVersion() {
     return;
   }
   phase_ = Phase::Network;
+  serverVersionText_.reset();
+  serverListText_.reset();
   Com->GetText(strUrlPath + strVersionTxt, [this](const std::string& text) {
     // Skipped while the server took its time: the game is already on its way.
     if (phase_ != Phase::Network) return;
@@ -403,6 +456,7 @@ void HotFixManager::ReadServerVersion() {
       Info("获取网络 版本表 有问题");
     } else if (const auto info = ParseProInfo(Trim(text))) {
       intServerVersion = info->Version;
+      serverVersionText_ = text;
       ok = true;
     }
     Info(std::string("第四步,结果为") + TrueFalse(ok) + "  服务器版本号:" + std::to_string(intServerVersion) +
@@ -449,6 +503,7 @@ void HotFixManager::ReadServerResInfo() {
       return;
     }
     const std::size_t before = parsed->size();
+    serverListText_ = text;
     listServerResInfo = RefuseUnsafeNames(std::move(*parsed));
     serverListTrimmed_ = listServerResInfo.size() != before;
     Info("服务器资源长度:" + std::to_string(listServerResInfo.size()));
@@ -475,7 +530,7 @@ void HotFixManager::ReadPersistentResInfo() {
         // A package list that does not read either would send this step round forever.
         const bool readable = bytes && ParseResList(Trim(DecodeListText(*bytes)));
         std::string error;
-        if (!readable || !AtomicFile::Write(*GetWritePersistentABPath() + strResInfoTxt, *bytes, &error)) {
+        if (!readable || !engine::AtomicFile::Write(*GetWritePersistentABPath() + strResInfoTxt, *bytes, &error)) {
           Error("五、本地Persistent写入“资源表”错误");
           Stop();
           return;
@@ -521,20 +576,18 @@ void HotFixManager::DownloadPacks() {
   const auto list = std::make_shared<std::vector<HotfixResData>>(listHotFixResInfo);
   auto state = std::make_shared<std::pair<std::size_t, int>>(0, 0);  // deliveries, errors
   const std::string folder = *FromPlatformGetPath();
+  packBytes_.clear();
+  progressTotal_ = 0;
+  for (const HotfixResData& d : *list) progressTotal_ += static_cast<std::uint64_t>(std::max(d.Size, 0));
+  Com->SetProgress(0);
   for (const HotfixResData& d : *list) {
     const std::string url = strUrlPath + folder + d.Name + engine::Pack::kExtension;
     Info("热更下载:" + url);
-    Com->GetPathByte(url, d.Name, [this, d, list, state](const std::optional<std::string>& bytes, const std::string&) {
-      if (!bytes) {
+    FetchPack(url, d, "六、", 2, [this, d, list, state](bool ok) {
+      if (!ok) {
         ++state->second;
         failedPacks_.insert(d.Name);
         Info("六、下载服务资源 资源:" + d.Name + "加载错误");
-      } else {
-        Info("热更写入:" + *GetWritePersistentABPath() + d.Name + engine::Pack::kExtension);
-        if (!StorePack(d, *bytes, "六、")) {
-          ++state->second;
-          failedPacks_.insert(d.Name);
-        }
       }
       ++intHotFixComplete;
       if (++state->first == list->size()) {
@@ -548,66 +601,48 @@ void HotFixManager::DownloadPacks() {
 void HotFixManager::StoreServerLists() {
   Info("**************下载服务器双表**************");
   const std::string to = *GetWritePersistentABPath();
-  struct Pending {
-    std::optional<std::string> list, version;
-    int arrived = 0;
-  };
-  auto pending = std::make_shared<Pending>();
-  // Both answers are awaited, then the list is written before the version: a kill in
-  // between leaves the old version, and the next start compares the lists again.
-  auto both = [this, pending, to] {
-    if (++pending->arrived < 2) return;
-    bool listOk = false;
-    if (!pending->list) {
-      Info("__CopyServer2PersistentDate 资源:" + strResInfoTxt + "加载错误");
-      Info("七.下载服务器资源表错误");
-    } else {
-      std::string bytes = *pending->list;
-      if (!failedPacks_.empty() || serverListTrimmed_) {
-        // Packs that were not stored keep their old entry (or none), so the next start
-        // tries them again instead of trusting a file the folder does not hold.
-        std::map<std::string, HotfixResData> old;
-        for (const HotfixResData& d : listPersistentResInfo) old[d.Name] = d;
-        std::vector<HotfixResData> stored;
-        for (const HotfixResData& d : listServerResInfo) {
-          if (!failedPacks_.count(d.Name)) {
-            stored.push_back(d);
-          } else if (const auto it = old.find(d.Name); it != old.end()) {
-            stored.push_back(it->second);
-          }
+  // The lists stored are the very texts read before the downloads, whose digests the packs
+  // were checked against: a list the server changed since is never recorded as up to date.
+  bool listOk = false;
+  if (!serverListText_) {
+    Info("__CopyServer2PersistentDate 资源:" + strResInfoTxt + "加载错误");
+    Info("七.下载服务器资源表错误");
+  } else {
+    std::string bytes = std::string(kByteOrderMark) + *serverListText_;
+    if (!failedPacks_.empty() || serverListTrimmed_) {
+      // Packs that were not stored keep their old entry (or none), so the next start
+      // tries them again instead of trusting a file the folder does not hold.
+      std::map<std::string, HotfixResData> old;
+      for (const HotfixResData& d : listPersistentResInfo) old[d.Name] = d;
+      std::vector<HotfixResData> stored;
+      for (const HotfixResData& d : listServerResInfo) {
+        if (!failedPacks_.count(d.Name)) {
+          stored.push_back(d);
+        } else if (const auto it = old.find(d.Name); it != old.end()) {
+          stored.push_back(it->second);
         }
-        bytes = ResListFile(stored);
       }
-      Info("写入地址:" + to + strResInfoTxt);
-      std::string error;
-      listOk = AtomicFile::Write(to + strResInfoTxt, bytes, &error);
-      if (!listOk) Error("七.写入资源表错误 " + error);
+      bytes = ResListFile(stored);
     }
-    if (!pending->version) {
-      Info("__CopyServer2PersistentDate 资源:" + strVersionTxt + "加载错误");
-      Info("七.下载服务器版本表错误");
-    } else if (!listOk || !failedPacks_.empty()) {
-      Error("七.部分资源未更新,保留本地版本表");
-    } else {
-      Info("写入地址:" + to + strVersionTxt);
-      std::string error;
-      if (!AtomicFile::Write(to + strVersionTxt, *pending->version, &error)) Error("七.写入版本表错误 " + error);
-    }
-    Complete();
-  };
-  const std::string listUrl = strUrlPath + strResInfoTxt;
-  const std::string versionUrl = strUrlPath + strVersionTxt;
-  Info("下载地址:" + listUrl);
-  Com->GetPathByte(listUrl, strResInfoTxt, [pending, both](const std::optional<std::string>& bytes, const std::string&) {
-    pending->list = bytes;
-    both();
-  });
-  Info("下载地址:" + versionUrl);
-  Com->GetPathByte(versionUrl, strVersionTxt,
-                   [pending, both](const std::optional<std::string>& bytes, const std::string&) {
-                     pending->version = bytes;
-                     both();
-                   });
+    Info("写入地址:" + to + strResInfoTxt);
+    std::string error;
+    listOk = engine::AtomicFile::Write(to + strResInfoTxt, bytes, &error);
+    if (!listOk) Error("七.写入资源表错误 " + error);
+  }
+  // The list is written before the version: a kill in between leaves the old version, and
+  // the next start compares the lists again.
+  if (!serverVersionText_) {
+    Info("__CopyServer2PersistentDate 资源:" + strVersionTxt + "加载错误");
+    Info("七.下载服务器版本表错误");
+  } else if (!listOk || !failedPacks_.empty()) {
+    Error("七.部分资源未更新,保留本地版本表");
+  } else {
+    Info("写入地址:" + to + strVersionTxt);
+    std::string error;
+    if (!engine::AtomicFile::Write(to + strVersionTxt, std::string(kByteOrderMark) + *serverVersionText_, &error))
+      Error("七.写入版本表错误 " + error);
+  }
+  Complete();
 }
 
 void HotFixManager::Complete() {

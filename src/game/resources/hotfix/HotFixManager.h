@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -69,6 +71,12 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   std::int32_t intGetServerResInfoError = 0;
   bool needHotFix = false;
 
+  // The most bytes one pack may have, whatever its list says.
+  static constexpr std::uint64_t kMaxPackBytes = 1ull << 30;
+
+  // Share of the listed download size fetched so far (what the progress bar shows).
+  float downloadedFraction() const;
+
   // Whether the download step is under way (a second press is ignored).
   bool downloading() const { return downloading_; }
 
@@ -102,9 +110,14 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   // installed.
   void Stop();
 
-  // Writes a pack's bytes after checking them against the listed digest; false when they
-  // do not match or cannot be written.
-  bool StorePack(const HotfixResData& entry, const std::string& bytes, const std::string& step);
+  // Streams a pack from a path or address into "<name>.respack.download" beside its place,
+  // checks it against the listed digest and renames it into place; attempts > 1 tries again
+  // (resuming a part cut off by the network) when that fails.
+  void FetchPack(const std::string& from, const HotfixResData& entry, const std::string& step, int attempts,
+                 std::function<void(bool)> done);
+  bool StorePackFile(const HotfixResData& entry, const std::filesystem::path& temp, const std::string& step);
+  static std::uint64_t PackLimit(const HotfixResData& entry);
+  void ShowProgress();
   // Drops entries with names that must not become file names, with a log line each.
   static std::vector<HotfixResData> RefuseUnsafeNames(std::vector<HotfixResData> list);
 
@@ -113,8 +126,14 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   bool downloading_ = false;
   Phase phase_ = Phase::Idle;
   std::set<std::string> failedPacks_;   // packs of this run not stored as listed
+  std::map<std::string, std::uint64_t> packBytes_;  // bytes fetched per pack, for the progress bar
+  std::uint64_t progressTotal_ = 0;
   bool serverListTrimmed_ = false;      // the server list had refused names
   bool packageListTrimmed_ = false;     // so had the package list
+  // The server's version and list texts (after the mark) as read and checked this run;
+  // they, not a second download, are what gets stored.
+  std::optional<std::string> serverVersionText_;
+  std::optional<std::string> serverListText_;
 };
 
 }  // namespace game::hotfix

@@ -1,13 +1,16 @@
 #include "game/resources/hotfix/HotFixMono.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
 #include "engine/scene/Scene.h"
+#include "engine/store/AtomicFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/resources/hotfix/HotFixManager.h"
@@ -17,6 +20,8 @@
 namespace game::hotfix {
 namespace {
 
+// A pack download that has received nothing for this long is given up (and resumed).
+constexpr long kStallTimeoutMs = 30'000;
 // Names this controller's click listener on the buttons it binds.
 const char kClickTag = 0;
 
@@ -125,6 +130,52 @@ void HotFixMono::GetPathByte(const std::string& path, const std::string& name, B
     }
     callback(r.body, name);
   });
+}
+
+void HotFixMono::DownloadToFile(const std::string& path, const std::filesystem::path& file, std::uint64_t maxBytes,
+                                ProgressCallback progress, FileCallback done) {
+  engine::HttpRequest request;
+  request.url = AsUrl(path);
+  request.saveTo = file;
+  request.maxBytes = maxBytes;
+  request.stallTimeoutMs = kStallTimeoutMs;
+  const std::weak_ptr<char> alive = alive_;
+  if (progress) {
+    request.progress = [alive, progress](std::uint64_t d, std::uint64_t) {
+      if (!alive.expired()) progress(d);
+    };
+  }
+  engine::Engine::Get().http().Send(std::move(request), [alive, file, maxBytes, progress, done = std::move(done)](
+                                                            const engine::HttpResponse& r) {
+    if (alive.expired() || !done) return;
+    if (const auto failure = Failure(r)) {
+      engine::Log::Info(*failure);
+      done(*failure);
+      return;
+    }
+    if (!r.saved) {
+      // A client that cannot stream hands the whole answer over: it goes to the file here.
+      if (maxBytes > 0 && r.body.size() > maxBytes) {
+        done("answer larger than " + std::to_string(maxBytes) + " bytes");
+        return;
+      }
+      std::string error;
+      if (!engine::AtomicFile::Write(file, r.body, &error)) {
+        done(error);
+        return;
+      }
+      if (progress) progress(r.body.size());
+    }
+    done(std::string());
+  });
+}
+
+void HotFixMono::SetProgress(float fraction) {
+  progress_ = std::clamp(fraction, 0.0f, 1.0f);
+  engine::GameObject* panel = panelHotFix.Get();
+  engine::Transform* fill = panel ? panel->transform().Find("Progress/Fill") : nullptr;
+  if (!fill) return;
+  if (auto* image = fill->gameObject().GetComponent<engine::Image>()) image->fillAmount = progress_;
 }
 
 void HotFixMono::GetResPack(const std::string& path, ABHandleBase::PackCallback callback) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,17 @@ class HotFixMono final : public engine::Component {
   void GetText(const std::string& path, TextCallback callback);
   // The bytes of a path or address, none (after a log line) on a failure.
   void GetPathByte(const std::string& path, const std::string& name, BytesCallback callback);
+  // A download of a path or address streamed into file, at most maxBytes (0: the client's
+  // cap), ended by a stall rather than a total time. progress gets the bytes in the file so
+  // far; done gets an empty text on success, else why it failed (a part cut off by the
+  // network is kept in file for the next attempt to resume).
+  using FileCallback = std::function<void(const std::string& error)>;
+  using ProgressCallback = std::function<void(std::uint64_t done)>;
+  void DownloadToFile(const std::string& path, const std::filesystem::path& file, std::uint64_t maxBytes,
+                      ProgressCallback progress, FileCallback done);
+  // Fills the update panel's progress bar ("Progress/Fill"), 0 to 1.
+  void SetProgress(float fraction);
+  float progress() const { return progress_; }
   // The pack request of the start-up pack loader.
   void GetResPack(const std::string& path, ABHandleBase::PackCallback callback);
   // Runs the action after whole seconds of game time; a missing action starts nothing.
@@ -70,6 +82,7 @@ class HotFixMono final : public engine::Component {
 
  private:
   void Bind(const engine::GameObjectRef& button, std::function<void()> onClick);
+  float progress_ = 0;
   void SetPanelText(const std::string& text);
   // Shows or hides a button and sets the text of its "Label" child.
   static void SetButton(const engine::GameObjectRef& button, bool shown, const std::string& label);
