@@ -60,6 +60,7 @@ std::shared_ptr<Texture> ReadFile(const std::filesystem::path& path) {
 }
 
 std::string Encode(const Texture& texture) {
+  texture.EnsurePixels();
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

@@ -14,6 +14,29 @@
 namespace engine {
 namespace {
 
+// Width and height from a PNG's signature and header chunk, without decoding it.
+bool PngSize(const std::string& bytes, int& w, int& h) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() < 24 || bytes.compare(0, 8, reinterpret_cast<const char*>(kSignature), 8) != 0) return false;
+  if (bytes.compare(12, 4, "IHDR") != 0) return false;
+  auto be32 = [&bytes](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  const std::uint32_t width = be32(16), height = be32(20);
+  // The decoder's own limits, checked before anything is allocated for the pixels.
+  if (width == 0 || height == 0 || width > 8192 || height > 8192 ||
+      static_cast<std::uint64_t>(width) * height > (16u << 20))
+    return false;
+  w = static_cast<int>(width);
+  h = static_cast<int>(height);
+  return true;
+}
+
+}  // namespace
+namespace {
+
 Color ReadColor(const nlohmann::json& j, Color fallback) {
   if (!j.is_array() || j.size() < 3) return fallback;
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
@@ -82,14 +105,20 @@ Resources::Entry Resources::LoadEntry(const std::string& path) {
     return t ? Entry{t} : Entry{};
   }
   if (auto bytes = ReadFile(path + ".png")) {
-    std::string error;
-    auto t = png::Decode(*bytes, name, &error);
-    if (!t) {
+    // The size comes from the header at once; the pixels when first drawn or read.
+    int w = 0, h = 0;
+    if (!PngSize(*bytes, w, h)) {
       // A damaged picture shows as plain white rather than leaving a hole.
-      Log::Warning("texture " + path + ".png is damaged (" + error + "); a placeholder is used");
-      t = png::Placeholder(name);
+      Log::Warning("texture " + path + ".png is damaged (no readable header within the size limits); a placeholder is used");
+      return Entry{png::Placeholder(name)};
     }
-    return Entry{t};
+    auto encoded = std::make_shared<const std::string>(std::move(*bytes));
+    return Entry{Texture::Later(w, h, name, [encoded, name](std::vector<std::uint8_t>& px) {
+      const auto t = png::Decode(*encoded, name);
+      if (!t || t->rgba.size() != px.size()) return false;
+      px = t->rgba;
+      return true;
+    })};
   }
   if (auto bytes = ReadFile(path + ".mat")) {
     nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
