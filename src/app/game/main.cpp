@@ -254,7 +254,7 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       engine::Log::Info("first frame drawn after " + std::to_string(static_cast<int>(ms)) + " ms");
     }
-    if (e.input().GetKeyDown(engine::KeyCode::F12)) {
+    if (e.input().TakeKeyPress(engine::KeyCode::F12)) {
       const auto file = e.app().persistentDataPath / ("screenshot-" + Stamp() + ".png");
       if (devices->SaveScreenshot(e.scene(), file)) engine::Log::Info("screenshot " + file.string());
     }
