@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "game/core/Services.h"
+#include "game/core/Texts.h"
 #include "game/platform/PlatformConfig.h"
 #include "game/resources/hotfix/StartScene.h"
 
@@ -34,6 +36,10 @@ struct GameOptions {
   // The desktop stand-in for the host: advertisements, toasts, login answers.
   bool platformHost = false;
   PlatformConfig platform;
+  // The language: forced (--lang), else the stored choice, else the desktop's (the
+  // executable passes the locale's; tests keep Chinese).
+  std::optional<Language> language;
+  Language localeLanguage = Language::Chinese;
 };
 
 class GameSession {
@@ -58,6 +64,9 @@ class GameSession {
   static void RegisterGameComponents();
 
  private:
+  // Loads the text table, picks the language and lets templates resolve their keyed texts.
+  void InstallTexts();
+
   std::unique_ptr<engine::Engine> engine_;
   // The managers and the other process-wide services live here while the session runs.
   ServiceStore services_;

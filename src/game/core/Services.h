@@ -1,5 +1,5 @@
-// The game's process-wide services: the managers, the table readers, the message store and
-// the hot update. Each is created on first access (Instance()) and all go down together,
+// The game's process-wide services: the managers, the table readers, the message store,
+// the text table and the hot update. Each is created on first access (Instance()) and all go down together,
 // in the one order declared below. The running GameSession owns the store they live in;
 // outside a session (a test of one manager) the process's own store stands in.
 #pragma once
@@ -20,6 +20,7 @@ class UIManager;
 class JsonDataManager;
 class BinDataReader;
 class MainPackLoader;
+class Texts;
 class MiniGameSingleton;
 class UserInfoSingleton;
 class WeChatSingleton;
@@ -28,8 +29,8 @@ class HotFixManager;
 }
 
 // The order services go down in, first to last: the UI and the online clients before the
-// stores they write to, the hub (MainManager) last, since the others unregister from it as
-// they go. A service not listed here (a test's own) goes down before all of them.
+// stores they write to, then the hub (MainManager), since the others unregister from it as
+// they go, and the text table, which the UI unregisters from. A service not listed here (a test's own) goes down before all of them.
 template <typename T>
 inline constexpr int kServiceTeardownRank = -1;
 template <> inline constexpr int kServiceTeardownRank<UIManager> = 0;
@@ -43,6 +44,7 @@ template <> inline constexpr int kServiceTeardownRank<JsonDataManager> = 7;
 template <> inline constexpr int kServiceTeardownRank<DataManager> = 8;
 template <> inline constexpr int kServiceTeardownRank<ToolsManager> = 9;
 template <> inline constexpr int kServiceTeardownRank<MainManager> = 10;
+template <> inline constexpr int kServiceTeardownRank<Texts> = 11;
 
 template <typename T>
 class Service;

@@ -6,18 +6,18 @@
 #include "game/network/NetMono.h"
 #include "game/network/NetworkConfig.h"
 #include "game/network/NetworkSeam.h"
+#include "game/core/Texts.h"
 
 namespace game {
 namespace {
 
 
-constexpr const char* kToast = "数据获取异常";
 
 // The shared failure path: the parse or code error, the toast and the failure text.
 void Fail(bool parsed, std::int64_t code, const char* parseError, const char* failureText) {
   if (!parsed) engine::Log::Error(parseError);
   else engine::Log::Error("Code:" + std::to_string(code));
-  NetworkSeam::ShowToast(kToast);
+  NetworkSeam::ShowToast(TxZh("toast.dataError"));
   engine::Log::Info(failureText);
 }
 

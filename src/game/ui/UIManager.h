@@ -104,6 +104,7 @@ class UIManager : public Service<UIManager> {
   void ScheduleDeepCount();
   PanelMain* Main() const;
   void OnUpdate();
+  void OnLanguage();
 
   MainMono* Com = nullptr;
   engine::GameObjectRef m_tranNormal;
