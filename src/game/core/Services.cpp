@@ -12,10 +12,7 @@ ServiceStore& ProcessStore() {
 }
 }  // namespace
 
-ServiceStore::~ServiceStore() {
-  Clear();
-  if (g_current.load() == this) g_current.store(previous_);
-}
+ServiceStore::~ServiceStore() { Release(); }
 
 ServiceStore& ServiceStore::Current() {
   ServiceStore* s = g_current.load(std::memory_order_acquire);
@@ -24,14 +21,14 @@ ServiceStore& ServiceStore::Current() {
 
 void ServiceStore::Install() {
   Current().Clear();
-  previous_ = g_current.load();
   g_current.store(this, std::memory_order_release);
 }
 
 void ServiceStore::Release() {
   Clear();
-  if (g_current.load() == this) g_current.store(previous_, std::memory_order_release);
-  previous_ = nullptr;
+  // Back to the process's own store; a store installed after this one stays current.
+  ServiceStore* self = this;
+  g_current.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 std::vector<ServiceStore::Entry> ServiceStore::TakeInTeardownOrder() {

@@ -58,9 +58,10 @@ class ServiceStore {
 
   // The store services are created in: the running session's, else the process's own.
   static ServiceStore& Current();
-  // Makes this store the current one until Release (a session, for its lifetime). The
-  // store that was current is emptied first: one instance of a service at a time.
+  // Makes this store the current one (a session, for its lifetime). The store that was
+  // current is emptied first: one instance of a service at a time.
   void Install();
+  // Empties this store and, if it is current, hands back to the process's own.
   void Release();
 
   // Takes every service down in the declared order. A service asked for again while the
@@ -84,7 +85,6 @@ class ServiceStore {
   std::recursive_mutex lock_;
   std::vector<Entry> entries_;
   std::uint64_t serial_ = 0;
-  ServiceStore* previous_ = nullptr;
 };
 
 // The base of a service: T::Instance() reaches it, HasInstance() asks without creating,
