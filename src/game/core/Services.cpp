@@ -35,8 +35,9 @@ std::vector<ServiceStore::Entry> ServiceStore::TakeInTeardownOrder() {
   std::lock_guard guard(lock_);
   std::vector<Entry> taken = std::move(entries_);
   entries_.clear();
-  // Unlisted services first, newest first; then the declared order.
-  std::stable_sort(taken.begin(), taken.end(), [](const Entry& a, const Entry& b) {
+  // Unlisted services first, newest first; then the declared order. (Serials are unique,
+  // so the order is total.)
+  std::sort(taken.begin(), taken.end(), [](const Entry& a, const Entry& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
     return a.serial > b.serial;
   });
