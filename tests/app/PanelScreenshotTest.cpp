@@ -7,8 +7,13 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/resources/Png.h"
 #include "support/TempDir.h"
+#include "WindowDriver.h"
 
 #ifdef SKYPERCH_UIPREVIEW_BIN
 
@@ -44,23 +49,35 @@ class PanelScreenshots : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testing_support::TempDir();
+    const char* display = std::getenv("DISPLAY");
+    hasDisplay_ = display && *display;
+    if (!hasDisplay_) return;
+    // Held open so the X server does not reset between the test's connections.
+    const testing_support::XDisplayHold hold;
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(SKYPERCH_UIPREVIEW_BIN) + " " +
-                            dir_->path().string() + " >/dev/null 2>&1";
+                            dir_->path().string() + " >" + (dir_->path() / "preview.log").string() + " 2>&1";
     const int status = std::system(cmd.c_str());
-    rendered_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    failure_ = WIFEXITED(status) ? "the preview exited with " + std::to_string(WEXITSTATUS(status))
+                                 : std::string("the preview crashed");
+    std::ifstream in(dir_->path() / "preview.log");
+    failure_ += "; its output:\n" + std::string(std::istreambuf_iterator<char>(in), {});
   }
   static void TearDownTestSuite() {
     delete dir_;
     dir_ = nullptr;
   }
   static inline testing_support::TempDir* dir_ = nullptr;
-  static inline bool rendered_ = false;
+  static inline bool hasDisplay_ = false;
+  static inline std::string failure_;  // empty when the preview ran and exited 0
 };
 
 class EachPanel : public PanelScreenshots, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(EachPanel, CoversPartOfTheScreenWithContent) {
-  if (!rendered_) GTEST_SKIP() << "no way to render here";
+  if (!hasDisplay_) GTEST_SKIP() << "no display: DISPLAY is not set";
+  // With a display there, a preview that fails or crashes fails every panel.
+  ASSERT_TRUE(failure_.empty()) << failure_;
   const auto picture = engine::png::ReadFile(dir_->path() / (std::string(GetParam()) + ".png"));
   ASSERT_NE(picture, nullptr) << GetParam();
   const Coverage c = Measure(*picture);
