@@ -1,5 +1,5 @@
 // Draw-list building for scenes of identical boxes: all in view, and a tall tower seen
-// from its top where culling drops most of them.
+// from its top where only the height bands in view are looked at.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Engine.h"
@@ -39,7 +39,7 @@ void Run(benchmark::State& state, bool tower) {
   DrawListBuilder builder;
   const DrawList* list = nullptr;
   for (auto _ : state) {
-    list = &builder.Build(engine.scene(), vp, cam.transform().position());
+    list = &builder.Build(engine.scene(), vp, cam.transform().position(), camera.farClipPlane);
     benchmark::DoNotOptimize(list);
   }
   state.counters["drawn"] = list->stats.instances;
@@ -51,6 +51,8 @@ void BM_DrawListAllVisible(benchmark::State& state) { Run(state, false); }
 void BM_DrawListTower(benchmark::State& state) { Run(state, true); }
 
 BENCHMARK(BM_DrawListAllVisible)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_DrawListTower)->Arg(1000)->Arg(10000);
+// Ten boxes a floor: towers of 10, 100, 1,000, 5,000 and 20,000 floors. The cost must not
+// grow with the floors below the view.
+BENCHMARK(BM_DrawListTower)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000);
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/store/FileWriter.h"
 #include "game/core/GameSession.h"
 
 namespace {
@@ -33,7 +35,10 @@ void BM_GameFrame(benchmark::State& state) {
     for (auto _ : state) e.StepFrame(1.0 / 60.0);
     state.counters["objects"] = static_cast<double>(e.scene().ObjectCount());
   }
-  std::filesystem::remove_all(dir);
+  // The message file is written in the background: let it finish before its folder goes.
+  engine::FileWriter::Shared().Flush();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_GameFrame)->Arg(5)->Arg(500)->Arg(5000)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 

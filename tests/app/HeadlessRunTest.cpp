@@ -123,6 +123,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
                          ::testing::Values("--headless", "--headless --seconds -3", "--headless --seconds abc",
                                            "--bogus", "--headless --seconds 1 --set NoEquals",
                                            "--headless --seconds 1 --set Money=12x", "--headless --seconds 1 --seed x",
-                                           "--headless --seconds 1 --data-dir"));
+                                           "--headless --seconds 1 --data-dir", "--away 60",
+                                           "--headless --away -1", "--headless --away 90000"));
+
+TEST(HeadlessRun, ZeroSecondsRunsTheStartUpOnly) {
+  testing_support::TempDir dir;
+  const Result r = RunGame("--headless --seconds 0 --data-dir " + dir.path().string() + Config(dir) + " --report -");
+  ASSERT_EQ(r.exitCode, 0);
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["game_seconds"], 0.0);
+  EXPECT_EQ(j["money"], 500);
+}
 
 }  // namespace

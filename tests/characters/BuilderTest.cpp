@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "game/characters/RockerListener.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainMono.h"
 #include "game/ui/UIManager.h"
+#include "support/DrawnFrames.h"
 #include "world/WorldFixture.h"
 
 namespace {
@@ -191,6 +193,7 @@ TEST(Builder, GuidanceArrowAndPanel) {
 
 TEST(Builder, ArrowAtLevelZeroPointsToThePickUpPointThenTheStairs) {
   worldtest::Game g;
+  g.engine().SetRenderer(std::make_unique<testing_support::DrawnFrames>());
   Joystick stick(g);
   game::PlayerHandle& ph = *g.hub().GetPlayerHandle();
   g.Run(0.15);

@@ -44,4 +44,26 @@ TEST_F(KeyboardJoystick, KeysGoToATextFieldWhileOneIsSelected) {
   EXPECT_NEAR(Builder().z, start.z, 0.01f);
 }
 
+// A right-button drag turns the view (the two-finger gesture); the keys then steer at once,
+// as a one-finger drag would, without waiting for the next left-button drag.
+TEST_F(KeyboardJoystick, KeysSteerAgainAfterATurnOfTheView) {
+  engine::Input& in = engine().input();
+  in.SetMousePosition({300, 300});
+  in.SetMouseButton(1, true);
+  in.SetMouseButton(0, true);
+  Frames(1);
+  for (int i = 1; i <= 10; ++i) {
+    in.SetMousePosition({300.0f + 10.0f * static_cast<float>(i), 300});
+    Frames(1);
+  }
+  in.SetMouseButton(0, false);
+  in.SetMouseButton(1, false);
+  Seconds(1.0);
+  const engine::Vector3 start = Builder();
+  in.SetKey(engine::KeyCode::D, true);
+  Seconds(0.5);
+  in.SetKey(engine::KeyCode::D, false);
+  EXPECT_GT((Builder() - start).Length(), 1.0f) << "the keys were ignored after the turn";
+}
+
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include "engine/core/Log.h"
 #include "game/characters/CharacterAI.h"
+#include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
+#include "game/core/MainMono.h"
+#include "game/world/WorldLabel.h"
 #include "world/WorldFixture.h"
 
 namespace {
@@ -167,6 +170,105 @@ TEST(Worker, AllBrokenTowerHoldsFullWorkersUntilARepair) {
   EXPECT_EQ(ai->CurOrder(), AIOver::GetBrickOver);
   g.Run(0.1);
   EXPECT_EQ(ai->CurOrder(), AIOver::GoInStairsUp);
+}
+
+// The tower grows under a worker that is on its way down but not on the roof any more (the
+// ten-floor reward, or a floor finished while it walks the stairs' edge): it is down
+// already, so it heads for the pick-up point instead of riding up to walk off the roof.
+TEST(Worker, AWorkerBoundDownstairsWhenTheTowerGrowsUnderItStaysOnTheGround) {
+  worldtest::Game g({{"PersonA", 1}});
+  game::CharacterAI* ai = g.ai().GetAI("PersonA");
+  ASSERT_TRUE(g.RunUntil([&] { return ai->CurOrder() == AIOver::GoInStairsDown; }, 30));
+  // Off the floor's area, short of the stairs.
+  ai->GetTran()->SetPosition({3.0f, 0, -1.0f});
+  ai->Move(game::CommonHandle::GetFloorStairsPos - ai->GetPos());
+  g.hub().RefreshTenFloor();
+  ASSERT_EQ(g.hub().GetLevel(), 10);
+  OrderTrace trace;
+  ASSERT_TRUE(g.RunUntil([&] {
+    trace.Sample(*ai);
+    return ai->CurOrder() == AIOver::GetBricking;
+  }, 20)) << game::AIOverName(ai->CurOrder());
+  EXPECT_FALSE(trace.climbed);
+  EXPECT_LT(trace.maxHeight, 0.5f);
+  // And the next round goes up the ten floors as usual.
+  ASSERT_TRUE(g.RunUntil([&] { return ai->CurOrder() == AIOver::PutBricking; }, 30));
+  EXPECT_NEAR(ai->GetPos().y, 43.0f, 0.1f);
+}
+
+// Zones end only the walks that head for them.
+TEST(Worker, CrossingAZoneOnTheWayElsewhereKeepsTheOrder) {
+  worldtest::Game g({{"PersonA", 1}, {"CurLevel", 3}});
+  game::CharacterAI* ai = g.ai().GetAI("PersonA");
+  ASSERT_TRUE(g.RunUntil([&] { return ai->CurOrder() == AIOver::GoGetPoint; }, 5));
+  // Through the stairs' foot on the way to the pick-up point: no climb.
+  ai->GetTran()->SetPosition(game::CommonHandle::GetFloorStairsPos + engine::Vector3{1.5f, 0, 0});
+  ai->Move(game::CommonHandle::GetBrickPointPos - ai->GetPos());
+  OrderTrace trace;
+  ASSERT_TRUE(g.RunUntil([&] {
+    trace.Sample(*ai);
+    return ai->CurOrder() == AIOver::GetBricking;
+  }, 20));
+  EXPECT_FALSE(trace.climbed);
+  EXPECT_LT(trace.maxHeight, 0.5f);
+  EXPECT_EQ(trace.orders.front(), AIOver::GoGetPoint);
+  EXPECT_TRUE(ai->InGetPointZone());
+}
+
+// A walk that begins inside the zone it heads for gets no contact: a full worker held by a
+// broken tower and standing on the stairs' foot neither climbs while held nor stands there
+// for good once the repair sends it up.
+TEST(Worker, AWalkThatBeginsInsideItsZoneStillEnds) {
+  worldtest::Game g({{"CurLevel", 10}, {"BrokenLevel", 9}, {"PersonA", 1}});
+  game::CharacterAI* ai = g.ai().GetAI("PersonA");
+  ASSERT_TRUE(g.RunUntil([&] { return ai->CurOrder() == AIOver::GetBrickOver; }, 20));
+  ai->GetTran()->SetPosition(game::CommonHandle::GetFloorStairsPos + engine::Vector3{0.1f, 0, 0.1f});
+  g.Run(1.0);
+  EXPECT_EQ(ai->CurOrder(), AIOver::GetBrickOver);
+  EXPECT_LT(ai->GetPos().y, 0.5f);
+  g.engine().store().SetInt("BrokenLevel", 0);
+  g.hub().SeedMessage(game::MessageType::Fixed, std::make_shared<game::MessageBase>(0));
+  ASSERT_TRUE(g.RunUntil([&] { return ai->CurOrder() == AIOver::PutBricking; }, 15)) << game::AIOverName(ai->CurOrder());
+  EXPECT_NEAR(ai->GetPos().y, 43.0f, 0.1f);
+}
+
+TEST(Worker, AWorkerHeldByABrokenTowerSetsOffWhenTheTowerGrowsPastIt) {
+  worldtest::Game g({{"CurLevel", 10}, {"BrokenLevel", 9}, {"PersonA", 1}});
+  game::CharacterAI* ai = g.ai().GetAI("PersonA");
+  ASSERT_TRUE(g.RunUntil([&] { return ai->CurOrder() == AIOver::GetBrickOver; }, 20));
+  g.Run(1.0);
+  ASSERT_EQ(ai->CurOrder(), AIOver::GetBrickOver);
+  g.hub().RefreshTenFloor();
+  g.Frames(2);
+  EXPECT_EQ(ai->CurOrder(), AIOver::GoInStairsUp);
+}
+
+// The order line above a worker's head is for debugging: shown only with --debug.
+TEST(Worker, TheOrderLineShowsOnlyInDebugRuns) {
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "debug" : "player");
+    worldtest::Game g;
+    game::MainMono::debugKeys = debug;
+    g.hub().RefreshAIData("PersonA", 1);
+    game::MainMono::debugKeys = false;
+    game::CharacterAI* ai = g.ai().GetAI("PersonA");
+    ASSERT_TRUE(ai);
+    engine::Transform* label = ai->GetTran()->Find("Log/Text");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->gameObject().activeInHierarchy(), debug);
+    // It still follows the orders, for whoever turns it on, and faces the camera to be read
+    // the right way round, whichever way the worker walks.
+    game::MainMono::debugKeys = debug;
+    ai->Move({0, 0, -1});
+    g.Run(0.5);
+    game::MainMono::debugKeys = false;
+    EXPECT_NE(game::GetWorldText(&label->gameObject()).find("curPos："), std::string::npos);
+    if (debug) {
+      const engine::Camera* cam = engine::Camera::main();
+      ASSERT_TRUE(cam);
+      EXPECT_LT(engine::Quaternion::Angle(label->rotation(), cam->transform().rotation()), 0.5f);
+    }
+  }
 }
 
 }  // namespace

@@ -160,6 +160,24 @@ TEST_F(IdleTest, ATouchStartsTheCountAgain) {
   EXPECT_EQ(requests.size(), 1u);
 }
 
+// Walking with the keys (or typing) is play too; the count starts once they are let go.
+TEST_F(IdleTest, KeysStartTheCountAgain) {
+  Seconds(20);
+  engine().input().SetKey(engine::KeyCode::D, true);
+  Seconds(25);
+  engine().input().SetKey(engine::KeyCode::D, false);
+  engine().input().SetKey(engine::KeyCode::Left, true);
+  Seconds(25);
+  engine().input().SetKey(engine::KeyCode::Left, false);
+  Seconds(28);
+  engine().input().AddText("名");
+  Frames(1);
+  Seconds(29);
+  EXPECT_TRUE(requests.empty());
+  Seconds(2);
+  EXPECT_EQ(requests.size(), 1u);
+}
+
 TEST_F(IdleTest, TheCountStandsStillAtTimeScaleZero) {
   Seconds(20);
   engine().time().timeScale = 0;

@@ -170,18 +170,27 @@ TEST(FrameLoop, EveryLoopOfALateFrameEnds) {
   }
 }
 
-TEST(FrameLoop, ALateFrameCatchesUpAFewFixedStepsAndDropsTheRest) {
-  engine::Engine e;
-  auto& c = e.scene().CreateObject("C").AddComponent<Counter>();
-  e.StepFrame(10.0);
-  const auto fixedSteps = std::count(c.order.begin(), c.order.end(), 'F');
-  EXPECT_GE(fixedSteps, 1);
-  EXPECT_LE(fixedSteps, 8);
-  EXPECT_LE(e.time().deltaTime, e.time().maximumDeltaTime);
-  // The next ordinary frame is one step again, not a backlog.
-  c.order.clear();
-  e.StepFrame();
-  EXPECT_EQ(c.order, "FUL");
+// A late frame runs the fixed steps its game time holds, so bodies keep pace with the
+// timers; a stall longer than the longest frame is not caught up.
+TEST(FrameLoop, ALateFrameCatchesUpItsFixedStepsAndAStallDoesNot) {
+  struct Case {
+    const char* name;
+    double frame;
+    long steps;
+  };
+  const Case cases[] = {{"a frame of a third", 1.0 / 3.0, 20}, {"a quarter second", 0.25, 15}, {"a ten-second stall", 10, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine e;
+    auto& counter = e.scene().CreateObject("C").AddComponent<Counter>();
+    e.StepFrame(c.frame);
+    EXPECT_EQ(std::count(counter.order.begin(), counter.order.end(), 'F'), c.steps);
+    EXPECT_LE(e.time().deltaTime, e.time().maximumDeltaTime);
+    // The next ordinary frame is one step again, not a backlog.
+    counter.order.clear();
+    e.StepFrame();
+    EXPECT_EQ(counter.order, "FUL");
+  }
 }
 
 }  // namespace

@@ -71,6 +71,45 @@ TEST_F(ResourcesTest, KindsAreTellApartByFile) {
   EXPECT_EQ(eng.resources().LoadTemplate("Sky"), nullptr);
 }
 
+// Pictures are decoded when something first reads their pixels (drawing, GetPixel), not
+// when loaded: a run that draws nothing never decodes them.
+TEST_F(ResourcesTest, PicturesKeepTheirSizeAtOnceAndTheirPixelsUntilRead) {
+  engine::Engine& eng = Start();
+  auto tex = engine::Texture::Create(3, 2);
+  tex->Fill({0, 1, 0, 1});
+  tex->SetPixel(2, 1, {1, 0, 0, 1});
+  // A file that begins like a picture but is cut off after its header.
+  const std::string bytes = engine::png::Encode(*tex);
+  Write("Torn.png", bytes.substr(0, 40));
+  Write("NotPng.png", "plain text");
+  ASSERT_TRUE(engine::png::WriteFile(*tex, dir.path() / "Resources" / "Leaf.png"));
+
+  const auto leaf = eng.resources().LoadTexture("Leaf");
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->width, 3);
+  EXPECT_EQ(leaf->height, 2);
+  EXPECT_TRUE(leaf->pixelsPending());
+  EXPECT_TRUE(leaf->rgba.empty());
+  EXPECT_EQ(leaf->GetPixel(2, 1), (engine::Color{1, 0, 0, 1}));
+  EXPECT_FALSE(leaf->pixelsPending());
+  EXPECT_EQ(leaf->rgba, tex->rgba);
+  // Encoding (screenshots, copies) reads them too.
+  const auto again = eng.resources().LoadTexture("Leaf");
+  EXPECT_EQ(engine::png::Decode(engine::png::Encode(*again))->rgba, tex->rgba);
+
+  // Not a picture at all: a white placeholder, never a hole.
+  const auto notPng = eng.resources().LoadTexture("NotPng");
+  ASSERT_NE(notPng, nullptr);
+  EXPECT_EQ(notPng->width, 1);
+  EXPECT_EQ(notPng->GetPixel(0, 0), (engine::Color{1, 1, 1, 1}));
+  // A torn body is found out when drawn: transparent, and said in the log.
+  engine::LogCapture log;
+  const auto torn = eng.resources().LoadTexture("Torn");
+  ASSERT_NE(torn, nullptr);
+  EXPECT_EQ(torn->GetPixel(0, 0).a, 0.0f);
+  EXPECT_TRUE(log.Contains("cannot be decoded"));
+}
+
 TEST_F(ResourcesTest, BrokenTemplatesAreReportedNotFatal) {
   Write("Bad/Json.prefab", "{ not json");
   Write("Bad/Self.prefab", R"({"name":"Self","children":[{"template":"Bad/Self"}]})");

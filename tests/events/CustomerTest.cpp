@@ -2,10 +2,14 @@
 // flights and the pool they come from and go back to.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "game/core/MainMono.h"
 #include "game/economy/ClientModel.h"
 #include "game/presentation/PoolHandle.h"
 #include "game/resources/ToolsManager.h"
 #include "EventsFixture.h"
+#include "support/DrawnFrames.h"
 
 namespace {
 
@@ -31,6 +35,62 @@ TEST_F(Customers, ALowTowerHasNoCustomers) {
   Seconds(125);
   EXPECT_EQ(cm().arrivals() + cm().departures(), 0);
   EXPECT_EQ(InScene(), 0u);
+}
+
+// Unseen flights (nothing drawn) skip the motion but make the same draws: a run with frames
+// drawn and one without end in the same game, down to the next random number.
+TEST_F(Customers, UnseenFlightsMakeTheSameDrawsAndStayWhereTheyBegan) {
+  struct Outcome {
+    int arrivals, departures;
+    float next;
+    std::size_t inScene;
+  };
+  auto run = [&](bool drawn) {
+    testing_support::TempDir dir;
+    engine::EngineOptions eo;
+    eo.persistentDir = dir.path();
+    eo.seed = 11;
+    game::GameOptions go;
+    go.settings = {{"CurLevel", false, 12, ""}, {"BrokenLevel", false, 4, ""}};
+    game::GameSession s(std::move(eo), go);
+    if (drawn) s.engine().SetRenderer(std::make_unique<testing_support::DrawnFrames>());
+    s.LoadMainScene();
+    s.RunSeconds(95);
+    return Outcome{cm().arrivals(), cm().departures(), s.engine().random().Range(0.0f, 1.0f), InScene()};
+  };
+  const Outcome seen = run(true);
+  const Outcome unseen = run(false);
+  EXPECT_GT(seen.arrivals, 0);
+  EXPECT_GT(seen.departures, 0);
+  EXPECT_EQ(unseen.arrivals, seen.arrivals);
+  EXPECT_EQ(unseen.departures, seen.departures);
+  EXPECT_EQ(unseen.next, seen.next);
+  // Figures are parked by a later step once their 30 s are over: never more than one step late.
+  EXPECT_GE(unseen.inScene, seen.inScene);
+  EXPECT_LE(unseen.inScene, seen.inScene + 1);
+}
+
+TEST_F(Customers, AnUnseenFigureWaitsAtItsStartAndIsParkedAfterItsFlight) {
+  Start({{"CurLevel", 3}});
+  Seconds(1.05);
+  ASSERT_EQ(InScene(), 1u);
+  engine::GameObject* figure = nullptr;
+  engine::GameObject* group = session().mono()->m_tranEffectGroup.Get();
+  ASSERT_NE(group, nullptr);
+  for (engine::Transform* t : group->transform().children()) {
+    if (t->gameObject().name().rfind("ClientModel", 0) == 0 && t->gameObject().activeSelf()) figure = &t->gameObject();
+  }
+  ASSERT_NE(figure, nullptr);
+  const engine::Vector3 start = figure->transform().position();
+  Seconds(25);
+  EXPECT_EQ(figure->transform().position(), start);
+  EXPECT_EQ(InScene(), 3u);  // the steps at 11 and 21 s brought two more
+  // Steps at 31 and 41 s: five flights made, the ones over by then parked (a step late at
+  // most), and the pool hands the parked figures out again.
+  Seconds(16);
+  EXPECT_EQ(cm().arrivals() + cm().departures(), 5);
+  EXPECT_GE(InScene(), 3u);
+  EXPECT_LE(InScene(), 4u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // all-broken tower, and the figures' flights.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <functional>
 
@@ -11,6 +13,7 @@
 #include "game/core/GameStats.h"
 #include "game/core/MainMono.h"
 #include "game/economy/ClientModel.h"
+#include "support/DrawnFrames.h"
 #include "game/economy/DisasterHandle.h"
 #include "game/presentation/PoolHandle.h"
 #include "game/resources/ToolsManager.h"
@@ -249,6 +252,7 @@ TEST_F(WorldEvents, WorkersOnAnIntactTowerNeverStop) {
 
 TEST_F(WorldEvents, OnAThreeFloorTowerFloorZeroSeesDeparturesAndFloorOneArrivals) {
   Start({{"CurLevel", 3}});
+  engine().SetRenderer(std::make_unique<testing_support::DrawnFrames>());
   Seconds(25);
   // Steps at 1, 11 and 21 s, each flying for 30 s.
   EXPECT_EQ(FiguresInScene(), 3u);
@@ -270,6 +274,7 @@ TEST_F(WorldEvents, AnAllBrokenTowerOnlyLosesCustomers) {
 
 TEST_F(WorldEvents, AnArrivingFigureEndsAtItsFloorsDoor) {
   Start({{"CurLevel", 3}});
+  engine().SetRenderer(std::make_unique<testing_support::DrawnFrames>());
   // Follow each figure from its start until it is parked again.
   Seconds(1.05);
   ASSERT_EQ(FiguresInScene(), 1u);

@@ -73,6 +73,14 @@ const Path kPaths[] = {
     {"Panel/PanelGameSetting", "Panel/middleBG/btnClose", Kind::Button},
     {"Panel/PanelGameSetting", "Panel/middleBG/soundIcon/btnSound", Kind::Button},
     {"Panel/PanelGameSetting", "Panel/middleBG/musicIcon/btnMusic", Kind::Button},
+    {"Panel/PanelGameSetting", "Panel/middleBG/awayIcon/btnAway", Kind::Button},
+    {"Panel/PanelGameSetting", "Panel/middleBG/awayIcon/openImg", Kind::Node},
+    {"Panel/PanelGameSetting", "Panel/middleBG/awayIcon/closeImg", Kind::Node},
+    {"Panel/PanelAway", "Panel/Window/Bar/Fill", Kind::Node},
+    {"Panel/PanelAway", "Panel/Window/Time", Kind::Text},
+    {"Panel/PanelAway", "Panel/Window/Summary/Money/Value", Kind::Text},
+    {"Panel/PanelAway", "Panel/Window/btnSkip", Kind::Button},
+    {"Panel/PanelAway", "Panel/Window/btnOk", Kind::Button},
     {"Panel/PanelGameSetting", "Panel/middleBG/musicIcon/openImg", Kind::Node},
     {"Panel/PanelGameSetting", "Panel/middleBG/soundIcon/closeImg", Kind::Node},
     {"Panel/PanelGameSetting", "Panel/middleBG/NickName/InputField", Kind::Input},
@@ -185,8 +193,8 @@ TEST(GeneratedPanels, CheckedInFilesMatchTheGenerator) {
     EXPECT_TRUE(read(entry.path()) == read(shipped / rel)) << rel << " differs from the generator's output";
     ++files;
   }
-  // 13 panels, 7 pooled items, 19 icons, 12 disaster pictures.
-  EXPECT_EQ(files, 51);
+  // 14 panels, 7 pooled items, 20 icons, 12 disaster pictures.
+  EXPECT_EQ(files, 53);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The camera rig: mode glides, repeats ignored, the shake, the pitch clamp.
 #include <gtest/gtest.h>
 
+#include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
@@ -76,6 +77,35 @@ TEST_F(CameraTest, FieldOfViewGlidesAndEndsExactly) {
   EXPECT_GT(cam->GetFieldOfView(), 50.0f);
   Seconds(0.3);
   EXPECT_FLOAT_EQ(cam->GetFieldOfView(), 70.0f);
+}
+
+// The overview frames the tower: its middle near the screen's centre line, its foot above the
+// joystick at the bottom, turned view or not; the close view gets its own look back.
+TEST_F(CameraTest, TheOverviewFramesTheTowerClearOfTheJoystick) {
+  engine::Transform& camT = session().mono()->m_mainCamera->transform();
+  engine::Camera* camera = session().mono()->m_mainCamera->GetComponent<engine::Camera>();
+  ASSERT_TRUE(camera);
+  const engine::Quaternion closeLook = camT.localRotation();
+  const float closeFov = camera->fieldOfView;
+  const engine::Vector2 screen{540, 1124};
+  engine::Transform& rig = session().mono()->CamerRota->transform();
+  for (const float turn : {0.0f, 35.0f}) {
+    SCOPED_TRACE(turn);
+    Send(MessageType::InLandscapePattern);
+    rig.SetLocalEulerAngles({0, turn, 0});
+    Seconds(0.6);
+    ASSERT_EQ(Offset(), game::CommonHandle::CameraOffsetLock);
+    const float height = 4.3f * static_cast<float>(game::MainManager::Instance().GetLevel());
+    const engine::Vector3 middle = camera->WorldToScreenPoint({7.5f, height / 2, 5.5f}, screen);
+    const engine::Vector3 foot = camera->WorldToScreenPoint({7.5f, 0, 5.5f}, screen);
+    EXPECT_NEAR(middle.x / screen.x, 0.5f, 0.1f);
+    EXPECT_GT(foot.y / screen.y, 0.25f) << "the tower's foot is behind the joystick";
+    EXPECT_GT(middle.y / screen.y, 0.4f);
+    Send(MessageType::InHandlePattern);
+    Seconds(0.6);
+    EXPECT_LT(engine::Quaternion::Angle(camT.localRotation(), closeLook), 0.01f);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, closeFov);
+  }
 }
 
 }  // namespace

@@ -68,7 +68,13 @@ TEST_F(DrawListTest, BatchCountDoesNotGrowWithTheTower) {
     const float top = 4.3f * static_cast<float>(row.floors);
     cam = &MakeCamera({17.5f, top + 30, -51}, {0, top, 0});
     const DrawList& list = BuildFrom(*cam);
+    // Only the height bands near the top are looked at, however tall the tower is.
     EXPECT_EQ(list.stats.renderers, row.floors * 5);
+    if (row.floors == 10) {
+      EXPECT_EQ(list.stats.lookedAt, 50);
+    } else {
+      EXPECT_LE(list.stats.lookedAt, 5 * 40) << row.floors << " floors";
+    }
     EXPECT_EQ(list.stats.batches, 2) << row.floors << " floors: plain and brick";
     EXPECT_EQ(list.DrawCalls(4096), 2);
     if (batchesAt10 < 0) {
@@ -200,6 +206,48 @@ TEST(CameraTest, MainCameraPrefersTheTag) {
   EXPECT_EQ(Camera::main(), &main);
   main.SetEnabled(false);
   EXPECT_EQ(Camera::main(), &other);
+}
+
+// The index files renderers by height band: whatever moves, appears or goes away between
+// two draws is where it is at the next one.
+TEST_F(DrawListTest, RenderersFarBelowAreNotLookedAtYetAnyThatMoveIntoViewAreDrawn) {
+  const auto slab = Mat({0.8f, 0.8f, 0.8f, 1});
+  const auto wall = Mat({0.7f, 0.4f, 0.3f, 1});
+  for (int i = 0; i < 500; ++i) Floor(i, slab, wall);
+  const float top = 4.3f * 500;
+  Camera& cam = MakeCamera({17.5f, top + 30, -51}, {0, top, 0});
+  const auto red = Mat({1, 0, 0, 1});
+  // On the ground, far out of view.
+  GameObject& mover = Box({0, 0, 0}, red);
+  GameObject& late = Box({0, 1, 0}, red);
+  late.SetActive(false);
+  const DrawList& first = BuildFrom(cam);
+  EXPECT_LE(first.stats.lookedAt, 5 * 40);
+  auto redInstances = [&](const DrawList& l) {
+    int n = 0;
+    for (const DrawBatch& b : l.opaque) {
+      for (const InstanceData& d : b.instances) n += d.color == Color{1, 0, 0, 1} ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(redInstances(first), 0);
+  // Up to the roof, and one more switched on up there.
+  mover.transform().SetPosition({0, top, 0});
+  late.transform().SetPosition({2, top, 0});
+  late.SetActive(true);
+  EXPECT_EQ(redInstances(BuildFrom(cam)), 2);
+  // Back down, and the other one switched off: neither is drawn any more.
+  mover.transform().SetPosition({0, 0, 0});
+  late.SetActive(false);
+  EXPECT_EQ(redInstances(BuildFrom(cam)), 0);
+  // A parent moving carries its children's renderers with it.
+  GameObject& holder = engine_.scene().CreateObject("Holder");
+  Box({0, 0, 0}, red, &holder.transform());
+  EXPECT_EQ(redInstances(BuildFrom(cam)), 0);
+  holder.transform().SetPosition({0, top, 0});
+  EXPECT_EQ(redInstances(BuildFrom(cam)), 1);
+  engine_.scene().DestroyImmediate(holder);
+  EXPECT_EQ(redInstances(BuildFrom(cam)), 0);
 }
 
 }  // namespace

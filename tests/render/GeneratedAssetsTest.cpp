@@ -54,7 +54,7 @@ TEST(GeneratedAssetsTest, SkyAndAtmosphereMaterials) {
 
 TEST(GeneratedAssetsTest, SurfaceTexturesTile) {
   Engine engine;
-  for (const char* name : {"Brick", "Concrete", "Wood", "Grass", "GlassWindows"}) {
+  for (const char* name : {"Brick", "Concrete", "Wood", "Grass", "GlassWindows", "Broken"}) {
     const auto t = engine.resources().LoadTexture(std::string("Textures/") + name);
     ASSERT_TRUE(t) << name;
     EXPECT_EQ(t->width, 128) << name;
@@ -64,7 +64,7 @@ TEST(GeneratedAssetsTest, SurfaceTexturesTile) {
 TEST(GeneratedAssetsTest, SoundsLoad) {
   Engine engine;
   for (const char* name : {"button", "put", "carry", "climb1", "climb2", "earthquake", "thunder", "hurricane",
-                           "meteorites", "upgrade", "environment1", "getcoin"}) {
+                           "meteorites", "upgrade", "environment1", "getcoin", "floor"}) {
     const auto clip = engine.resources().LoadAudioClip(std::string("Audio/Sound/") + name);
     ASSERT_TRUE(clip) << name;
     EXPECT_GT(clip->length(), 0.05f) << name;

@@ -3,6 +3,8 @@
 // scrolls a list instead of clicking its row, and typing into an input field.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/UiAnimation.h"
 #include "engine/ui/UiRaycast.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "support/DrawnFrames.h"
 
 namespace {
 
@@ -362,6 +365,10 @@ TEST_F(Widgets, TheAttentionAnimationRestsWhereItBegan) {
   engine::GameObject& layer = Layer(engine::CanvasLayer::Normal);
   engine::GameObject& g = Widget(layer, "Msg", 0, 0, 100, 100);
   auto& anim = g.AddComponent<engine::UiAnimation>();
+  // Nothing drawn: the animation waits.
+  for (int i = 0; i < 20; ++i) e.StepFrame();
+  EXPECT_EQ(g.transform().localScale().x, 1.0f);
+  e.SetRenderer(std::make_unique<testing_support::DrawnFrames>());
   for (int i = 0; i < 20; ++i) e.StepFrame();
   EXPECT_NE(g.transform().localScale().x, 1.0f);
   anim.SetEnabled(false);

@@ -2,6 +2,7 @@
 // finished by the 146th, the rise, earnings, the ten-floor reward and the next free slot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "game/economy/DataManager.h"
 #include "game/resources/ToolsManager.h"
 #include "game/world/SingleFloor.h"
+#include "game/presentation/AudioHandle.h"
+#include "game/presentation/EffectHandle.h"
 #include "world/WorldFixture.h"
 
 namespace {
@@ -192,6 +195,27 @@ TEST(Floor, RestartStartsAnEmptyFloorAtTheStoredHeight) {
   EXPECT_EQ(g.floor().FinishedBricks(), 0);
   EXPECT_FLOAT_EQ(g.floor().floorObject()->transform().position().y, 4.3f * 7);
   EXPECT_NEAR(CommonHandle::GetFloorRoofPos.y, 4.3f * 7, 1e-3f);
+}
+
+// A finished floor is celebrated: its fanfare plays and confetti rises over the new roof.
+TEST(Floor, AFinishedFloorPlaysItsFanfareAndShowsConfetti) {
+  for (const bool ten : {false, true}) {
+    SCOPED_TRACE(ten ? "ten floors" : "one floor");
+    worldtest::Game g({{"CurLevel", 3}});
+    if (ten) {
+      g.hub().RefreshTenFloor();
+      g.Frames(1);
+    } else {
+      worldtest::FinishFloor(g);
+      ASSERT_EQ(g.hub().GetLevel(), 4);
+    }
+    const game::AudioHandle& audio = *game::ToolsManager::Instance().GetAudioHandle();
+    EXPECT_NE(std::find(audio.m_listCurIndex.begin(), audio.m_listCurIndex.end(), SingleFloor::kFloorDoneSound),
+              audio.m_listCurIndex.end());
+    ASSERT_EQ(game::ToolsManager::Instance().GetEffectHandle()->TrackedCount(), 1u);
+    g.Run(2.0);
+    EXPECT_EQ(game::ToolsManager::Instance().GetEffectHandle()->TrackedCount(), 0u) << "the confetti is gone";
+  }
 }
 
 }  // namespace

@@ -190,7 +190,13 @@ TEST_F(Templates, FiguresHaveBodyColliderAnimatorLimbsAndTheBoxNode) {
   ASSERT_TRUE(log);
   EXPECT_TRUE(log->gameObject().GetComponent<engine::Text>());
   EXPECT_NO_THROW(Load("Player/GuidanceArrow"));
-  EXPECT_TRUE(Load("Pool/Box").GetComponent<engine::MeshRenderer>());
+  // A carried box is a brick lower than the stack's step, so a stack shows its seams.
+  const engine::Transform* brick = Find(Load("Pool/Box"), "Brick");
+  ASSERT_TRUE(brick);
+  EXPECT_TRUE(brick->gameObject().GetComponent<engine::MeshRenderer>());
+  EXPECT_LT(brick->localScale().y, 1.0f);
+  EXPECT_GT(brick->localScale().x, brick->localScale().y);
+  EXPECT_GT(Load("Effect/FloorDone").transform().childCount(), 0);
 }
 
 }  // namespace
@@ -215,8 +221,9 @@ TEST(GeneratedTemplates, CheckedInFilesMatchTheGenerator) {
     EXPECT_EQ(read(entry.path()), read(shipped / rel)) << rel << " differs from the generator's output";
     ++files;
   }
-  // Map, floor, two finished floors; seven labels; six pictures; two figures and the arrow; the box.
-  EXPECT_EQ(files, 4 + 7 + 6 + 3 + 1);
+  // Map, floor, two finished floors; seven labels; six pictures; two figures and the arrow; the box;
+  // the confetti of a finished floor.
+  EXPECT_EQ(files, 4 + 7 + 6 + 3 + 1 + 1);
 }
 
 }  // namespace

@@ -230,6 +230,23 @@ Buffer GetCoin() {
   return b;
 }
 
+// A floor finished: a short fanfare, G C E then a held high C over a warm fifth.
+Buffer FloorDone() {
+  Buffer b = Make(1.1f);
+  const float notes[4] = {392.0f, 523.25f, 659.25f, 1046.5f};
+  const float at[4] = {0.0f, 0.11f, 0.22f, 0.33f};
+  for (int i = 0; i < 4; ++i) {
+    const float len = i == 3 ? 0.75f : 0.14f;
+    Tone(b, at[i], len, notes[i], notes[i], 0.5f, i == 3 ? 4 : 14);
+    Tone(b, at[i], len, notes[i] * 2, notes[i] * 2, 0.1f, 16);
+  }
+  Tone(b, 0.33f, 0.75f, 523.25f, 523.25f, 0.22f, 4);
+  Tone(b, 0.33f, 0.75f, 783.99f, 783.99f, 0.18f, 4);
+  Normalize(b, 0.6f);
+  Fade(b, 0.003f, 0.12f);
+  return b;
+}
+
 // A breeze with a few distant chirps, as a seamless loop.
 Buffer Environment() {
   const float len = 4.0f;
@@ -306,6 +323,7 @@ bool WriteSounds(const std::filesystem::path& root) {
   ok &= WriteWav(sound / "upgrade.wav", Upgrade());
   ok &= WriteWav(sound / "environment1.wav", Environment());
   ok &= WriteWav(sound / "getcoin.wav", GetCoin());
+  ok &= WriteWav(sound / "floor.wav", FloorDone());
   ok &= WriteWav(root / "Audio" / "BGM" / "BGM.wav", Music());
   return ok;
 }

@@ -245,6 +245,23 @@ bool WriteSurfaces(const std::filesystem::path& root) {
     if (x % 32 == 20 && up >= tread && up < rail) return Rgb{0.6f, 0.62f, 0.66f};  // the balusters
     return Scale(Rgb{0.42f, 0.46f, 0.52f}, 0.92f + 0.1f * grain);
   }, 106);
+
+  // A broken storey, one repeat per floor: sooty, cracked glass with a band of yellow and
+  // black hazard stripes across it, so damage reads from far off.
+  ok &= WriteImage(dir / "Broken.png", n, n, [&](int x, int y) {
+    const float soot = TileFbm(static_cast<float>(x) / 16, static_cast<float>(y) / 16, n / 16, 4, 29);
+    if (y >= 50 && y < 78) {
+      if (y < 53 || y >= 75) return Rgb{0.12f, 0.12f, 0.12f};
+      return ((x + y) / 12) % 2 == 0 ? Rgb{0.98f, 0.78f, 0.10f} : Rgb{0.10f, 0.10f, 0.10f};
+    }
+    // Three jagged cracks running across the glass.
+    for (int k = 0; k < 3; ++k) {
+      const float base = 18.0f + 38.0f * static_cast<float>(k) + (k == 2 ? 14.0f : 0.0f);
+      const float wander = TileFbm(static_cast<float>(x) / 12, static_cast<float>(k) * 3, n / 12, 3, 31) * 22 - 11;
+      if (std::abs(static_cast<float>(y) - base - wander) < 1.2f) return Rgb{0.82f, 0.80f, 0.76f};
+    }
+    return Scale(Rgb{0.30f, 0.22f, 0.20f}, 0.7f + 0.5f * soot);
+  }, 107);
   return ok;
 }
 

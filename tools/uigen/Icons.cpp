@@ -199,6 +199,13 @@ void Ten(Canvas& c) {
   }
   c.Shape(Poly({{0.5f, 0.04f}, {0.7f, 0.22f}, {0.3f, 0.22f}}), kGold);
 }
+void Clock(Canvas& c) {
+  c.Shape(Circle({0.5f, 0.5f}, 0.4f), kWhite);
+  c.Shape(Ring({0.5f, 0.5f}, 0.36f, 0.05f), Rgb(70, 130, 220));
+  c.Shape(Segment({0.5f, 0.5f}, {0.5f, 0.26f}, 0.045f), kInk);
+  c.Shape(Segment({0.5f, 0.5f}, {0.68f, 0.6f}, 0.04f), kInk);
+  c.Shape(Circle({0.5f, 0.5f}, 0.05f), kGold);
+}
 // Three courses of bricks, the middle one offset by half a brick.
 void Brick(Canvas& c) {
   const Color brick = Rgb(214, 110, 70), mortar = Rgb(250, 236, 220);
@@ -270,7 +277,7 @@ bool WriteIcons(const std::filesystem::path& root) {
                         {"Envelope", Envelope}, {"Stairs", Stairs}, {"Rocket", Rocket},   {"Camera", Camera},
                         {"Cross", Cross},   {"Lock", Lock},       {"Note", Note},       {"Speaker", Speaker},
                         {"Worker", Worker}, {"Hammer", Hammer},   {"Film", Film},       {"Ten", Ten},
-                        {"Hand", Hand},     {"Brick", Brick}};
+                        {"Hand", Hand},     {"Brick", Brick},   {"Clock", Clock}};
   bool ok = true;
   for (const Icon& i : icons) {
     Canvas c(128);

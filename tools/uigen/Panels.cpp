@@ -255,6 +255,32 @@ Node BrokenTips() {
   return root;
 }
 
+// While you were away: the replay's progress bar, then what happened, over everything.
+Node Away() {
+  Node root = Root("PanelAway");
+  Node& p = root.Add(Empty("Panel", Stretch()));
+  p.Add(Shade());
+  Node& w = p.Add(Card("Window", At(0, 120, 900, 1080), "while you were away"));
+  w.Add(Image("Icon", At(0, 300, 200, 200), kWhite, "UI/Clock"));
+  Node& bar = w.Add(Image("Bar", At(0, 130, 760, 56), {0.86, 0.81, 0.72, 1}));
+  bar.Add(Image("Fill", Stretch(), kGreen));
+  w.Add(Label("Time", At(0, 50, 780, 70), "", 40, kMuted));
+  Node& facts = w.Add(Empty("Summary", At(0, -170, 780, 340)));
+  const char* rows[][2] = {{"Floors", "建成楼层"}, {"Money", "获得金币"}, {"Prosperity", "获得繁荣度"}, {"Disasters", "遭遇灾难"}, {"Broken", "损坏楼层"}};
+  for (int i = 0; i < 5; ++i) {
+    Node row = Empty(rows[i][0], Anchored(0.5, 1, 0, -34 - 68.0f * static_cast<float>(i), 780, 64));
+    row.Add(Label("Name", Anchored(0, 0.5, 200, 0, 400, 64), rows[i][1], 40, kInk, "MiddleLeft"));
+    row.Add(Label("Value", Anchored(1, 0.5, -190, 0, 380, 64), "0", 40, kHeader, "MiddleRight"));
+    facts.Add(std::move(row));
+  }
+  facts.active = false;
+  w.Add(Button("btnSkip", Anchored(0.5, 0, 0, 110, 460, 120), kBlue, "跳过等待", 46));
+  Node ok = Button("btnOk", Anchored(0.5, 0, 0, 110, 460, 120), kGreen, "好的", 46);
+  ok.active = false;
+  w.Add(std::move(ok));
+  return root;
+}
+
 Node AdPanel() {
   Node root = Root("PanelAD");
   Node& p = root.Add(Empty("Panel", Stretch()));
@@ -386,9 +412,10 @@ Node GameSetting() {
   Node close = Close(Anchored(1, 1, -70, -65, 96, 96));
   close.name = "btnClose";
   w.Add(close);
-  w.Add(Switch("musicIcon", 480, "音乐", "UI/Note", "btnMusic"));
-  w.Add(Switch("soundIcon", 330, "音效", "UI/Speaker", "btnSound"));
-  Node& nick = w.Add(Empty("NickName", At(0, 120, 800, 240)));
+  w.Add(Switch("musicIcon", 520, "音乐", "UI/Note", "btnMusic"));
+  w.Add(Switch("soundIcon", 390, "音效", "UI/Speaker", "btnSound"));
+  w.Add(Switch("awayIcon", 260, "离线进度", "UI/Clock", "btnAway"));
+  Node& nick = w.Add(Empty("NickName", At(0, 60, 800, 240)));
   nick.Add(Label("Label", Anchored(0, 1, 110, -30, 220, 60), "昵称", 40, kMuted, "MiddleLeft"));
   Node& field = nick.Add(Input("InputField", At(0, 10, 800, 110), "输入新昵称", 44, true));
   field.Add(Button("Edit", Anchored(1, 0.5, -70, 0, 120, 90), kBlue, "改名", 34));
@@ -487,6 +514,7 @@ bool WritePanels(const std::filesystem::path& root) {
   ok = Write(panel / "PanelGuidance.prefab", Guidance()) && ok;
   ok = Write(panel / "PanelBrokenTips.prefab", BrokenTips()) && ok;
   ok = Write(panel / "PanelAD.prefab", AdPanel()) && ok;
+  ok = Write(panel / "PanelAway.prefab", Away()) && ok;
   ok = Write(panel / "PanelShop.prefab", Shop()) && ok;
   ok = Write(panel / "PanelMessage.prefab", Message()) && ok;
   ok = Write(panel / "PanelRanking.prefab", Ranking()) && ok;

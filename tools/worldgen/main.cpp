@@ -2,11 +2,12 @@
 // its plaza, brick pallet, staircase foot, kiosk and board, and the town around it),
 // "Map/Floor" (70 ground and 76 wall brick slots), "Map/FloorSecond", "Map/FloorLow", the
 // floor labels, the board pictures, the figures "Player/Player" and "Player/AI", the
-// guidance arrow and the carried box "Pool/Box". The layout agrees with the tuning table:
+// guidance arrow, the carried box "Pool/Box" and the finished floor's confetti
+// "Effect/FloorDone". The layout agrees with the tuning table:
 // the roof rectangle x in (-1.5, 16.5), z in (-0.7, 11.8); the staircase column at x 1.2,
 // z -1.5; the roof end of the stairs at (3.5, 0); the shop by (-10, 1, 13.33).
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,10 +32,6 @@ constexpr int kMilestones[] = {5, 10, 19, 29, 44, 70};
 
 json Vec(float x, float y, float z) { return json::array({x, y, z}); }
 json Rgba(float r, float g, float b, float a = 1.0f) { return json::array({r, g, b, a}); }
-
-json Mesh(const char* mesh, float r, float g, float b, float a = 1.0f) {
-  return {{"type", "MeshRenderer"}, {"mesh", mesh}, {"color", json::array({r, g, b, a})}};
-}
 
 json Node(const std::string& name) { return {{"name", name}}; }
 
@@ -226,15 +223,16 @@ json Pallet(float x, float z) {
   p["position"] = Vec(x, 0, z);
   Children(p).push_back(Textured("Deck", "Box", Vec(0, 0.12f, 0), Vec(2.6f, 0.24f, 2.6f), Rgba(0.9f, 0.8f, 0.65f),
                                  "Textures/Wood", 1, 1));
-  // Three courses of bricks, crossed like a real stack.
+  // Two low courses of bricks, crossed like a real stack: kept below the knees, so a figure
+  // standing on the pallet to load stays in sight.
   int n = 0;
-  for (int layer = 0; layer < 3; ++layer) {
+  for (int layer = 0; layer < 2; ++layer) {
     for (int i = 0; i < 4; ++i) {
       const float off = -0.9f + 0.6f * static_cast<float>(i);
       const bool alongX = layer % 2 == 0;
-      const float h = 0.24f + 0.45f * (static_cast<float>(layer) + 0.5f);
+      const float h = 0.24f + 0.26f * (static_cast<float>(layer) + 0.5f);
       Children(p).push_back(Visual("Brick", "Box", alongX ? Vec(0, h, off) : Vec(off, h, 0),
-                                   alongX ? Vec(2.3f, 0.42f, 0.54f) : Vec(0.54f, 0.42f, 2.3f), BrickTone(n++)));
+                                   alongX ? Vec(2.3f, 0.24f, 0.54f) : Vec(0.54f, 0.24f, 2.3f), BrickTone(n++)));
     }
   }
   return p;
@@ -448,8 +446,11 @@ json Figure(const std::string& name, const Outfit& o, bool withLog) {
   });
   json spine1 = Node("Bip001 Spine1");
   spine1["position"] = Vec(0, 0.6f, 0);
+  // Squat in height so a load reads as a carried stack of bricks, not a pole: thirteen
+  // bricks stand about as tall as the figure.
   json boxGroup = Node("BoxGroup");
-  boxGroup["position"] = Vec(0, 0.1f, 0.45f);
+  boxGroup["position"] = Vec(0, 0.1f, 0.5f);
+  boxGroup["scale"] = Vec(1.0f, 0.5f, 1.0f);
   Children(spine1).push_back(std::move(boxGroup));
   Children(spine1).push_back(Visual("Head", "Box", Vec(0, 0.33f, 0), Vec(0.36f, 0.36f, 0.36f), Rgba(0.96f, 0.8f, 0.66f)));
   Children(spine1).push_back(Visual("Helmet", "Box", Vec(0, 0.55f, 0.02f), Vec(0.44f, 0.16f, 0.46f), o.helmet));
@@ -477,6 +478,35 @@ json Figure(const std::string& name, const Outfit& o, bool withLog) {
     Children(f).push_back(std::move(log));
   }
   return f;
+}
+
+// A carried box: a brick, longer than it is high and a little narrower than the step of
+// the carried stack (0.3 in the box node's space at scale 0.3), so a stack of them shows
+// every brick with a seam between, not one pole.
+json CarriedBrick() {
+  json box = Node("Box");
+  Children(box).push_back(Visual("Brick", "Box", Vec(0, 0.5f, 0), Vec(1.6f, 0.78f, 0.9f), Rgba(0.78f, 0.36f, 0.24f)));
+  Children(box).push_back(Visual("Mortar", "Box", Vec(0, 0.06f, 0), Vec(1.5f, 0.12f, 0.82f), Rgba(0.86f, 0.82f, 0.74f)));
+  return box;
+}
+
+// A finished floor's burst of confetti: a ring of coloured flakes around the roof that the
+// floor spreads and lifts as it plays.
+json FloorDone() {
+  json e = Node("FloorDone");
+  const float colors[6][3] = {{1, 0.3f, 0.3f}, {1, 0.8f, 0.2f}, {0.3f, 0.8f, 0.4f},
+                              {0.3f, 0.6f, 1}, {0.8f, 0.4f, 0.9f}, {1, 1, 1}};
+  for (int i = 0; i < 24; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / 24.0f;
+    const float r = 6.0f + 3.0f * static_cast<float>(i % 3);
+    const float h = 0.5f + 0.9f * static_cast<float>((i * 7) % 5);
+    const float* c = colors[i % 6];
+    json flake = Visual("Flake", "Box", Vec(r * std::cos(a), h, r * std::sin(a)), Vec(0.45f, 0.45f, 0.08f),
+                        Rgba(c[0], c[1], c[2]));
+    flake["rotation"] = Vec(static_cast<float>((i * 37) % 90), static_cast<float>((i * 53) % 180), 0);
+    Children(e).push_back(std::move(flake));
+  }
+  return e;
 }
 
 json Arrow() {
@@ -552,9 +582,8 @@ int main(int argc, char** argv) {
   ok &= Write(res / "Player/AI.prefab",
               Figure("AI", {Rgba(0.95f, 0.55f, 0.15f), Rgba(0.32f, 0.3f, 0.28f), Rgba(1.0f, 0.86f, 0.15f)}, true));
   ok &= Write(res / "Player/GuidanceArrow.prefab", Arrow());
-  json box = Node("Box");
-  box["components"] = json::array({Mesh("Box", 0.78f, 0.36f, 0.24f)});
-  ok &= Write(res / "Pool/Box.prefab", box);
+  ok &= Write(res / "Pool/Box.prefab", CarriedBrick());
+  ok &= Write(res / "Effect/FloorDone.prefab", FloorDone());
   if (!ok) return 1;
   std::printf("worldgen: templates written under %s\n", res.string().c_str());
   return 0;

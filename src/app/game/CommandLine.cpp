@@ -28,7 +28,9 @@ const char* Usage() {
          "Skyperch, the idle tower-building game. Without options it opens the game window.\n"
          "\n"
          "  --headless               run without a window, as fast as the CPU allows (needs --seconds)\n"
-         "  --seconds N              game seconds a headless run plays before it ends\n"
+         "  --seconds N              game seconds a headless run plays before it ends (0: the start-up alone)\n"
+         "  --away SECONDS           headless: first replay SECONDS (up to 86400) away from the save, as the\n"
+         "                           window does after a long absence; the report gains its summary\n"
          "  --report FILE|-          write the headless run's JSON report to FILE (- for standard output)\n"
          "  --data-dir DIR           keep the player's data in DIR (default $XDG_DATA_HOME/skyperch)\n"
          "  --config FILE            read the configuration from FILE (default $XDG_CONFIG_HOME/skyperch/config.json)\n"
@@ -38,7 +40,7 @@ const char* Usage() {
          "  --hot-update start|skip  run the start-up scene first and press that button\n"
          "  --screenshot FILE.png    windowed: write the frame after --after game seconds to FILE.png and exit\n"
          "  --after SECONDS          with --screenshot: game seconds to play first; else real seconds until the window closes\n"
-         "  --view close|overview    with --screenshot: take the shot from the close or the overview camera\n"
+         "  --view close|overview    with --screenshot or --fps-report: the close or the overview camera\n"
          "  --fps-report             print the median frame time when the window closes\n"
          "  --debug                  turn on the debug keys (Q for money, space for a tip and a camera shake)\n"
          "  --verbose                print every log line to the console, not only errors\n"
@@ -78,6 +80,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, cl.seconds) || cl.seconds < 0) {
         error = "--seconds wants a non-negative number, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.secondsGiven = true;
+    } else if (arg == "--away") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, cl.awaySeconds) || cl.awaySeconds < 0 || cl.awaySeconds > 24 * 3600) {
+        error = "--away wants seconds from 0 to 86400, not '" + v + "'";
         return std::nullopt;
       }
     } else if (arg == "--data-dir") {
@@ -142,7 +151,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       return std::nullopt;
     }
   }
-  if (cl.headless && cl.seconds <= 0 && !cl.help && !cl.version) {
+  if (cl.awaySeconds > 0 && !cl.headless && !cl.help && !cl.version) {
+    error = "--away runs headless: add --headless";
+    return std::nullopt;
+  }
+  if (cl.headless && !cl.secondsGiven && cl.awaySeconds <= 0 && !cl.help && !cl.version) {
     error = "--headless needs --seconds N";
     return std::nullopt;
   }

@@ -14,6 +14,9 @@ namespace app {
 struct CommandLine {
   bool headless = false;
   double seconds = 0;
+  bool secondsGiven = false;
+  // --away S: replay S seconds away from the save first (the windowed start's replay), headless.
+  double awaySeconds = 0;
   std::string dataDir;
   std::string reportPath;  // "-" for standard output
   std::optional<std::uint64_t> seed;

@@ -8,7 +8,8 @@
 
 namespace app {
 
-std::string HeadlessReport(game::GameSession& session, double wallSeconds, double startUpSeconds) {
+std::string HeadlessReport(game::GameSession& session, double wallSeconds, double startUpSeconds,
+                           const game::AwaySummary* away) {
   engine::Engine& e = session.engine();
   const engine::KeyValueStore& store = e.store();
   nlohmann::json r;
@@ -42,6 +43,11 @@ std::string HeadlessReport(game::GameSession& session, double wallSeconds, doubl
   r["wall_seconds"] = wallSeconds;
   r["game_seconds_per_wall_second"] = wallSeconds > 0 ? e.time().time / wallSeconds : 0.0;
   r["seed"] = e.random().GetSeed();
+  if (away) {
+    r["away"] = {{"seconds", away->seconds},          {"floors_built", away->floorsBuilt},
+                 {"money", away->money},              {"prosperity", away->prosperity},
+                 {"disasters", away->disasters},      {"floors_broken", away->floorsBroken}};
+  }
   return r.dump(2);
 }
 

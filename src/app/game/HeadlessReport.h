@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "game/core/AwayProgress.h"
 #include "game/core/GameSession.h"
 
 namespace app {
 
 // startUpSeconds: the game time spent in the start-up scene before the main scene began
-// (stepped in real time); the rest of game_seconds was played in the main scene.
-std::string HeadlessReport(game::GameSession& session, double wallSeconds, double startUpSeconds = 0);
+// (stepped in real time); the rest of game_seconds was played in the main scene. With away,
+// the summary of the replayed time away goes in as "away".
+std::string HeadlessReport(game::GameSession& session, double wallSeconds, double startUpSeconds = 0,
+                           const game::AwaySummary* away = nullptr);
 
 }  // namespace app

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "AwayStart.h"
 #include "CommandLine.h"
 #include "Config.h"
 #include "HeadlessReport.h"
@@ -83,12 +85,33 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
   const auto start = std::chrono::steady_clock::now();
   double startUpSeconds = 0;
   bool startedUp = true;
-  if (mode) {
+  // --away: the replay the windowed start makes, from the same point (the main scene
+  // loaded, before its first frame), then any --seconds of play.
+  std::optional<game::AwaySummary> away;
+  if (cl.awaySeconds > 0) {
+    engine::Engine& en = session.engine();
+    // A start-up scene first runs in real time until it hands over, as in the window.
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < 120 * 60 && en.activeSceneName() != "MainScene" && !en.app().quitRequested; ++i) {
+      en.StepFrame();
+      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+      std::this_thread::sleep_until(next);
+    }
+    startUpSeconds = en.time().time;
+    startedUp = en.activeSceneName() == "MainScene";
+    game::AwayProgress replay(en, cl.awaySeconds, game::AwayProgress::NowUnix());
+    if (replay.Advance(-1)) away = replay.summary();
+  } else if (mode) {
     // Long enough for the client's time-outs and the three list reads a second apart.
     startedUp = StepStartUpInRealTime(session, 120);
     startUpSeconds = session.engine().time().time;
   }
-  session.RunSeconds(cl.seconds);
+  if (cl.seconds > 0 || away) {
+    session.RunSeconds(cl.seconds);
+  } else if (!session.mono() || !session.mono()->started()) {
+    // --seconds 0: the start-up alone, in one frame that takes no game time.
+    session.RunFrames(1, 0.0);
+  }
   // Let answers still on their way arrive (a few seconds at most), without game time.
   engine::Engine& e = session.engine();
   for (int i = 0; i < 300 && (e.http().InFlight() > 0 || e.mainLoop().Pending() > 0); ++i) {
@@ -96,7 +119,7 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
     e.mainLoop().Drain();
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::string report = app::HeadlessReport(session, wall, startUpSeconds);
+  const std::string report = app::HeadlessReport(session, wall, startUpSeconds, away ? &*away : nullptr);
   if (cl.reportPath == "-") {
     std::cout << report << std::endl;
   } else if (!cl.reportPath.empty()) {
@@ -190,8 +213,26 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
     return 0;
   }
   auto nextFrame = std::chrono::steady_clock::now();
+  // The time away is replayed before the main scene's first frame; the session's end is
+  // noted once a minute and at the end.
+  app::AwayStart away(session);
+  auto noted = std::chrono::steady_clock::now();
+  long long mainFrames = 0;
+  bool overviewSet = !cl.overview;
   while (!e.app().quitRequested) {
-    e.RunFrame();
+    if (!away.Pass()) {
+      e.RunFrame();
+      if (e.activeSceneName() == "MainScene") ++mainFrames;
+    }
+    // --view overview: once the game has placed its camera, move it to the overview offset.
+    if (!overviewSet && mainFrames > 2) {
+      if (engine::Camera* cam = engine::Camera::main()) cam->transform().SetLocalPosition(game::CommonHandle::CameraOffsetLock);
+      overviewSet = true;
+    }
+    if (std::chrono::steady_clock::now() - noted >= std::chrono::minutes(1)) {
+      noted = std::chrono::steady_clock::now();
+      away.NoteSessionTime();
+    }
     // With --after a windowed run (say, for --fps-report) ends after that many real seconds.
     if (cl.after > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= cl.after) {
       e.app().Quit();
@@ -216,6 +257,7 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
       if (devices->SaveScreenshot(e.scene(), file)) engine::Log::Info("screenshot " + file.string());
     }
   }
+  away.NoteSessionTime();
   if (const auto place = devices->Placement()) SavePlacement(PlacementFile(e), *place);
   if (cl.fpsReport) {
     const engine::device::FrameStats st = devices->Stats();

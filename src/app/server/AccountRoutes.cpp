@@ -20,9 +20,9 @@ Board RankBoard(std::int64_t rankType) { return {kGame, "rank-" + std::to_string
 json RankJson(const RankRow& r) {
   return {{"rank", r.rank},
           {"user_id", r.player.id},
-          {"user_name", TextOrNull(r.player.name)},
+          {"user_name", TextOrNull(r.player.name, kMaxNameBytes)},
           {"user_sex", r.player.sex},
-          {"user_image", TextOrNull(r.player.image)},
+          {"user_image", TextOrNull(r.player.image, kMaxImageBytes)},
           {"rank_score", r.score}};
 }
 
@@ -44,6 +44,8 @@ void Login(RouteContext& ctx, const httplib::Request& req, httplib::Response& re
   const std::string game = f.RequiredText("game");
   if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr);
   if (sourceId.empty() || game.empty()) return Reply(res, kBadValue, "source_id and game must not be empty", nullptr);
+  if (std::string problem = KeyProblem({{"source", &source}, {"source_id", &sourceId}, {"game", &game}}); !problem.empty())
+    return Reply(res, kBadValue, problem, nullptr);
   std::optional<Player> p = ctx.store.Register(Realm::Account, source, sourceId, game, RandomNickName());
   if (!p) return Reply(res, kStorageError, "cannot log in", nullptr);
   const std::int64_t best = ctx.store.BestScore(Realm::Account, p->id);
@@ -78,7 +80,9 @@ void Rank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res
   // end_num is inclusive here: 0 to 99 is the top hundred.
   if (start < 0 || end < start) return Reply(res, kBadValue, "bad range", nullptr);
   const Board board = RankBoard(type);
-  const std::vector<RankRow> rows = ctx.store.Top(Realm::Account, board, start, std::min(end - start + 1, kMaxRows));
+  // end - start + 1 overflows for the widest ranges; those ask for the most rows anyway.
+  const std::int64_t rowCount = end - start >= kMaxRows ? kMaxRows : end - start + 1;
+  const std::vector<RankRow> rows = ctx.store.Top(Realm::Account, board, start, rowCount);
   std::optional<RankRow> mine = ctx.store.OwnRank(Realm::Account, board, p->id);
   if (!mine) return Reply(res, kStorageError, "cannot read rank", nullptr);
   json all = json::array();
@@ -106,8 +110,7 @@ void BaseInfo(RouteContext& ctx, const httplib::Request& req, httplib::Response&
   c.sex = f.Int("user_sex");
   std::optional<Player> p = KnownPlayer(f, ctx, res);
   if (!p) return;
-  if (c.name && (c.name->empty() || c.name->size() > kMaxNameBytes))
-    return Reply(res, kBadValue, "user_name must hold 1 to 96 bytes", nullptr);
+  if (std::string problem = ProfileProblem(c); !problem.empty()) return Reply(res, kBadValue, problem, nullptr);
   if (c.sex && (*c.sex < 0 || *c.sex > 2)) return Reply(res, kBadValue, "user_sex must be 0, 1 or 2", nullptr);
   if (!ctx.store.ChangeProfile(Realm::Account, p->id, c)) return Reply(res, kStorageError, "cannot store profile", nullptr);
   Reply(res, kOk, "ok", "ok");
@@ -122,14 +125,12 @@ void WordsCheck(RouteContext& ctx, const httplib::Request& req, httplib::Respons
 
 }  // namespace
 
-void AddAccountRoutes(httplib::Server& http, RouteContext& ctx) {
-  RouteContext* c = &ctx;
-  http.Post("/users/login_by_source_id_0", [c](const httplib::Request& q, httplib::Response& r) { Login(*c, q, r); });
-  http.Post("/rank/pbhqe", [c](const httplib::Request& q, httplib::Response& r) { Rank(*c, q, r); });
-  http.Post("/upload_game_score/pbhqe", [c](const httplib::Request& q, httplib::Response& r) { Score(*c, q, r); });
-  http.Post("/users/improve_user_baseI_info_0",
-            [c](const httplib::Request& q, httplib::Response& r) { BaseInfo(*c, q, r); });
-  http.Post("/common/words_check", [c](const httplib::Request& q, httplib::Response& r) { WordsCheck(*c, q, r); });
+std::vector<Route> AccountRoutes() {
+  return {{"POST", "/users/login_by_source_id_0", Login},
+          {"POST", "/rank/pbhqe", Rank},
+          {"POST", "/upload_game_score/pbhqe", Score},
+          {"POST", "/users/improve_user_baseI_info_0", BaseInfo},
+          {"POST", "/common/words_check", WordsCheck}};
 }
 
 }  // namespace server

@@ -1,5 +1,8 @@
 // The bonus service: a player's bonus record, signed payout requests and the removal of a
 // pending payout. A payout is signed with MD5(amount + user id + phrase) in lower-case hex.
+// The signature carries no nonce and no separator, so the server refuses a signature it has
+// already paid, and a request whose joined digits also split into another payout it would
+// make (amount 1 for user 31 reads the same as amount 13 for user 1).
 #include <httplib.h>
 #include <openssl/evp.h>
 
@@ -32,6 +35,21 @@ bool SameText(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
+// Another (amount, user) split of the joined digits that the store would pay out.
+bool JoinsAmbiguously(RouteContext& ctx, std::int64_t amount, std::int64_t id) {
+  const std::string joined = std::to_string(amount) + std::to_string(id);
+  const std::size_t amountDigits = std::to_string(amount).size();
+  for (std::size_t cut = 1; cut < joined.size(); ++cut) {
+    if (cut == amountDigits) continue;
+    const std::optional<std::int64_t> otherAmount = ParseUserId(joined.substr(0, cut));
+    const std::optional<std::int64_t> otherId = ParseUserId(joined.substr(cut));
+    if (!otherAmount || !otherId) continue;
+    const std::optional<std::int64_t> available = ctx.store.BonusAvailable(*otherId);
+    if (available && *otherAmount <= *available) return true;
+  }
+  return false;
+}
+
 json AccountJson(const BonusAccount& a) {
   return {{"user_id", std::to_string(a.userId)}, {"nick_name", a.nickName},   {"head_image", a.headImage},
           {"share_code", a.shareCode},           {"download_url", a.downloadUrl}, {"max_amount", a.maxAmount},
@@ -53,11 +71,17 @@ void TakeBonus(RouteContext& ctx, const httplib::Request& req, httplib::Response
   const bool isOpen = f.RequiredBool("is_open");
   if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr);
   if (ctx.bonusKey.empty()) return Reply(res, kBonusOff, "payouts are off: no signing phrase configured", nullptr);
+  if (amount <= 0 || id <= 0) return Reply(res, kBadValue, "amount and user_id must be positive", nullptr);
   if (!SameText(sign, Md5Hex(std::to_string(amount) + std::to_string(id) + ctx.bonusKey)))
     return Reply(res, kBadSign, "bad sign", nullptr);
+  if (JoinsAmbiguously(ctx, amount, id))
+    return Reply(res, kBadSign, "amount and user_id join ambiguously; ask another amount", nullptr);
   std::string reason;
-  std::optional<BonusAccount> a = ctx.store.TakeBonus(id, amount, isOpen, reason);
-  if (!a) return Reply(res, reason == "unknown user" ? kUnknownUser : kNotAvailable, reason, nullptr);
+  std::optional<BonusAccount> a = ctx.store.TakeBonus(id, amount, isOpen, sign, reason);
+  if (!a) {
+    const int code = reason == "unknown user" ? kUnknownUser : (reason == "sign already used" ? kBadSign : kNotAvailable);
+    return Reply(res, code, reason, nullptr);
+  }
   Reply(res, kOk, "ok", AccountJson(*a));
 }
 
@@ -70,12 +94,10 @@ void DeleteBonus(RouteContext& ctx, const httplib::Request& req, httplib::Respon
 
 }  // namespace
 
-void AddBonusRoutes(httplib::Server& http, RouteContext& ctx) {
-  RouteContext* c = &ctx;
-  http.Get("/login/get_wx_login_user_msg", [c](const httplib::Request& q, httplib::Response& r) { LoginMsg(*c, q, r); });
-  http.Post("/api/wechat/take_bonus", [c](const httplib::Request& q, httplib::Response& r) { TakeBonus(*c, q, r); });
-  http.Get("/api/wechat/take_bonus/delete",
-           [c](const httplib::Request& q, httplib::Response& r) { DeleteBonus(*c, q, r); });
+std::vector<Route> BonusRoutes() {
+  return {{"GET", "/login/get_wx_login_user_msg", LoginMsg},
+          {"POST", "/api/wechat/take_bonus", TakeBonus},
+          {"GET", "/api/wechat/take_bonus/delete", DeleteBonus}};
 }
 
 }  // namespace server

@@ -35,14 +35,18 @@ json ProfileJson(const Player& p, std::int64_t best) {
 json RankJson(const RankRow& r) {
   return {{"rank", r.rank},
           {"user_id", std::to_string(r.player.id)},
-          {"user_name", TextOrNull(r.player.name)},
+          {"user_name", TextOrNull(r.player.name, kMaxNameBytes)},
           {"user_sex", r.player.sex},
-          {"user_image", TextOrNull(r.player.image)},
+          {"user_image", TextOrNull(r.player.image, kMaxImageBytes)},
           {"user_gate_all", r.player.gateAll},
           {"max_score", r.score},
           {"every_day_max_score", r.score},
           {"user_gold", r.player.gold},
           {"user_exp", r.player.exp}};
+}
+
+std::string BoardProblem(const Board& b) {
+  return KeyProblem({{"game", &b.game}, {"season", &b.season}, {"check_point", &b.checkPoint}});
 }
 
 // Reads user_id and checks the player exists; answers the failure itself.
@@ -65,6 +69,8 @@ void Register(RouteContext& ctx, const httplib::Request& req, httplib::Response&
   const std::string game = f.RequiredText("game");
   if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr, &ctx);
   if (sourceId.empty() || game.empty()) return Reply(res, kBadValue, "source_id and game must not be empty", nullptr, &ctx);
+  if (std::string problem = KeyProblem({{"source", &source}, {"source_id", &sourceId}, {"game", &game}}); !problem.empty())
+    return Reply(res, kBadValue, problem, nullptr, &ctx);
   std::optional<Player> p = ctx.store.Register(Realm::Gateway, source, sourceId, game, RandomNickName());
   if (!p) return Reply(res, kStorageError, "cannot register", nullptr, &ctx);
   Reply(res, kOk, "ok", ProfileJson(*p, ctx.store.BestScore(Realm::Gateway, p->id)), &ctx);
@@ -103,6 +109,7 @@ void UploadGameData(RouteContext& ctx, const httplib::Request& req, httplib::Res
     f.Int(key);
   std::optional<Player> p = KnownPlayer(f, ctx, res);
   if (!p) return;
+  if (std::string problem = BoardProblem(board); !problem.empty()) return Reply(res, kBadValue, problem, nullptr, &ctx);
   std::optional<std::int64_t> best = ctx.store.UploadScore(Realm::Gateway, board, p->id, score);
   if (!best) return Reply(res, kStorageError, "cannot store score", nullptr, &ctx);
   Reply(res, kOk, "ok",
@@ -134,26 +141,24 @@ void ImproveUserInfo(RouteContext& ctx, const httplib::Request& req, httplib::Re
     if (*sex != "0" && *sex != "1" && *sex != "2") return Reply(res, kBadValue, "user_sex must be 0, 1 or 2", nullptr, &ctx);
     c.sex = *sex == "0" ? 0 : (*sex == "1" ? 1 : 2);
   }
-  if (c.name && (c.name->empty() || c.name->size() > kMaxNameBytes))
-    return Reply(res, kBadValue, "user_name must hold 1 to 96 bytes", nullptr, &ctx);
+  if (std::string problem = ProfileProblem(c); !problem.empty()) return Reply(res, kBadValue, problem, nullptr, &ctx);
   std::optional<Player> changed = ctx.store.ChangeProfile(Realm::Gateway, p->id, c);
   if (!changed) return Reply(res, kStorageError, "cannot store profile", nullptr, &ctx);
   Reply(res, kOk, "ok", ProfileJson(*changed, ctx.store.BestScore(Realm::Gateway, p->id)), &ctx);
 }
 
+void RandomName(RouteContext& ctx, const httplib::Request&, httplib::Response& res) {
+  Reply(res, kOk, "ok", RandomNickName(), &ctx);
+}
+
 }  // namespace
 
-void AddGatewayRoutes(httplib::Server& http, RouteContext& ctx) {
-  RouteContext* c = &ctx;
-  http.Post("/mini/register", [c](const httplib::Request& q, httplib::Response& r) { Register(*c, q, r); });
-  http.Post("/mini/rank/get_rank", [c](const httplib::Request& q, httplib::Response& r) { GetRank(*c, q, r); });
-  http.Post("/mini/rank/upload_game_data",
-            [c](const httplib::Request& q, httplib::Response& r) { UploadGameData(*c, q, r); });
-  http.Post("/mini/improve_user_base_info",
-            [c](const httplib::Request& q, httplib::Response& r) { ImproveUserInfo(*c, q, r); });
-  http.Get("/tool/random/nick_name", [c](const httplib::Request&, httplib::Response& r) {
-    Reply(r, kOk, "ok", RandomNickName(), c);
-  });
+std::vector<Route> GatewayRoutes() {
+  return {{"POST", "/mini/register", Register},
+          {"POST", "/mini/rank/get_rank", GetRank},
+          {"POST", "/mini/rank/upload_game_data", UploadGameData},
+          {"POST", "/mini/improve_user_base_info", ImproveUserInfo},
+          {"GET", "/tool/random/nick_name", RandomName}};
 }
 
 }  // namespace server

@@ -3,12 +3,16 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "app/server/Routes.h"
+#include "app/server/StaticFiles.h"
 #include "engine/resources/AssetLocator.h"
 
 namespace server {
@@ -26,7 +30,40 @@ std::filesystem::path ChooseWordList(const ServerSettings& s) {
   return shipped ? *shipped / "StreamingAssets" / "badword.txt" : std::filesystem::path{};
 }
 
+std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// An answer the HTTP side gives before any service sees the request; the connection closes
+// after it, since the request's body may still be unread.
+void Refuse(httplib::Response& res, int status, const std::string& why) {
+  GuardedHttpServer::CloseAfterAnswer();
+  res.status = status;
+  res.set_content(nlohmann::json({{"code", kBadRequest}, {"msg", why}, {"data", nullptr}}).dump(),
+                  "application/json;charset=utf-8");
+}
+
 }  // namespace
+
+std::string ProfileProblem(const ProfileChange& c) {
+  if (c.name && (c.name->empty() || c.name->size() > kMaxNameBytes)) return "user_name must hold 1 to 96 bytes";
+  if (c.image && c.image->size() > kMaxImageBytes) return "user_image must hold at most 512 bytes";
+  if (c.phone && c.phone->size() > kMaxPhoneBytes) return "user_phone must hold at most 32 bytes";
+  if (c.props && c.props->size() > kMaxItemsBytes) return "user_props must hold at most 16384 bytes";
+  if (c.skins && c.skins->size() > kMaxItemsBytes) return "user_skins must hold at most 16384 bytes";
+  return {};
+}
+
+std::string KeyProblem(std::initializer_list<std::pair<const char*, const std::string*>> keys) {
+  for (const auto& [name, text] : keys) {
+    if (text->size() > kMaxKeyBytes) return std::string(name) + " must hold at most 128 bytes";
+  }
+  return {};
+}
 
 void Reply(httplib::Response& res, int code, const std::string& msg, nlohmann::json data, RouteContext* ctx) {
   nlohmann::json answer = {{"code", code}, {"msg", msg}, {"data", std::move(data)}};
@@ -56,51 +93,113 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
     return false;
   }
   words_ = WordList::FromFile(ChooseWordList(settings_));
-  http_ = std::make_unique<httplib::Server>();
-  http_->set_payload_max_length(1024 * 1024);
-  http_->set_keep_alive_max_count(1000);
+  const ConnectionLimits limits = settings_.limits;
+  http_ = std::make_unique<GuardedHttpServer>(limits);
   // Small answers: waiting to coalesce writes only adds delayed-ACK stalls.
   http_->set_tcp_nodelay(true);
-  http_->set_read_timeout(10, 0);
-  http_->set_write_timeout(10, 0);
-  if (!settings_.filesDir.empty() && !http_->set_mount_point("/", settings_.filesDir.string())) {
-    error_ = "files folder " + settings_.filesDir.string() + " cannot be served";
-    return false;
+  if (!settings_.filesDir.empty()) {
+    files_ = std::make_unique<StaticFiles>(settings_.filesDir);
+    if (!files_->ok()) {
+      error_ = "files folder " + settings_.filesDir.string() + " cannot be served";
+      return false;
+    }
   }
   // The game's own pages (agreement, privacy, feedback, ...) after the files folder, so a
   // served copy wins.
-  if (!settings_.pagesDir.empty() && std::filesystem::is_directory(settings_.pagesDir) &&
-      !http_->set_mount_point("/pages", settings_.pagesDir.string())) {
-    error_ = "pages folder " + settings_.pagesDir.string() + " cannot be served";
-    return false;
+  if (!settings_.pagesDir.empty() && std::filesystem::is_directory(settings_.pagesDir)) {
+    pages_ = std::make_unique<StaticFiles>(settings_.pagesDir);
+    if (!pages_->ok()) {
+      error_ = "pages folder " + settings_.pagesDir.string() + " cannot be served";
+      return false;
+    }
   }
+  http_->set_pre_routing_handler([this, limits](const httplib::Request& req, httplib::Response& res) {
+    return BeforeRouting(req, res, limits.maxBodyBytes);
+  });
+  // A body that ran past its budget was cut off mid-way: say so, and drop the connection
+  // rather than read the rest as the next request.
+  http_->set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& res) {
+        if (!GuardedHttpServer::RequestOverran()) return httplib::Server::HandlerResponse::Unhandled;
+        Refuse(res, 413, "request body too large");
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   routes_ = std::make_unique<RouteContext>(*store_, words_, settings_.bonusKey);
-  AddGatewayRoutes(*http_, *routes_);
-  AddAccountRoutes(*http_, *routes_);
-  AddBonusRoutes(*http_, *routes_);
+  for (const std::vector<Route>& service : {GatewayRoutes(), AccountRoutes(), BonusRoutes()}) {
+    for (const Route& route : service) {
+      auto handler = [ctx = routes_.get(), handle = route.handle, max = limits.maxBodyBytes](
+                         const httplib::Request& req, httplib::Response& res) {
+        // A chunked body is only cut at its byte budget; its decoded size is checked here.
+        if (req.body.size() > max) return Refuse(res, 413, "request body too large");
+        handle(*ctx, req, res);
+      };
+      if (std::string_view(route.method) == "GET") {
+        http_->Get(route.path, handler);
+      } else {
+        http_->Post(route.path, handler);
+      }
+    }
+  }
   // The word list is served even without a files folder (a served copy wins when present).
   const std::filesystem::path wordFile = ChooseWordList(settings_);
   http_->Get(kWordListPath, [wordFile](const httplib::Request&, httplib::Response& res) {
-    std::ifstream in(wordFile, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = ReadWhole(wordFile);
+    if (!text) {
       res.status = 404;
       return;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    res.set_content(ss.str(), "text/plain;charset=utf-8");
+    res.set_content(std::move(*text), "text/plain;charset=utf-8");
   });
   http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     res.status = 500;
     res.set_content(R"({"code":7,"msg":"internal error","data":null})", "application/json;charset=utf-8");
   });
+  errno = 0;
   port_ = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
   if (port_ <= 0) {
-    error_ = "cannot listen on " + host + ":" + std::to_string(port);
+    const int why = errno;
+    error_ = "cannot listen on " + host + ":" + std::to_string(port) + (why ? std::string(": ") + std::strerror(why) : "");
+    addressFailed_ = true;
     port_ = 0;
     return false;
   }
   return true;
+}
+
+httplib::Server::HandlerResponse ReferenceServer::BeforeRouting(const httplib::Request& req, httplib::Response& res,
+                                                               std::size_t maxBody) {
+  using Handled = httplib::Server::HandlerResponse;
+  // A compressed body could unpack past every limit; the game never sends one.
+  if (req.has_header("Content-Encoding") && req.get_header_value("Content-Encoding") != "identity") {
+    Refuse(res, 415, "compressed bodies are not accepted");
+    return Handled::Handled;
+  }
+  if (req.has_header("Content-Length")) {
+    const std::string text = req.get_header_value("Content-Length");
+    std::uint64_t length = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (ec == std::errc::result_out_of_range || (ec == std::errc{} && length > maxBody)) {
+      Refuse(res, 413, "request body too large");
+      return Handled::Handled;
+    }
+  }
+  GuardedHttpServer::AllowBody();
+  if (req.path.find('\0') != std::string::npos) {
+    Refuse(res, 400, "bad path");
+    return Handled::Handled;
+  }
+  if (req.method != "GET" && req.method != "HEAD") return Handled::Unhandled;
+  std::optional<std::filesystem::path> file = files_ ? files_->Resolve(req.path) : std::nullopt;
+  constexpr std::string_view kPages = "/pages/";
+  if (!file && pages_ && req.path.compare(0, kPages.size(), kPages) == 0)
+    file = pages_->Resolve(req.path.substr(kPages.size() - 1));
+  if (file) {
+    if (std::optional<std::string> bytes = ReadWhole(*file)) {
+      res.set_content(std::move(*bytes), StaticFiles::ContentType(*file));
+      return Handled::Handled;
+    }
+  }
+  return Handled::Unhandled;
 }
 
 bool ReferenceServer::Start(const std::string& host, int port) {

@@ -8,16 +8,14 @@
 #include <string>
 #include <thread>
 
+#include "app/server/GuardedHttpServer.h"
 #include "app/server/ServerStore.h"
 #include "app/server/WordList.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace server {
 
 struct RouteContext;
+class StaticFiles;
 
 struct ServerSettings {
   std::filesystem::path databaseFile;  // empty: in memory
@@ -27,6 +25,8 @@ struct ServerSettings {
   std::filesystem::path wordListFile;
   // The bonus signing phrase; empty: payouts are refused.
   std::string bonusKey;
+  // Deadlines, sizes and workers of the HTTP side.
+  ConnectionLimits limits;
 };
 
 class ReferenceServer {
@@ -37,7 +37,8 @@ class ReferenceServer {
   ReferenceServer& operator=(const ReferenceServer&) = delete;
 
   // Binds host:port (0 picks a free port) and serves on a background thread. False with
-  // error() when the store cannot be opened or the address cannot be bound.
+  // error() when the store cannot be opened or the address cannot be bound (then
+  // addressFailed()).
   bool Start(const std::string& host = "127.0.0.1", int port = 0);
   // The same in two steps, serving on the calling thread: Serve() returns after Stop()
   // (which a signal handler may call).
@@ -48,18 +49,27 @@ class ReferenceServer {
   int port() const { return port_; }
   std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
   const std::string& error() const { return error_; }
+  bool addressFailed() const { return addressFailed_; }
   ServerStore& store() { return *store_; }
 
  private:
+  // Refusals that need no service (compressed or oversized bodies, NUL in the path) and the
+  // static files, which win over the services' GET paths.
+  httplib::Server::HandlerResponse BeforeRouting(const httplib::Request& req, httplib::Response& res,
+                                                 std::size_t maxBody);
+
   ServerSettings settings_;
   std::unique_ptr<ServerStore> store_;
   WordList words_;
   // Declared before the server: the handlers use it until the server is gone.
   std::unique_ptr<RouteContext> routes_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<StaticFiles> files_;
+  std::unique_ptr<StaticFiles> pages_;
+  std::unique_ptr<GuardedHttpServer> http_;
   std::thread thread_;
   int port_ = 0;
   std::string error_;
+  bool addressFailed_ = false;
 };
 
 }  // namespace server

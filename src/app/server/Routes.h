@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +15,7 @@
 #include "app/server/WordList.h"
 
 namespace httplib {
-class Server;
+struct Request;
 struct Response;
 }
 
@@ -38,11 +41,24 @@ struct RouteContext {
   std::atomic<std::uint64_t> nextRequestId{1};
 };
 
-void AddGatewayRoutes(httplib::Server& http, RouteContext& ctx);
-void AddAccountRoutes(httplib::Server& http, RouteContext& ctx);
-void AddBonusRoutes(httplib::Server& http, RouteContext& ctx);
+// One endpoint: its method ("GET" or "POST"), path and handler.
+struct Route {
+  const char* method;
+  const char* path;
+  void (*handle)(RouteContext& ctx, const httplib::Request& req, httplib::Response& res);
+};
+
+// The endpoints of each service.
+std::vector<Route> GatewayRoutes();
+std::vector<Route> AccountRoutes();
+std::vector<Route> BonusRoutes();
 
 inline nlohmann::json TextOrNull(const OptText& t) { return t ? nlohmann::json(*t) : nlohmann::json(nullptr); }
+// A stored text in a list answer: one longer than its limit (stored before the limits
+// existed) is answered as null, so a list stays small whatever was stored.
+inline nlohmann::json TextOrNull(const OptText& t, std::size_t maxBytes) {
+  return t && t->size() <= maxBytes ? nlohmann::json(*t) : nlohmann::json(nullptr);
+}
 
 // Writes {code, msg, data[, request_id]} as the answer body with status 200.
 void Reply(httplib::Response& res, int code, const std::string& msg, nlohmann::json data,
@@ -51,7 +67,17 @@ void Reply(httplib::Response& res, int code, const std::string& msg, nlohmann::j
 // A nickname from two small word lists.
 std::string RandomNickName();
 
-// The most a nickname may hold, in bytes.
+// The most each stored text may hold, in bytes.
 inline constexpr std::size_t kMaxNameBytes = 96;
+inline constexpr std::size_t kMaxImageBytes = 512;       // an avatar number or a short picture URL
+inline constexpr std::size_t kMaxPhoneBytes = 32;
+inline constexpr std::size_t kMaxItemsBytes = 16 * 1024;  // props and skins: the game's own texts
+inline constexpr std::size_t kMaxKeyBytes = 128;          // source, source id, game, season, check point
+
+// The first profile member that breaks its limit, as the answer's msg; empty when all fit.
+std::string ProfileProblem(const ProfileChange& change);
+// The first of the named key texts that is longer than kMaxKeyBytes, as a msg; empty when
+// all fit.
+std::string KeyProblem(std::initializer_list<std::pair<const char*, const std::string*>> keys);
 
 }  // namespace server

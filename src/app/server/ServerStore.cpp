@@ -77,7 +77,9 @@ constexpr const char* kSchema =
     " total_amount INTEGER NOT NULL, pending_amount INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS bonus_payouts ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL, amount INTEGER NOT NULL,"
-    " is_open INTEGER NOT NULL, pending INTEGER NOT NULL DEFAULT 1);";
+    " is_open INTEGER NOT NULL, pending INTEGER NOT NULL DEFAULT 1);"
+    // Every signature a payout was made with: a signature pays once.
+    "CREATE TABLE IF NOT EXISTS used_signs (sign TEXT PRIMARY KEY) WITHOUT ROWID;";
 
 constexpr const char* kPlayerColumns =
     "id, name, image, phone, props, skins, sex, exp, gold, diamonds, gate_all";
@@ -98,6 +100,9 @@ Player ReadPlayer(const Statement& s, int first) {
   p.gateAll = s.Int(first + 10);
   return p;
 }
+
+// What a new bonus account may be paid in all.
+constexpr std::int64_t kNewBonusMaxAmount = 100;
 
 std::int64_t RealmId(Realm r) { return r == Realm::Gateway ? 1 : 2; }
 
@@ -137,8 +142,8 @@ std::optional<BonusAccount> BonusOrCreateLocked(sqlite3* db, std::int64_t userId
   if (!p) return std::nullopt;
   Statement add(db,
                 "INSERT INTO bonus_accounts(user_id, nick_name, head_image, share_code, download_url, max_amount,"
-                " total_amount, pending_amount) VALUES(?1, ?2, ?3, ?4, '', 100, 0, 0)");
-  add.Bind(1, userId).Bind(2, p->name.value_or("")).Bind(3, p->image.value_or("0")).Bind(4, "SP" + std::to_string(userId));
+                " total_amount, pending_amount) VALUES(?1, ?2, ?3, ?4, '', ?5, 0, 0)");
+  add.Bind(5, kNewBonusMaxAmount).Bind(1, userId).Bind(2, p->name.value_or("")).Bind(3, p->image.value_or("0")).Bind(4, "SP" + std::to_string(userId));
   if (add.Step() != SQLITE_DONE) return std::nullopt;
   return BonusLocked(db, userId);
 }
@@ -349,18 +354,33 @@ std::optional<BonusAccount> ServerStore::Bonus(std::int64_t userId) {
   return BonusOrCreateLocked(db_, userId);
 }
 
+std::optional<std::int64_t> ServerStore::BonusAvailable(std::int64_t userId) {
+  std::lock_guard lock(mutex_);
+  if (std::optional<BonusAccount> a = BonusLocked(db_, userId)) return a->maxAmount - a->totalAmount;
+  if (!FindLocked(db_, Realm::Account, userId)) return std::nullopt;
+  return kNewBonusMaxAmount;
+}
+
 std::optional<BonusAccount> ServerStore::TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen,
-                                                   std::string& reason) {
+                                                   const std::string& sign, std::string& reason) {
   std::lock_guard lock(mutex_);
   std::optional<BonusAccount> a = BonusOrCreateLocked(db_, userId);
   if (!a) {
     reason = "unknown user";
     return std::nullopt;
   }
+  Statement used(db_, "SELECT 1 FROM used_signs WHERE sign=?1");
+  used.Bind(1, sign);
+  if (used.Step() == SQLITE_ROW) {
+    reason = "sign already used";
+    return std::nullopt;
+  }
   if (amount <= 0 || amount > a->maxAmount - a->totalAmount) {
     reason = "amount not available";
     return std::nullopt;
   }
+  Statement spend(db_, "INSERT INTO used_signs(sign) VALUES(?1)");
+  spend.Bind(1, sign);
   Statement pay(db_, "INSERT INTO bonus_payouts(user_id, amount, is_open) VALUES(?1, ?2, ?3)");
   pay.Bind(1, userId).Bind(2, amount).Bind(3, std::int64_t{isOpen ? 1 : 0});
   Statement sum(db_,
@@ -368,7 +388,7 @@ std::optional<BonusAccount> ServerStore::TakeBonus(std::int64_t userId, std::int
                 " WHERE user_id=?1");
   sum.Bind(1, userId).Bind(2, amount);
   if (!Exec("BEGIN")) return std::nullopt;
-  if (pay.Step() != SQLITE_DONE || sum.Step() != SQLITE_DONE) {
+  if (spend.Step() != SQLITE_DONE || pay.Step() != SQLITE_DONE || sum.Step() != SQLITE_DONE) {
     Exec("ROLLBACK");
     reason = "storage error";
     return std::nullopt;

@@ -85,8 +85,14 @@ class ServerStore {
 
   // Bonus accounts belong to account-server players.
   std::optional<BonusAccount> Bonus(std::int64_t userId);
-  // Records a pending payout when the account can afford it; nullopt with reason otherwise.
-  std::optional<BonusAccount> TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen, std::string& reason);
+  // What the account could still be paid; nullopt when there is no such account-server
+  // player.
+  std::optional<std::int64_t> BonusAvailable(std::int64_t userId);
+  // Records a pending payout when the account can afford it and the signature was never
+  // used for a payout; the signature is then used up. Nullopt with reason otherwise
+  // ("unknown user", "amount not available", "sign already used", "storage error").
+  std::optional<BonusAccount> TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen, const std::string& sign,
+                                        std::string& reason);
   std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId);
 
  private:

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
   server::ReferenceServer srv(settings);
   if (!srv.Listen(options->host, options->port)) {
     std::cerr << "skyperch-server: " << srv.error() << "\n";
-    return 1;
+    // A port in use is a usage error like a bad option: another server already runs there.
+    return srv.addressFailed() ? 2 : 1;
   }
   g_server = &srv;
   std::signal(SIGINT, OnSignal);

@@ -6,8 +6,12 @@ namespace engine {
 
 void MixVoices(std::vector<Voice>& voices, float* out, int frames, int outputRate) {
   for (Voice& v : voices) {
-    if (!v.active || !v.clip || v.clip->samples.empty() || outputRate <= 0) {
-      v.active = v.active && v.clip && !v.clip->samples.empty();
+    // A clip without frames, channels or rate (one made in code past the file checks)
+    // ends its voice instead of dividing by zero on the audio thread.
+    const bool playable = v.clip && !v.clip->samples.empty() && v.clip->channels > 0 && v.clip->sampleRate > 0 &&
+                          v.clip->samples.size() >= static_cast<std::size_t>(v.clip->channels);
+    if (!v.active || !playable || outputRate <= 0) {
+      v.active = v.active && playable;
       continue;
     }
     const AudioClip& c = *v.clip;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
@@ -57,6 +58,8 @@ void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
 void Engine::SetAudioDevice(std::unique_ptr<AudioDevice> device) {
   audio_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
 }
+bool Engine::drawing() const { return renderingEnabled_ && !simulating_ && renderer_->DrawsFrames(); }
+
 void Engine::SetInputSource(std::unique_ptr<InputSource> source) { inputSource_ = std::move(source); }
 void Engine::SetPhysics(std::unique_ptr<PhysicsSystem> physics) { physics_ = std::move(physics); }
 
@@ -93,7 +96,7 @@ void Engine::RunFrame() {
   KeyValueStore::Batch storeBatch(*store_);
   inFrame_ = true;
   const double now = clock_->Now();
-  const double real = std::max(0.0, now - lastNow_);
+  const double real = simulating_ ? simulatedDelta_ : std::max(0.0, now - lastNow_);
   lastNow_ = now;
   const float realDt = static_cast<float>(real);
   const float dt = std::min(realDt, time_.maximumDeltaTime) * time_.timeScale;
@@ -102,14 +105,17 @@ void Engine::RunFrame() {
   time_.unscaledTime += real;
   time_.time += dt;
 
-  if (inputSource_) inputSource_->Poll(input_);
+  if (inputSource_ && !simulating_) inputSource_->Poll(input_);
   mainLoop_.Drain();
 
   // Fixed steps on their own clock; a tiny tolerance keeps equal frame and step lengths
-  // at exactly one step per frame.
+  // at exactly one step per frame. A late frame catches up the game time it holds (which
+  // maximumDeltaTime bounds), so bodies move as far as the timers run; no more than that.
   fixedAccumulator_ += dt;
+  const int maxSteps =
+      static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / time_.fixedDeltaTime)) + 1;
   int steps = 0;
-  while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime && steps < 8) {
+  while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime && steps < maxSteps) {
     fixedAccumulator_ -= time_.fixedDeltaTime;
     ++steps;
     time_.inFixedStep = true;
@@ -118,14 +124,14 @@ void Engine::RunFrame() {
     if (physics_) physics_->Step(time_.fixedDeltaTime);
     time_.inFixedStep = false;
   }
-  if (steps == 8) fixedAccumulator_ = 0;
+  if (steps == maxSteps) fixedAccumulator_ = 0;
 
   scene_->RunUpdate();
   routines_.Step(dt, real);
   tweens_->Step(dt, realDt);
   scene_->RunLateUpdate();
   audio_->Update(*scene_, realDt);
-  if (renderingEnabled_) renderer_->Render(*scene_);
+  if (renderingEnabled_ && !simulating_) renderer_->Render(*scene_);
   scene_->FlushDestroyed();
   input_.EndFrame();
   ++time_.frameCount;
@@ -136,6 +142,24 @@ void Engine::RunFrame() {
 void Engine::StepFrame(double seconds) {
   if (ManualClock* m = manualClock()) m->Advance(seconds);
   RunFrame();
+}
+
+void Engine::SimulateFrame(double seconds) {
+  if (ManualClock* m = manualClock()) m->Advance(seconds);
+  // Nothing the player does reaches a simulated frame: it starts from a blank input.
+  input_ = Input{};
+  simulating_ = true;
+  simulatedDelta_ = seconds;
+  RunFrame();
+  simulating_ = false;
+}
+
+void Engine::PresentFrame(const std::function<void()>& onInput) {
+  if (inputSource_) inputSource_->Poll(input_);
+  if (onInput) onInput();
+  if (renderingEnabled_) renderer_->Render(*scene_);
+  input_.EndFrame();
+  lastNow_ = clock_->Now();
 }
 
 }  // namespace engine

@@ -73,6 +73,9 @@ class Engine {
   Renderer& renderer() { return *renderer_; }
   // Frames still run with drawing off (fast-forwarding a windowed run to a moment).
   void SetRenderingEnabled(bool on) { renderingEnabled_ = on; }
+  // Whether this frame is drawn: a real renderer with drawing on. Presentation-only work
+  // (decoration motion, HUD layout, camera follow) is skipped when nothing is drawn.
+  bool drawing() const;
   AudioDevice& audio() { return *audio_; }
   PhysicsSystem* physics() { return physics_.get(); }
 
@@ -89,6 +92,12 @@ class Engine {
   void RunFrame();
   // Advances the manual clock by one frame of the given length, then runs it.
   void StepFrame(double seconds = 1.0 / 60.0);
+  // Runs one frame of exactly this length whatever the clock says, with no input polled
+  // and nothing drawn: simulated time (the time away) on a running window.
+  void SimulateFrame(double seconds);
+  // Shows the scene as it stands without stepping it: input is polled, onInput may look
+  // at it (a click on an overlay), and the frame is drawn when drawing is on.
+  void PresentFrame(const std::function<void()>& onInput = {});
 
  private:
   void ApplySceneLoad();
@@ -114,6 +123,8 @@ class Engine {
   std::string pendingScene_;
   bool inFrame_ = false;
   bool renderingEnabled_ = true;
+  bool simulating_ = false;
+  double simulatedDelta_ = 0;
   double lastNow_ = 0;
   double fixedAccumulator_ = 0;
   Engine* previous_;

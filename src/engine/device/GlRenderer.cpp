@@ -263,6 +263,7 @@ Vector2 GlRenderer::drawableSize() const {
 }
 
 GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& t) {
+  if (t) t->EnsurePixels();  // a loaded picture is decoded when first drawn
   if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < static_cast<std::size_t>(t->width * t->height * 4)) {
     return white_;
   }
@@ -465,7 +466,7 @@ void GlRenderer::DrawCamera(Scene& scene, Camera& camera, int x, int y, int widt
   }
   const Matrix4 viewProj = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
   const Vector3 camPos = camera.transform().position();
-  const DrawList& list = builder_.Build(scene, viewProj, camPos);
+  const DrawList& list = builder_.Build(scene, viewProj, camPos, camera.farClipPlane);
   instances_ += list.stats.instances;
   culled_ += list.stats.culled;
 
@@ -492,6 +493,7 @@ void GlRenderer::DrawCamera(Scene& scene, Camera& camera, int x, int y, int widt
   if (sky) {
     auto horizon = [&](const char* slot) {
       auto t = sky->material->GetTexture(slot);
+      if (t) t->EnsurePixels();
       return t && t->width > 0 && !t->rgba.empty() ? std::optional<Color>(t->GetPixel(t->width / 2, t->height / 2)) : std::nullopt;
     };
     const auto a = horizon(Skybox::kFaceSlots[0]);
@@ -520,8 +522,16 @@ void GlRenderer::DrawCamera(Scene& scene, Camera& camera, int x, int y, int widt
   DrawBatches(list.transparent, camera);
   glDisable(GL_CULL_FACE);
   if (!worldUiItems_.empty()) {
+    // World labels out of view are dropped: a tall tower carries one per hundred floors.
+    const Frustum frustum = Frustum::FromMatrix(viewProj);
+    worldUiInView_.clear();
+    for (const UiDrawItem& item : worldUiItems_) {
+      Bounds b{item.corners[0], {}};
+      for (const Vector3& c : item.corners) b.Encapsulate({c, {}});
+      if (frustum.Intersects(b)) worldUiInView_.push_back(item);
+    }
     glDepthMask(GL_FALSE);
-    DrawUi(worldUiItems_, viewProj, false);
+    if (!worldUiInView_.empty()) DrawUi(worldUiInView_, viewProj, false);
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

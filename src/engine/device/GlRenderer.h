@@ -94,6 +94,7 @@ class GlRenderer final : public Renderer {
   std::vector<UiVertex> uiVertices_;
   std::vector<UiDrawItem> uiItems_;
   std::vector<UiDrawItem> worldUiItems_;
+  std::vector<UiDrawItem> worldUiInView_;  // the part of worldUiItems_ one camera sees
   std::unordered_map<std::string, TextLayoutResult> layouts_;
   DrawListBuilder builder_;
   std::unique_ptr<FontCache> fonts_ = std::make_unique<FontCache>();

@@ -95,6 +95,7 @@ void PhysicsWorld::AddCollider(BoxCollider& c) {
   e.stamp = 0;
   e.queued = false;
   e.searched = UINT64_MAX;
+  e.version = UINT32_MAX;
   c.worldSlot_ = slot;
   if (e.sensor) {
     sensors_.push_back(slot);
@@ -227,11 +228,19 @@ void PhysicsWorld::Step(float dt) {
   lastCandidates_ = 0;
   for (std::uint32_t s : sensors_) {
     Entry& sensor = entries_[s];
-    const Aabb bounds = sensor.collider->WorldBounds();
+    const BoxCollider& c = *sensor.collider;
+    bool moved = false;
+    if (c.transform().version() != sensor.version || !(c.center == sensor.center) || !(c.size == sensor.size)) {
+      const Aabb bounds = c.WorldBounds();
+      moved = !(bounds.min == sensor.bounds.min && bounds.max == sensor.bounds.max);
+      sensor.bounds = bounds;
+      sensor.version = c.transform().version();
+      sensor.center = c.center;
+      sensor.size = c.size;
+    }
     // A body that stands still among zones that did not change keeps its contacts.
-    if (sensor.searched == zoneChanges_ && bounds.min == sensor.bounds.min && bounds.max == sensor.bounds.max) continue;
+    if (sensor.searched == zoneChanges_ && !moved) continue;
     sensor.searched = zoneChanges_;
-    sensor.bounds = bounds;
     const CellRange r = RangeOf(sensor.bounds);
     ++stamp_;
     now_.clear();

@@ -60,6 +60,9 @@ class PhysicsWorld final : public PhysicsSystem {
     std::uint32_t stamp = 0;
     bool queued = false;                  // zones: waiting in moved_
     std::uint64_t searched = UINT64_MAX;  // sensors: zoneChanges_ at the last search
+    // Sensors: what bounds was computed from, so a body that did not move is not recomputed.
+    std::uint32_t version = UINT32_MAX;
+    Vector3 center{}, size{};
   };
   struct PendingExit {
     Handle sensor;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderIndex.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -61,7 +62,8 @@ DrawBatch& DrawListBuilder::Open(std::vector<DrawBatch>& list, std::size_t& used
   return b;
 }
 
-const DrawList& DrawListBuilder::Build(const Scene& scene, const Matrix4& viewProjection, Vector3 cameraPosition) {
+const DrawList& DrawListBuilder::Build(const Scene& scene, const Matrix4& viewProjection, Vector3 cameraPosition,
+                                       float reach) {
   const Frustum frustum = Frustum::FromMatrix(viewProjection);
   list_.stats = {};
   opaqueUsed_ = 0;
@@ -79,9 +81,16 @@ const DrawList& DrawListBuilder::Build(const Scene& scene, const Matrix4& viewPr
     b.instances.push_back({p.world.m, m.color});
   };
 
-  for (MeshRenderer* r : ActiveList<MeshRenderer>::All()) {
+  // Only the height bands in view: a tall tower's floors far below or above cost nothing.
+  candidates_.clear();
+  // The far plane's corners lie farther than the plane itself: twice the reach is ample.
+  const float yMin = reach > 0 ? cameraPosition.y - 2 * reach : 1, yMax = reach > 0 ? cameraPosition.y + 2 * reach : 0;
+  const int skipped = static_cast<int>(RenderIndex::Gather(frustum, yMin, yMax, candidates_));
+  list_.stats.renderers = list_.stats.culled = skipped;
+  for (MeshRenderer* r : candidates_) {
     if (r->gameObject().scene() != &scene) continue;
     ++list_.stats.renderers;
+    ++list_.stats.lookedAt;
     const MeshRenderer::Placement& p = r->placement();
     if (!frustum.Intersects(p.bounds)) {
       ++list_.stats.culled;

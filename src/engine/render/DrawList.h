@@ -40,8 +40,9 @@ struct DrawBatch {
 };
 
 struct DrawListStats {
-  int renderers = 0;  // enabled renderers looked at
-  int culled = 0;     // outside the frustum
+  int renderers = 0;  // enabled renderers
+  int culled = 0;     // outside the frustum (alone, or with their whole height band)
+  int lookedAt = 0;   // renderers of the height bands in view, each tested alone
   int instances = 0;  // drawn
   int batches = 0;
 };
@@ -61,7 +62,8 @@ bool IsTransparent(const Material& m);
 class DrawListBuilder {
  public:
   // The returned list lives until the next Build; its buffers are reused frame to frame.
-  const DrawList& Build(const Scene& scene, const Matrix4& viewProjection, Vector3 cameraPosition);
+  // reach: how far the camera sees (its far plane), 0 for no limit.
+  const DrawList& Build(const Scene& scene, const Matrix4& viewProjection, Vector3 cameraPosition, float reach = 0);
 
  private:
   struct Key {
@@ -88,6 +90,7 @@ class DrawListBuilder {
   std::unordered_map<Key, std::size_t, KeyHash> index_;
   std::vector<Pending> pendingOpaque_;
   std::vector<Pending> pendingTransparent_;
+  std::vector<MeshRenderer*> candidates_;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "engine/render/ActiveList.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderIndex.h"
 #include "engine/resources/Assets.h"
 #include "engine/scene/Component.h"
 
@@ -18,7 +19,10 @@ namespace engine {
 class MeshRenderer final : public ComponentOf<MeshRenderer> {
  public:
   MeshRenderer() = default;
-  ~MeshRenderer() override { ActiveList<MeshRenderer>::Remove(this); }
+  ~MeshRenderer() override {
+    RenderIndex::Forget(this);
+    ActiveList<MeshRenderer>::Remove(this);
+  }
 
   std::string mesh = "Box";
   bool castShadows = true;
@@ -40,8 +44,14 @@ class MeshRenderer final : public ComponentOf<MeshRenderer> {
     shared_ = o.sharedMaterial();
   }
 
-  void OnEnable() override { ActiveList<MeshRenderer>::Add(this); }
-  void OnDisable() override { ActiveList<MeshRenderer>::Remove(this); }
+  void OnEnable() override {
+    ActiveList<MeshRenderer>::Add(this);
+    RenderIndex::Add(this);
+  }
+  void OnDisable() override {
+    RenderIndex::Remove(this);
+    ActiveList<MeshRenderer>::Remove(this);
+  }
 
   // World placement cached against the transform's version, for the draw-list builder.
   struct Placement {
@@ -55,6 +65,11 @@ class MeshRenderer final : public ComponentOf<MeshRenderer> {
 
  private:
   friend class ActiveList<MeshRenderer>;
+  friend class RenderIndex;
+  static constexpr std::size_t kNotFiled = static_cast<std::size_t>(-1);
+  int indexBand_ = 0;
+  std::size_t indexSlot_ = kNotFiled;
+  bool indexMoved_ = false;
   std::shared_ptr<const Material> shared_;
   std::shared_ptr<Material> material_;
   Placement placement_;

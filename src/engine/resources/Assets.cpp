@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
+
 namespace engine {
 namespace {
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
@@ -16,7 +18,33 @@ std::shared_ptr<Texture> Texture::Create(int width, int height, std::string name
   return t;
 }
 
+std::shared_ptr<Texture> Texture::Later(int width, int height, std::string name,
+                                        std::function<bool(std::vector<std::uint8_t>&)> decode) {
+  auto t = std::make_shared<Texture>();
+  t->name = std::move(name);
+  t->width = width;
+  t->height = height;
+  t->pending_ = std::move(decode);
+  return t;
+}
+
+void Texture::EnsurePixels() const {
+  if (!pending_) return;
+  const auto decode = std::move(pending_);
+  pending_ = nullptr;
+  // The pixels are what the texture stands for, not part of its identity: filling them in
+  // on a const texture is still reading it.
+  auto& px = const_cast<std::vector<std::uint8_t>&>(rgba);
+  px.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  if (!decode(px)) {
+    px.assign(px.size(), 0);
+    Log::Warning("texture " + name + " cannot be decoded; drawn transparent");
+  }
+  ++const_cast<Texture*>(this)->revision;
+}
+
 void Texture::Fill(Color c) {
+  EnsurePixels();
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
     rgba[i] = ToByte(c.r);
     rgba[i + 1] = ToByte(c.g);
@@ -28,6 +56,7 @@ void Texture::Fill(Color c) {
 
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
+  EnsurePixels();
   const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
   rgba[i] = ToByte(c.r);
   rgba[i + 1] = ToByte(c.g);
@@ -37,6 +66,7 @@ void Texture::SetPixel(int x, int y, Color c) {
 
 Color Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+  EnsurePixels();
   const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
   return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,10 +23,21 @@ struct Texture {
   bool isRenderTarget = false;
 
   static std::shared_ptr<Texture> Create(int width, int height, std::string name = {});
+  // A texture whose pixels stay encoded until something reads them: a picture loaded from
+  // a file is decoded when first drawn (or read), so a run that draws nothing never pays.
+  // decode fills the pixels (width x height x 4) and says whether it could.
+  static std::shared_ptr<Texture> Later(int width, int height, std::string name,
+                                        std::function<bool(std::vector<std::uint8_t>&)> decode);
+  // Decodes pending pixels; call before reading rgba directly (the members below do).
+  void EnsurePixels() const;
+  bool pixelsPending() const { return static_cast<bool>(pending_); }
   void Fill(Color c);
   void SetPixel(int x, int y, Color c);
   Color GetPixel(int x, int y) const;
   void Touch() { ++revision; }
+
+ private:
+  mutable std::function<bool(std::vector<std::uint8_t>&)> pending_;
 };
 
 // Shader settings of a surface: colour, main texture with tiling, and named slots

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/WavReader.h"
 #include "engine/core/Log.h"
 #include "engine/resources/BuiltinComponents.h"
 #include "engine/resources/Png.h"
@@ -13,37 +14,52 @@
 namespace engine {
 namespace {
 
+// Width and height from a PNG's signature and header chunk, without decoding it.
+bool PngSize(const std::string& bytes, int& w, int& h) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() < 24 || bytes.compare(0, 8, reinterpret_cast<const char*>(kSignature), 8) != 0) return false;
+  if (bytes.compare(12, 4, "IHDR") != 0) return false;
+  auto be32 = [&bytes](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  const std::uint32_t width = be32(16), height = be32(20);
+  // The decoder's own limits, checked before anything is allocated for the pixels.
+  if (width == 0 || height == 0 || width > 8192 || height > 8192 ||
+      static_cast<std::uint64_t>(width) * height > (16u << 20))
+    return false;
+  w = static_cast<int>(width);
+  h = static_cast<int>(height);
+  return true;
+}
+
+}  // namespace
+namespace {
+
 Color ReadColor(const nlohmann::json& j, Color fallback) {
   if (!j.is_array() || j.size() < 3) return fallback;
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
 }
 
-// A 16-bit PCM WAV file.
-std::shared_ptr<const AudioClip> DecodeWav(const std::string& bytes, const std::string& name) {
-  auto rd16 = [&](std::size_t at) { return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) | (static_cast<std::uint8_t>(bytes[at + 1]) << 8)); };
-  auto rd32 = [&](std::size_t at) { return static_cast<std::uint32_t>(rd16(at) | (static_cast<std::uint32_t>(rd16(at + 2)) << 16)); };
-  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return nullptr;
-  auto clip = std::make_shared<AudioClip>();
-  clip->name = name;
-  int bits = 0;
-  std::size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    const std::string id = bytes.substr(at, 4);
-    const std::uint32_t size = rd32(at + 4);
-    const std::size_t body = at + 8;
-    if (body + size > bytes.size()) break;
-    if (id == "fmt " && size >= 16) {
-      clip->channels = rd16(body + 2);
-      clip->sampleRate = static_cast<int>(rd32(body + 4));
-      bits = rd16(body + 14);
-    } else if (id == "data" && bits == 16) {
-      clip->samples.resize(size / 2);
-      for (std::size_t i = 0; i < clip->samples.size(); ++i) clip->samples[i] = static_cast<std::int16_t>(rd16(body + 2 * i));
-    }
-    at = body + size + (size & 1);
+// A ".mat" file; throws on a member of the wrong type.
+std::shared_ptr<const Material> ParseMaterial(const nlohmann::json& j, const std::string& name, Resources& r) {
+  auto m = std::make_shared<Material>();
+  m->name = name;
+  m->shader = j.value("shader", "Lit");
+  if (j.contains("color")) m->color = ReadColor(j["color"], m->color);
+  if (j.contains("texture")) m->mainTexture = r.LoadTexture(j["texture"].get<std::string>());
+  if (j.contains("tiling") && j["tiling"].size() == 2) m->mainTextureScale = {j["tiling"][0].get<float>(), j["tiling"][1].get<float>()};
+  if (j.contains("floats")) {
+    for (const auto& [k, v] : j["floats"].items()) m->floats[k] = v.get<float>();
   }
-  if (bits != 16) return nullptr;
-  return clip;
+  if (j.contains("textures")) {
+    for (const auto& [k, v] : j["textures"].items()) m->textures[k] = r.LoadTexture(v.get<std::string>());
+  }
+  if (j.contains("colors")) {
+    for (const auto& [k, v] : j["colors"].items()) m->colors[k] = ReadColor(v, Color::White());
+  }
+  return m;
 }
 
 }  // namespace
@@ -89,32 +105,46 @@ Resources::Entry Resources::LoadEntry(const std::string& path) {
     return t ? Entry{t} : Entry{};
   }
   if (auto bytes = ReadFile(path + ".png")) {
-    auto t = png::Decode(*bytes, name);
-    return t ? Entry{t} : Entry{};
+    // The size comes from the header at once; the pixels when first drawn or read.
+    int w = 0, h = 0;
+    if (!PngSize(*bytes, w, h)) {
+      // A damaged picture shows as plain white rather than leaving a hole.
+      Log::Warning("texture " + path + ".png is damaged (no readable header within the size limits); a placeholder is used");
+      return Entry{png::Placeholder(name)};
+    }
+    auto encoded = std::make_shared<const std::string>(std::move(*bytes));
+    return Entry{Texture::Later(w, h, name, [encoded, name](std::vector<std::uint8_t>& px) {
+      const auto t = png::Decode(*encoded, name);
+      if (!t || t->rgba.size() != px.size()) return false;
+      px = t->rgba;
+      return true;
+    })};
   }
   if (auto bytes = ReadFile(path + ".mat")) {
     nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return {};
-    auto m = std::make_shared<Material>();
-    m->name = name;
-    m->shader = j.value("shader", "Lit");
-    if (j.contains("color")) m->color = ReadColor(j["color"], m->color);
-    if (j.contains("texture")) m->mainTexture = LoadTexture(j["texture"].get<std::string>());
-    if (j.contains("tiling") && j["tiling"].size() == 2) m->mainTextureScale = {j["tiling"][0].get<float>(), j["tiling"][1].get<float>()};
-    if (j.contains("floats")) {
-      for (const auto& [k, v] : j["floats"].items()) m->floats[k] = v.get<float>();
+    // A pack's material is outside data: a member of the wrong type drops the material,
+    // and one that names itself as its texture is cut off like a template that nests itself.
+    loading_.push_back(path);
+    Entry e;
+    try {
+      e = Entry{ParseMaterial(j, name, *this)};
+    } catch (const nlohmann::json::exception& ex) {
+      Log::Warning("material " + path + ".mat: " + ex.what());
     }
-    if (j.contains("textures")) {
-      for (const auto& [k, v] : j["textures"].items()) m->textures[k] = LoadTexture(v.get<std::string>());
-    }
-    if (j.contains("colors")) {
-      for (const auto& [k, v] : j["colors"].items()) m->colors[k] = ReadColor(v, Color::White());
-    }
-    return std::shared_ptr<const Material>(m);
+    loading_.pop_back();
+    return e;
   }
   if (auto bytes = ReadFile(path + ".wav")) {
-    auto clip = DecodeWav(*bytes, name);
-    return clip ? Entry{clip} : Entry{};
+    std::string error;
+    auto clip = wav::Decode(*bytes, name, error);
+    if (!clip) {
+      Log::Warning("sound " + path + ".wav is damaged (" + error + "); it plays as silence");
+      auto silent = std::make_shared<AudioClip>();
+      silent->name = name;
+      clip = silent;
+    }
+    return Entry{clip};
   }
   for (const char* ext : {".txt", ".json", ".bytes"}) {
     if (auto bytes = ReadFile(path + ext)) {

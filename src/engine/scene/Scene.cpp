@@ -195,33 +195,46 @@ std::vector<GameObject*> Scene::Roots() const {
   return out;
 }
 
+namespace {
+constexpr unsigned kHookFlags[3] = {Component::kUpdate, Component::kLateUpdate, Component::kFixedUpdate};
+}  // namespace
+
 void Scene::RegisterComponent(Component& c) {
-  if (c.updateFlags() != Component::kNone) behaviours_.push_back(&c);
+  for (int h = 0; h < 3; ++h) {
+    if (c.updateFlags() & kHookFlags[h]) hooks_[h].push_back(&c);
+  }
 }
 
 void Scene::UnregisterComponent(Component& c) {
-  if (c.updateFlags() == Component::kNone) return;
-  // Emptied, not erased: a hook pass may be walking the list.
-  std::replace(behaviours_.begin(), behaviours_.end(), &c, static_cast<Component*>(nullptr));
-  std::replace(snapshot_.begin(), snapshot_.end(), &c, static_cast<Component*>(nullptr));
+  for (int h = 0; h < 3; ++h) {
+    if (!(c.updateFlags() & kHookFlags[h])) continue;
+    // Emptied, not erased: a hook pass may be walking the list.
+    std::replace(hooks_[h].begin(), hooks_[h].end(), &c, static_cast<Component*>(nullptr));
+    hookHoles_[h] = true;
+  }
 }
 
 template <typename Fn>
 void Scene::RunHook(unsigned flag, Fn&& fn) {
-  std::erase(behaviours_, nullptr);
-  snapshot_.assign(behaviours_.begin(), behaviours_.end());
-  // Indexes, not iterators: UnregisterComponent empties slots of snapshot_ while we walk.
-  for (std::size_t i = 0; i < snapshot_.size(); ++i) {
-    Component* c = snapshot_[i];
-    if (!c || !(c->updateFlags() & flag) || !c->isActiveAndEnabled()) continue;
+  const int h = flag == Component::kUpdate ? 0 : flag == Component::kLateUpdate ? 1 : 2;
+  std::vector<Component*>& list = hooks_[h];
+  if (hookHoles_[h]) {
+    std::erase(list, nullptr);
+    hookHoles_[h] = false;
+  }
+  // Indexes, not iterators, and the length read once: components added by a callback land
+  // past the end and wait for the next walk; removed ones leave empty slots.
+  const std::size_t n = list.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c || !c->isActiveAndEnabled()) continue;
     if (!c->started_) {
       c->started_ = true;
       Guarded("Start", [&] { c->Start(); });
-      if (!snapshot_[i] || !c->isActiveAndEnabled()) continue;
+      if (!list[i] || !c->isActiveAndEnabled()) continue;
     }
     Guarded("Update", [&] { fn(*c); });
   }
-  snapshot_.clear();
 }
 
 void Scene::RunFixedUpdate() {

@@ -69,8 +69,10 @@ class Scene {
   std::vector<std::uint32_t> freeSlots_;
   std::vector<Transform*> roots_;
   std::vector<GameObject*> pendingDestroy_;
-  std::vector<Component*> behaviours_;
-  std::vector<Component*> snapshot_;
+  // One list per hook (update, late update, fixed update), in registration order; a
+  // removed component leaves an empty slot that the next walk of that hook drops.
+  std::vector<Component*> hooks_[3];
+  bool hookHoles_[3] = {false, false, false};
   std::size_t liveCount_ = 0;
   std::uint64_t serial_;
   Scene* previous_;

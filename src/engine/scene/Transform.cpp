@@ -62,15 +62,21 @@ Transform& Transform::root() {
   return *t;
 }
 
+namespace {
+// Takes t out of list, looking from the back: teardown removes the last child first, so
+// this stays one step per child instead of a walk of all its elder siblings.
+void EraseFromBack(std::vector<Transform*>& list, const Transform* t) {
+  const auto it = std::find(list.rbegin(), list.rend(), t);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
+}  // namespace
+
 void Transform::DetachFromParent() {
   if (parent_) {
-    auto& list = parent_->children_;
-    list.erase(std::find(list.begin(), list.end(), this));
+    EraseFromBack(parent_->children_, this);
     parent_ = nullptr;
   } else if (Scene* scene = owner_->scene()) {
-    auto& roots = scene->roots_;
-    const auto it = std::find(roots.begin(), roots.end(), this);
-    if (it != roots.end()) roots.erase(it);
+    EraseFromBack(scene->roots_, this);
   }
 }
 
@@ -118,6 +124,7 @@ void Transform::SetLocalScale(Vector3 s) {
 void Transform::MarkDirty() {
   ++version_;
   if (watched_ && moveHook) moveHook(*this);
+  if (drawWatched_ && drawMoveHook) drawMoveHook(*this);
   // A dirty node's children are dirty too, so a dirty subtree can be skipped.
   if (dirty_) {
     for (Transform* c : children_) {

@@ -74,6 +74,10 @@ class Transform {
   void SetWatched(bool watched) { watched_ = watched; }
   bool watched() const { return watched_; }
   static inline void (*moveHook)(Transform&) = nullptr;
+  // The same for what is drawn: a node with a renderer that the drawing index files by
+  // place reports its moves to drawMoveHook.
+  void SetDrawWatched(bool watched) { drawWatched_ = watched; }
+  static inline void (*drawMoveHook)(Transform&) = nullptr;
 
  private:
   friend class GameObject;
@@ -91,6 +95,7 @@ class Transform {
 
   mutable bool dirty_ = true;
   bool watched_ = false;
+  bool drawWatched_ = false;
   mutable Vector3 worldPosition_{};
   mutable Quaternion worldRotation_{};
   mutable Vector3 worldScale_{1, 1, 1};

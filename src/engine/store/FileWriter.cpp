@@ -47,7 +47,24 @@ void FileWriter::Enqueue(Job job) {
 
 void FileWriter::Flush() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  idle_.wait(lock, [this] { return (queue_.empty() || held_) && !busy_; });
+}
+
+void FileWriter::Hold() {
+  Flush();
+  std::lock_guard lock(mutex_);
+  held_ = true;
+}
+
+void FileWriter::Release(bool write) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!held_) return;
+    held_ = false;
+    if (!write) queue_.clear();
+    if (queue_.empty()) idle_.notify_all();
+  }
+  wake_.notify_all();
 }
 
 std::size_t FileWriter::completed() const {
@@ -63,8 +80,9 @@ std::size_t FileWriter::failed() const {
 void FileWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) {
+    wake_.wait(lock, [this] { return stopping_ || (!queue_.empty() && !held_); });
+    // Held jobs are not written, not even at shutdown: they were never let go.
+    if (queue_.empty() || held_) {
       if (stopping_) return;
       continue;
     }

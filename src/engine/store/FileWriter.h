@@ -40,8 +40,13 @@ class FileWriter {
   void Write(std::filesystem::path file, Produce produce, Done done = {});
   // Queues the removal of file, ordered with the writes the same way.
   void Remove(std::filesystem::path file);
-  // Blocks until every job queued so far has finished.
+  // Blocks until every job queued so far has finished (held jobs excepted).
   void Flush();
+  // Holding: jobs queued from Hold on wait (newest per file) until Release, which writes
+  // them, or drops them when write is false: a group of changes lands together or not at
+  // all. Hold first finishes what was queued before it.
+  void Hold();
+  void Release(bool write);
 
   // Jobs finished and failed since creation (tests and benchmarks).
   std::size_t completed() const;
@@ -61,6 +66,7 @@ class FileWriter {
   std::condition_variable idle_;
   std::deque<Job> queue_;
   bool busy_ = false;
+  bool held_ = false;
   bool stopping_ = false;
   std::size_t completed_ = 0;
   std::size_t failed_ = 0;

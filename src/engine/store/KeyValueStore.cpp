@@ -322,6 +322,23 @@ KeyValueStore::Batch::~Batch() {
   if (--store_.batchDepth_ == 0 && (store_.unsaved() > 0 || !store_.afterCommit_.empty())) store_.Flush(false);
 }
 
+void KeyValueStore::CommitBatch() {
+  if (batchDepth_ > 0 && --batchDepth_ == 0 && (unsaved() > 0 || !afterCommit_.empty())) Flush(false);
+}
+
+void KeyValueStore::DiscardBatch() {
+  if (batchDepth_ > 0) --batchDepth_;
+  dirty_.clear();
+  dirtyOrder_.clear();
+  clearAll_ = false;
+  journalAdds_.clear();
+  journalDrops_.clear();
+  afterCommit_.clear();
+  if (!db_) return;
+  values_.clear();
+  if (LoadValues(db_) != SQLITE_OK) Log::Error("key-value store " + file_.string() + " cannot read its values back");
+}
+
 bool KeyValueStore::RetryUnsaved() { return Flush(true); }
 
 void KeyValueStore::AfterCommit(std::function<void()> action) {

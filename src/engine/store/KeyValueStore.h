@@ -58,6 +58,14 @@ class KeyValueStore {
     KeyValueStore& store_;
   };
 
+  // The same over many frames (a long simulation): BeginBatch holds the changes like a
+  // Batch does, CommitBatch ends that hold (writing when it was the last). DiscardBatch
+  // ends it too but drops every change held since, so the file stays as it was and the
+  // values read back from it; call it outside any other Batch.
+  void BeginBatch() { ++batchDepth_; }
+  void CommitBatch();
+  void DiscardBatch();
+
   // A journal beside the values, written in the same transaction as them: for a file
   // saved elsewhere (later, off the main thread) whose changes must agree with the values
   // after any kill. Entries are kept in order under a stream name until dropped.

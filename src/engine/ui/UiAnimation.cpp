@@ -32,7 +32,8 @@ void UiAnimation::OnDisable() {
 }
 
 void UiAnimation::Update() {
-  if (!playing_ || period <= 0) return;
+  // Only the eye sees the swell: when nothing is drawn it waits where it is.
+  if (!playing_ || period <= 0 || !Engine::Get().drawing()) return;
   time_ += Engine::Get().time().unscaledDeltaTime;
   const float phase = std::fmod(time_, period) / period * 6.2831853f;
   const float swell = 1 + amplitude * 0.5f * (1 - std::cos(phase));

@@ -1,6 +1,8 @@
 #include "game/characters/AIHandle.h"
 
 #include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "game/core/MainMono.h"
 #include "game/resources/ToolsManager.h"
 
 namespace game {
@@ -12,6 +14,7 @@ void AIHandle::Init() {
   MainManager& hub = MainManager::Instance();
   hub.RegisterGameStep(this, &AIHandle::OnGameStep);
   hub.RegisterGameMessage(this, &AIHandle::OnGameMessage);
+  hub.RegisterLateUpdate(this, &AIHandle::FaceLabels);
   registered_ = true;
 }
 
@@ -20,6 +23,7 @@ void AIHandle::RemoveAtAll() {
   MainManager& hub = MainManager::Instance();
   hub.UnregisterGameStep(this, &AIHandle::OnGameStep);
   hub.UnregisterGameMessage(this, &AIHandle::OnGameMessage);
+  hub.UnregisterLateUpdate(this, &AIHandle::FaceLabels);
   registered_ = false;
 }
 
@@ -73,6 +77,14 @@ void AIHandle::WakeUpAI() {
   ToolsManager::Instance().DelayCall(0.2f, [this] {
     for (auto& [key, ai] : m_listAI) ai->WakeUpAI();
   });
+}
+
+void AIHandle::FaceLabels() {
+  if (!MainMono::debugKeys) return;
+  const engine::Camera* cam = engine::Camera::main();
+  if (!cam) return;
+  const engine::Quaternion view = cam->transform().rotation();
+  for (auto& [key, ai] : m_listAI) ai->FaceLabel(view);
 }
 
 void AIHandle::UpgreadFloor(int level) {

@@ -41,6 +41,8 @@ class AIHandle {
   void CreateAI(const std::string& keyName);
   void WakeUpAI();
   void UpgreadFloor(int level);
+  // With --debug, after the frame's moves: the workers' order lines face the camera.
+  void FaceLabels();
 
   MainMono* Com = nullptr;
   bool registered_ = false;

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
+#include "game/core/MainMono.h"
 #include "game/core/MainManager.h"
 #include "game/resources/ToolsManager.h"
 #include "game/world/BrickData.h"
@@ -35,7 +36,11 @@ const char* AIOverName(AIOver o) {
 void CharacterAI::CreateCharacter() {
   BuildFigure("Player/AI");
   if (engine::GameObject* model = m_objPlayer.Get()) {
-    if (engine::Transform* t = model->transform().Find("Log/Text")) m_txtLog = &t->gameObject();
+    if (engine::Transform* t = model->transform().Find("Log/Text")) {
+      m_txtLog = &t->gameObject();
+      // The order line is for whoever debugs the workers, not for players.
+      m_txtLog->SetActive(MainMono::debugKeys);
+    }
   }
   SetMono();
   CheckOrder();
@@ -46,6 +51,11 @@ void CharacterAI::SetCurOrder(AIOver order) {
   aa = order;
   SetWorldText(m_txtLog.Get(), std::string("Last:") + AIOverName(lastOder) + "   curPos：" + AIOverName(aa) +
                                   "   IsStairsing:" + CharaStateName(IsStairsing));
+}
+
+void CharacterAI::FaceLabel(const engine::Quaternion& view) {
+  engine::GameObject* label = m_txtLog.Get();
+  if (label && label->activeInHierarchy()) label->transform().SetRotation(view);
 }
 
 void CharacterAI::RefreshAIData(int level) {
@@ -78,6 +88,7 @@ void CharacterAI::CheckOrder() {
     case AIOver::InStairsDownOver:
       SetCurOrder(AIOver::GoGetPoint);
       WalkTo(CommonHandle::GetBrickPointPos);
+      WatchWalk(AIOver::GoGetPoint, CommonHandle::GetBrickPointPos);
       break;
     case AIOver::GoGetPoint:
       SetCurOrder(AIOver::GetBricking);
@@ -90,6 +101,7 @@ void CharacterAI::CheckOrder() {
       }
       SetCurOrder(AIOver::GoInStairsUp);
       WalkTo(CommonHandle::GetFloorStairsPos);
+      WatchWalk(AIOver::GoInStairsUp, CommonHandle::GetFloorStairsPos);
       break;
     case AIOver::GoInStairsUp:
       if (level > 0) {
@@ -106,6 +118,7 @@ void CharacterAI::CheckOrder() {
     case AIOver::BrickOver:
       SetCurOrder(AIOver::GoInStairsDown);
       WalkTo(CommonHandle::GetFloorStairsPos);
+      WatchWalk(AIOver::GoInStairsDown, CommonHandle::GetFloorStairsPos);
       break;
     case AIOver::GoInStairsDown:
       if (level > 0) {
@@ -115,6 +128,7 @@ void CharacterAI::CheckOrder() {
       } else {
         SetCurOrder(AIOver::GoGetPoint);
         WalkTo(CommonHandle::GetBrickPointPos);
+        WatchWalk(AIOver::GoGetPoint, CommonHandle::GetBrickPointPos);
       }
       break;
     case AIOver::UpgreadFloor:
@@ -130,6 +144,60 @@ void CharacterAI::CheckOrder() {
     case AIOver::InStairsDown:
       break;
   }
+}
+
+void CharacterAI::TakeStairs() {
+  const bool up = aa == AIOver::GoInStairsUp;
+  if (MainManager::Instance().GetLevel() > 0) {
+    // Where the worker stands says which way is left to go: one that was not lifted with
+    // its floor and reaches the stairs on the ground with "down" in mind is down already.
+    const bool onGround = GetPos().y <= 0.5f;
+    if (up != onGround) {
+      SetCurOrder(up ? AIOver::InStairsUpOver : AIOver::InStairsDownOver);
+      CheckOrder();
+      return;
+    }
+    // Arrived earlier and never left that zone (a walk that began inside it): it walks now.
+    if (IsStairsing == CharaState::StairsDown) IsStairsing = CharaState::floor1Normal;
+    if (IsStairsing == CharaState::StairsUpFinish) IsStairsing = CharaState::roofNormal;
+    // Already riding the stairs or the lift: that movement ends the order.
+    if (IsStairsing != CharaState::floor1Normal && IsStairsing != CharaState::roofNormal) return;
+    MainManager::Instance().InStairs(this, up, false, nullptr);
+  }
+  CheckOrder();
+}
+
+void CharacterAI::WatchWalk(AIOver walk, engine::Vector3 to) {
+  ToolsManager& tools = ToolsManager::Instance();
+  if (walkDely) tools.RemoveDelay(walkDely);
+  // Look again about when the walk should reach its point; by then the zone has normally
+  // changed the order already and this does nothing.
+  const engine::Vector3 me = GetPos();
+  const float left = engine::Vector3{to.x - me.x, 0, to.z - me.z}.Length();
+  const float wait = std::clamp(left / std::max(m_flMySpeed, 0.001f), 0.1f, 1.0f);
+  walkDely = tools.DelayCall(wait, [this, walk, to] {
+    walkDely.reset();
+    if (aa != walk) return;
+    const engine::Vector3 at = GetPos();
+    const engine::Vector3 rest{to.x - at.x, 0, to.z - at.z};
+    const engine::Vector3 v = Velocity();
+    const bool reached = rest.Length() < 0.25f || rest.x * v.x + rest.z * v.z <= 0;
+    if (!reached) {
+      WatchWalk(walk, to);
+      return;
+    }
+    // At the point with no zone reached on the way: it began inside the zone, or the
+    // zone moved off (a floor that rose without this worker).
+    if (walk != AIOver::GoGetPoint) {
+      TakeStairs();
+    } else if (m_isCanGetBox) {
+      CheckOrder();
+      GetBox();
+    } else {
+      WalkTo(to);
+      WatchWalk(walk, to);
+    }
+  });
 }
 
 void CharacterAI::CheckGoPutBirck() {
@@ -166,11 +234,6 @@ void CharacterAI::FixedHeight() {
   if (GetPos().y < roof) Place({CommonHandle::v3rootStairs.x, roof, CommonHandle::v3rootStairs.y});
 }
 
-void CharacterAI::InGetPoint() {
-  m_isCanGetBox = true;
-  CheckOrder();
-  GetBox();
-}
 
 void CharacterAI::GetBox() {
   const bool roomLeft = BoxCount() < m_intMaxBox;
@@ -205,9 +268,21 @@ void CharacterAI::InFloor(engine::GameObject* floorBrick) {
   }
 }
 
+void CharacterAI::InGetPoint() {
+  m_isCanGetBox = true;
+  // Only a worker that came for bricks starts taking them; one crossing the zone keeps its
+  // order (the pick-up step below refuses a full worker on its own).
+  if (aa == AIOver::GoGetPoint) CheckOrder();
+  GetBox();
+}
+
 void CharacterAI::InStairs() {
-  CharacterBase::InStairs();
-  CheckOrder();
+  // Only a worker heading for the stairs takes them. One that crosses the zone on its way
+  // elsewhere, or whose descent a long frame ended before its contact with the foot's zone
+  // was seen, walks on: taking the zone as the end of any walk would start a climb with no
+  // bricks, or turn a walk to the pick-up point into loading at the foot of the stairs.
+  if (aa != AIOver::GoInStairsUp && aa != AIOver::GoInStairsDown) return;
+  TakeStairs();
 }
 
 void CharacterAI::StairsMoveOver() {
@@ -220,7 +295,11 @@ void CharacterAI::StairsMoveOver() {
 }
 
 void CharacterAI::UpgreadFloor(int level) {
-  if (!InsideRoof(GetPos())) return;
+  if (!InsideRoof(GetPos())) {
+    // A new floor may end a fully broken tower (built by hand or by the reward).
+    WakeUpAI();
+    return;
+  }
   SetCurOrder(AIOver::UpgreadFloor);
   CheckOrder();
   LiftTo(level, [this] {

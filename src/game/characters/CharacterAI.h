@@ -38,6 +38,8 @@ class CharacterAI final : public CharacterBase {
   AIOver CurOrder() const { return aa; }
   void SetCurOrder(AIOver order);
   AIOver LastOrder() const { return lastOder; }
+  // Turns the order line (when shown) to face the view, so it reads the right way round.
+  void FaceLabel(const engine::Quaternion& view);
 
   void UpgreadFloor(int level) override;
   void StairsMoveOver() override;
@@ -53,6 +55,10 @@ class CharacterAI final : public CharacterBase {
 
  private:
   void CheckOrder();
+  // Takes the staircase the order heads for: up from the ground, down from the roof.
+  void TakeStairs();
+  // A walk ends at its zone; this notices a walk that reached its point without one.
+  void WatchWalk(AIOver walk, engine::Vector3 to);
   void CheckGoPutBirck();
   void GoPutBirck();
   void FixedHeight();
@@ -62,6 +68,7 @@ class CharacterAI final : public CharacterBase {
   AIOver lastOder = AIOver::Nont;
   AIOver aa = AIOver::Nont;
   DelayRef moveDely;
+  DelayRef walkDely;
   engine::GameObjectRef m_txtLog;
 };
 

@@ -72,6 +72,9 @@ void PlayerHandle::Move(engine::Vector3 v) {
 }
 
 void PlayerHandle::Update() {
+  // The camera rig and the guidance arrow are for the eye only; they catch up on the first
+  // drawn frame.
+  if (!engine::Engine::Get().drawing()) return;
   const engine::Vector3 pos = chara->GetPos();
   if (Com && Com->CamerRota) {
     engine::Transform& rig = Com->CamerRota->transform();

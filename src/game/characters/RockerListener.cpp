@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/EventSystem.h"
+#include "game/core/MainManager.h"
 
 namespace game {
 
@@ -85,6 +86,9 @@ void RockerListener::UpdateKeys(const engine::Input& input) {
   if (x != 0 || z != 0) {
     const float scale = maxDistance / std::sqrt(x * x + z * z);
     keysDriving_ = true;
+    // Keys steer as a one-finger drag does: they end a two-finger turn of the view (unless
+    // that turn is still held) so the builder follows them at once.
+    if (!input.GetMouseButton(1)) MainManager::Instance().SeedMessage(MessageType::InHandlePattern);
     if (callback) callback(x * scale, 0, z * scale);
   } else if (keysDriving_) {
     keysDriving_ = false;

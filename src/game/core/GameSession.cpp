@@ -1,5 +1,7 @@
 #include "game/core/GameSession.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -133,7 +135,22 @@ void GameSession::LoadMainScene() { engine_->LoadScene("MainScene"); }
 void GameSession::BeginStartUp(hotfix::HotUpdateMode mode) { hotfix::BeginStartUp(*engine_, mode); }
 
 void GameSession::RunFrames(int frames, double frameSeconds) {
-  for (int i = 0; i < frames && !engine_->app().quitRequested; ++i) engine_->StepFrame(frameSeconds);
+  // A run at full speed commits the stored values once in a while (checked every game
+  // second, at most once per real second) and at the end, not at every change.
+  engine::KeyValueStore& store = engine_->store();
+  store.BeginBatch();
+  auto lastCommit = std::chrono::steady_clock::now();
+  const int perSecond = frameSeconds > 0 ? std::max(1, static_cast<int>(std::lround(1.0 / frameSeconds))) : 60;
+  for (int i = 0; i < frames && !engine_->app().quitRequested; ++i) {
+    engine_->StepFrame(frameSeconds);
+    if ((i + 1) % perSecond != 0) continue;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastCommit < std::chrono::seconds(1)) continue;
+    lastCommit = now;
+    store.CommitBatch();
+    store.BeginBatch();
+  }
+  store.CommitBatch();
 }
 
 void GameSession::RunSeconds(double gameSeconds, double frameSeconds) {

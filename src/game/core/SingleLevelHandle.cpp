@@ -18,6 +18,7 @@ SingleLevelHandle::~SingleLevelHandle() {
   MainManager& hub = MainManager::Instance();
   hub.UnregisterOneSecond(this, &SingleLevelHandle::OnSecond);
   hub.UnregisterMouseDown(this, &SingleLevelHandle::MouseDown);
+  hub.UnregisterUpdate(this, &SingleLevelHandle::WatchKeys);
 }
 
 void SingleLevelHandle::EnterGame() {
@@ -26,6 +27,7 @@ void SingleLevelHandle::EnterGame() {
   hub.SetGameStep(GameStep::Start);
   hub.RegisterOneSecond(this, &SingleLevelHandle::OnSecond);
   hub.RegisterMouseDown(this, &SingleLevelHandle::MouseDown);
+  hub.RegisterUpdate(this, &SingleLevelHandle::WatchKeys);
   entered_ = true;
 }
 
@@ -42,5 +44,20 @@ void SingleLevelHandle::OnSecond() {
 }
 
 void SingleLevelHandle::MouseDown() { m_HoleTime = 0; }
+
+void SingleLevelHandle::WatchKeys() {
+  // A player who walks with the keys or types a name is not idle either.
+  const engine::Input& input = engine::Engine::Get().input();
+  if (!input.inputString().empty()) {
+    m_HoleTime = 0;
+    return;
+  }
+  for (int k = 0; k < static_cast<int>(engine::KeyCode::Count); ++k) {
+    if (input.GetKey(static_cast<engine::KeyCode>(k))) {
+      m_HoleTime = 0;
+      return;
+    }
+  }
+}
 
 }  // namespace game

@@ -1,5 +1,5 @@
 // Starts the game proper and watches for an idle player: after 30 seconds of game time
-// without a touch it asks the platform facade for the idle advertisement.
+// without a touch or a key it asks the platform facade for the idle advertisement.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,7 @@ class SingleLevelHandle {
  private:
   void OnSecond();
   void MouseDown();
+  void WatchKeys();
 
   MainMono* Com = nullptr;
   std::int32_t m_HoleTime = 0;

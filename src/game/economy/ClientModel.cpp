@@ -43,7 +43,18 @@ void ClientModel::OnGameStep(GameStep step) {
   m_delStep = ToolsManager::Instance().DelayCall(1.0f, [this] { CountClient(); });
 }
 
+void ClientModel::ParkLanded() {
+  const double now = engine::Engine::Get().time().time;
+  while (!m_unseen.empty() && m_unseen.front().endsAt <= now) {
+    if (engine::GameObject* g = m_unseen.front().figure.Get(); g && g->activeSelf() && ToolsManager::HasInstance()) {
+      ToolsManager::Instance().In2Pool(PoolType::ClientModel, g);
+    }
+    m_unseen.pop_front();
+  }
+}
+
 void ClientModel::CountClient() {
+  ParkLanded();
   m_intBrokenLevel = engine::Engine::Get().store().GetInt("BrokenLevel");
   m_level = MainManager::Instance().GetLevel();
   if (m_level > 2) {
@@ -75,15 +86,20 @@ void ClientModel::Fly(engine::Vector3 from, engine::Vector3 to, engine::Vector3 
   std::erase_if(m_flying, [figure](const engine::GameObjectRef& r) { return !r || !r->activeSelf() || r.Get() == figure; });
   m_flying.emplace_back(figure);
   const engine::GameObjectRef ref(figure);
-  engine::Engine::Get()
-      .tweens()
-      .Move(figure->transform(), to, kFlightSeconds)
-      .SetEase(engine::Ease::Linear)
-      .OnComplete([ref] {
-        if (engine::GameObject* g = ref.Get(); g && ToolsManager::HasInstance()) {
-          ToolsManager::Instance().In2Pool(PoolType::ClientModel, g);
-        }
-      });
+  auto park = [ref] {
+    if (engine::GameObject* g = ref.Get(); g && ToolsManager::HasInstance()) {
+      ToolsManager::Instance().In2Pool(PoolType::ClientModel, g);
+    }
+  };
+  engine::Engine& e = engine::Engine::Get();
+  if (!e.drawing()) {
+    // Nobody sees the flight: the figure waits at its start and is parked by a later step
+    // once its flight would have ended. The draws are made either way, so the game goes on
+    // the same; only the motion, the costly part, is left out.
+    m_unseen.push_back({e.time().time + kFlightSeconds, ref});
+    return;
+  }
+  e.tweens().Move(figure->transform(), to, kFlightSeconds).SetEase(engine::Ease::Linear).OnComplete(park);
 }
 
 }  // namespace game

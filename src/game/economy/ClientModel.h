@@ -4,6 +4,7 @@
 // ("Pool/ClientModel"); money, prosperity and stored values are left alone.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -40,6 +41,7 @@ class ClientModel {
   void OnGameStep(GameStep step);
   void CountClient();
   void Fly(engine::Vector3 from, engine::Vector3 to, engine::Vector3 euler);
+  void ParkLanded();
 
   int m_intBrokenLevel = 0;
   int m_level = 0;
@@ -48,6 +50,12 @@ class ClientModel {
   GameStep CurStep = GameStep::Ready;
   DelayRef m_delStep;
   std::vector<engine::GameObjectRef> m_flying;
+  // Flights made while nothing was drawn, oldest first: the figure stays at its start.
+  struct Unseen {
+    double endsAt;  // game time
+    engine::GameObjectRef figure;
+  };
+  std::deque<Unseen> m_unseen;
   int arrivals_ = 0;
   int departures_ = 0;
   bool registered_ = false;

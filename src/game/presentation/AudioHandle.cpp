@@ -10,10 +10,12 @@
 namespace game {
 namespace {
 
-constexpr std::array<const char*, 12> kEffects = {
+// Index 12 is our own addition: the fanfare of a finished floor.
+constexpr std::array<const char*, 13> kEffects = {
     "Audio/Sound/button",     "Audio/Sound/put",     "Audio/Sound/carry",       "Audio/Sound/climb1",
     "Audio/Sound/climb2",     "Audio/Sound/earthquake", "Audio/Sound/thunder",  "Audio/Sound/hurricane",
-    "Audio/Sound/meteorites", "Audio/Sound/upgrade", "Audio/Sound/environment1", "Audio/Sound/getcoin"};
+    "Audio/Sound/meteorites", "Audio/Sound/upgrade", "Audio/Sound/environment1", "Audio/Sound/getcoin",
+    "Audio/Sound/floor"};
 
 engine::AudioSource* SourceOf(const engine::GameObjectRef& ref) {
   engine::GameObject* g = ref.Get();

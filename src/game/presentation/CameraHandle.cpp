@@ -1,6 +1,7 @@
 #include "game/presentation/CameraHandle.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "game/core/CommonHandle.h"
@@ -12,6 +13,7 @@ namespace game {
 CameraHandle::~CameraHandle() {
   if (registered_ && MainManager::HasInstance()) {
     MainManager::Instance().UnregisterGameMessage(this, &CameraHandle::OnGameMessage);
+    MainManager::Instance().UnregisterLateUpdate(this, &CameraHandle::FrameTower);
   }
 }
 
@@ -24,6 +26,7 @@ void CameraHandle::SetCom(MainMono* com) {
 void CameraHandle::Init() {
   curPattern = MessageType::InHandlePattern;
   MainManager::Instance().RegisterGameMessage(this, &CameraHandle::OnGameMessage);
+  MainManager::Instance().RegisterLateUpdate(this, &CameraHandle::FrameTower);
   registered_ = true;
 }
 
@@ -50,6 +53,49 @@ void CameraHandle::OnGameMessage(MessageType type, MessagePtr) {
     }
   } else {
     StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetLock, 0.5f).SetEase(engine::Ease::Linear), nullptr);
+  }
+}
+
+void CameraHandle::FrameTower() {
+  engine::Transform* cam = CameraTransform();
+  if (!cam) return;
+  engine::Camera* camera = MainCamera();
+  // 0 at the close offset, 1 at the overview's, in between while the camera glides between
+  // them on the rig; a shake of the close view stays below the threshold. A camera placed
+  // elsewhere (another parent, a position set through the tools service) is left alone.
+  const engine::Vector3 a = CommonHandle::CameraOffsetHandle;
+  const engine::Vector3 ab = CommonHandle::CameraOffsetLock - a;
+  const engine::Vector3 p = cam->localPosition();
+  const float along = std::clamp(engine::Vector3::Dot(p - a, ab) / ab.SqrLength(), 0.0f, 1.0f);
+  const bool onRig = Com && Com->CamerRota && cam->parent() == &Com->CamerRota->transform();
+  const bool onPath = engine::Vector3::Distance(p, a + ab * along) < 4.0f;
+  const float k = onRig && onPath ? std::clamp((along - 0.06f) / 0.88f, 0.0f, 1.0f) : 0.0f;
+  if (k <= 0) {
+    if (framing_) {
+      cam->SetLocalRotation(closeRotation_);
+      if (camera) camera->fieldOfView = closeFieldOfView_;
+      framing_ = false;
+    }
+    return;
+  }
+  if (!framing_) {
+    closeRotation_ = cam->localRotation();
+    closeFieldOfView_ = camera ? camera->fieldOfView : 60;
+    framing_ = true;
+  }
+  const float height = CommonHandle::SingleFloorHeight * static_cast<float>(std::max(1, MainManager::Instance().GetLevel()));
+  // The tower's middle a little above the screen's, so its foot stays clear of the joystick;
+  // a tower too tall to take in whole keeps its roof, where the work is, in sight.
+  const engine::Vector3 from = cam->position();
+  const float reach = engine::Vector3{7.5f - from.x, 0, 5.5f - from.z}.Length();
+  const float aimY = std::max(0.42f * height, height + 8.0f - 0.75f * reach);
+  const engine::Vector3 aim{7.5f, aimY, 5.5f};
+  const engine::Vector3 to = aim - from;
+  const engine::Quaternion close = (cam->parent() ? cam->parent()->rotation() : engine::Quaternion::Identity()) * closeRotation_;
+  cam->SetRotation(engine::Quaternion::Slerp(close, engine::Quaternion::LookRotation(to), k));
+  if (camera) {
+    const float need = 2.0f * std::atan((0.62f * height + 8.0f) / std::max(to.Length(), 1.0f)) * engine::mathf::kRad2Deg;
+    camera->fieldOfView = closeFieldOfView_ + (std::clamp(need, closeFieldOfView_, 80.0f) - closeFieldOfView_) * k;
   }
 }
 

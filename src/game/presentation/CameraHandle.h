@@ -67,11 +67,17 @@ class CameraHandle {
   engine::Camera* MainCamera() const;
   // Starts an animated move unless one is running; keeps it and clears the flag at its end.
   void StartMove(engine::Tween tween, Done done);
+  // After the frame's moves: away from the builder (the overview) the camera turns to the
+  // tower and widens its view to take it in whole.
+  void FrameTower();
 
   MainMono* Com = nullptr;
   engine::Ref<engine::Camera> m_camMain;
   engine::Tween tweener;
   bool registered_ = false;
+  bool framing_ = false;
+  engine::Quaternion closeRotation_;
+  float closeFieldOfView_ = 60;
 };
 
 }  // namespace game

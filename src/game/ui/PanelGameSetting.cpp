@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/core/AwayProgress.h"
 #include "game/network/MiniGameSingleton.h"
 #include "game/platform/QuGame.h"
 #include "game/resources/ToolsManager.h"
@@ -44,6 +45,9 @@ void PanelGameSetting::OnInit() {
   m_ImgOpenMusic = obj("musicIcon/openImg");
   m_ImgCloseSound = obj("soundIcon/closeImg");
   m_ImgOpenSound = obj("soundIcon/openImg");
+  m_BtnAway = btn("awayIcon/btnAway");
+  m_ImgCloseAway = obj("awayIcon/closeImg");
+  m_ImgOpenAway = obj("awayIcon/openImg");
   m_ifNickName = Find<engine::InputField>("Panel/middleBG/NickName/InputField");
   m_btnEditName = btn("NickName/InputField/Edit");
   m_txtUserID = Find<engine::Text>("Panel/middleBG/NickName/userId");
@@ -53,6 +57,7 @@ void PanelGameSetting::OnInit() {
   engine::KeyValueStore& store = engine::Engine::Get().store();
   ShowSwitch(true, store.GetInt(m_MusicKey) == 1);
   ShowSwitch(false, store.GetInt(m_SoundKey) == 1);
+  ShowAwaySwitch(AwayProgress::Enabled(store));
   MiniGameSingleton& gateway = MiniGameSingleton::Instance();
   if (engine::InputField* f = m_ifNickName.Get()) {
     f->SetText(gateway.GetUserName());
@@ -64,6 +69,7 @@ void PanelGameSetting::OnInit() {
 void PanelGameSetting::AddEvent() {
   Bind(m_BtnMusic.Get(), [this] { OnMusic(); });
   Bind(m_BtnSound.Get(), [this] { OnSound(); });
+  Bind(m_BtnAway.Get(), [this] { OnAway(); });
   Bind(m_BtnUserAgreement.Get(), [] {
     ToolsManager::Instance().PlayAudio(0);
     QuGame::ShowUserAgreement();
@@ -131,6 +137,19 @@ void PanelGameSetting::OnSound() {
   for (const engine::GameObjectRef* env : {&m_tranEnvironment1, &m_tranEnvironment2}) {
     if (engine::GameObject* g = env->Get()) g->SetActive(on);
   }
+}
+
+void PanelGameSetting::ShowAwaySwitch(bool on) {
+  if (engine::GameObject* g = m_ImgOpenAway.Get()) g->SetActive(on);
+  if (engine::GameObject* g = m_ImgCloseAway.Get()) g->SetActive(!on);
+}
+
+void PanelGameSetting::OnAway() {
+  ToolsManager::Instance().PlayAudio(0);
+  engine::KeyValueStore& store = engine::Engine::Get().store();
+  const bool on = !AwayProgress::Enabled(store);
+  store.SetInt(AwayProgress::kSwitchKey, on ? 1 : 0);
+  ShowAwaySwitch(on);
 }
 
 void PanelGameSetting::OnEdit() {

@@ -29,14 +29,18 @@ class PanelGameSetting final : public BasePanel {
   void ShowSwitch(bool music, bool on);
   void OnMusic();
   void OnSound();
+  void OnAway();
+  void ShowAwaySwitch(bool on);
   void OnEdit();
   void OnEndEdit(const std::string& text);
   void CheckName(const std::string& wanted);
 
   engine::GameObjectRef m_panel;
   engine::Ref<engine::Button> m_BtnUserAgreement, m_BtnFeedback, m_BtnPrivacyPolicy, m_BtnDefault, m_BtnClose,
-      m_BtnSound, m_BtnMusic, m_btnEditName;
+      m_BtnSound, m_BtnMusic, m_btnEditName, m_BtnAway;
   engine::GameObjectRef m_ImgCloseMusic, m_ImgOpenMusic, m_ImgCloseSound, m_ImgOpenSound;
+  // The time-away replay at start (on unless switched off).
+  engine::GameObjectRef m_ImgCloseAway, m_ImgOpenAway;
   engine::Ref<engine::InputField> m_ifNickName;
   engine::Ref<engine::Text> m_txtUserID;
   engine::GameObjectRef m_tranEnvironment1, m_tranEnvironment2;

@@ -161,6 +161,8 @@ void PanelMain::RemoveAtAllImpl() {
 // The joystick places its base at the pointer's screen pixels: its node is scaled so one
 // unit is one pixel, and the base and knob are scaled back to canvas size.
 void PanelMain::FitRocker() {
+  // A layout for the screen only: nothing to fit while no frame is drawn.
+  if (!engine::Engine::Get().drawing()) return;
   engine::GameObject* rocker = m_goRocker.Get();
   if (!rocker) return;
   const float s = engine::RectTransform::ScreenSize().y / 2248.0f;

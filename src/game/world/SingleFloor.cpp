@@ -146,7 +146,26 @@ void SingleFloor::RefreshFloor() {
   MainManager::Instance().SeedMessage(MessageType::Upgread, std::make_shared<MessageBase>(m_level));
   DataManager::Instance().IncomeExpensesParameter1(SingleRarningsCount(m_level) + 1);
   RiseTo(m_level);
+  Celebrate();
   UploadScore();
+}
+
+void SingleFloor::Celebrate() {
+  ToolsManager& tools = ToolsManager::Instance();
+  tools.PlayAudio(kFloorDoneSound);
+  // Confetti over the new roof, spreading and drifting up as the floor rises into place.
+  const engine::Vector3 roof{7.5f, CommonHandle::SingleFloorHeight * static_cast<float>(m_level), 5.5f};
+  engine::GameObject* fx = tools.ShowEffect("FloorDone", roof, {}, 0);
+  if (!fx) return;
+  fx->transform().SetLocalScale({0.4f, 0.4f, 0.4f});
+  engine::Tweens& tweens = engine::Engine::Get().tweens();
+  tweens.Scale(fx->transform(), {1.3f, 1.0f, 1.3f}, 1.4f);
+  // Its end takes it away, rather than a timed call: the show draws nothing from the game's
+  // random source, so a seeded run plays the same game with or without it.
+  const engine::GameObjectRef ref(fx);
+  tweens.Move(fx->transform(), roof + engine::Vector3{0, 4.0f, 0}, 1.5f).SetEase(engine::Ease::Linear).OnComplete([ref] {
+    if (engine::GameObject* g = ref.Get(); g && ToolsManager::HasInstance()) ToolsManager::Instance().HideEffect(g);
+  });
 }
 
 void SingleFloor::RefreshTenFloor() {
@@ -156,6 +175,7 @@ void SingleFloor::RefreshTenFloor() {
   engine::Engine::Get().store().SetInt("CurLevel", m_level);
   MainManager::Instance().SeedMessage(MessageType::UpgreadTen, std::make_shared<MessageBase>(m_level));
   RiseTo(m_level);
+  Celebrate();
   UploadScore();
   CheckFloorLevel();
 }

@@ -16,6 +16,8 @@ namespace game {
 
 class SingleFloor {
  public:
+  // The sound of a finished floor (our own addition to the sound table).
+  static constexpr int kFloorDoneSound = 12;
   static constexpr int kGroundSlots = 70;
   static constexpr int kAllSlots = 146;
 
@@ -49,6 +51,8 @@ class SingleFloor {
   void RefreshFloor();
   void RiseTo(int level);
   void UploadScore();
+  // The short effect and fanfare of a finished floor.
+  void Celebrate();
   void Rarnings();
 
   engine::GameObjectRef m_objFloor;

@@ -1,0 +1,28 @@
+// The file server's tree: a request path names a regular file inside the folder after every
+// link in it is resolved, or nothing. Paths with a NUL byte, "..", or a resolved target
+// outside the folder (a symbolic link out of it) are refused.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace server {
+
+class StaticFiles {
+ public:
+  explicit StaticFiles(const std::filesystem::path& root);
+
+  // False when the folder does not exist.
+  bool ok() const { return !root_.empty(); }
+  // The real path of the file a decoded request path names; a folder path ("/" or ending
+  // in "/") names its "index.html".
+  std::optional<std::filesystem::path> Resolve(const std::string& requestPath) const;
+  // A content type by file extension.
+  static const char* ContentType(const std::filesystem::path& file);
+
+ private:
+  std::filesystem::path root_;  // canonical
+};
+
+}  // namespace server

@@ -1,0 +1,81 @@
+// The time away in the real window: the game is closed, its stored session end is moved
+// back two hours, and the next windowed start replays them behind the panel; its summary
+// must be what a headless --away run from the same save and seed gives.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/store/KeyValueStore.h"
+#include "game/core/AwayProgress.h"
+#include "support/TempDir.h"
+
+namespace {
+
+int RunGameQuiet(const std::string& args) {
+  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(SKYPERCH_BIN) + " " + args + " >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(AwayInTheWindow, TwoHoursAwayShowTheSameSummaryAsAHeadlessReplayOfTheSameSave) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: the replay runs in the real window";
+  testing_support::TempDir dir;
+  const auto save = dir.path() / "save";
+  const auto copy = dir.path() / "copy";
+  const std::string config = " --config " + (dir.path() / "config.json").string();
+  // A first session with two workers on a 12-floor tower, closed after 3 s.
+  const int first = RunGameQuiet("--data-dir " + save.string() + config +
+                        " --hot-update skip --set CurLevel=12 --set PersonA=10 --set PersonB=10 --after 3");
+  if (first != 0) GTEST_SKIP() << "no window could be opened (exit " << first << ")";
+  {
+    engine::KeyValueStore store(save / "prefs.sqlite");
+    const std::string end = store.GetString(game::AwayProgress::kEndKey);
+    ASSERT_FALSE(end.empty()) << "the closed session stored no end time";
+    EXPECT_LE(std::llabs(std::stoll(end) - static_cast<long long>(std::time(nullptr))), 60);
+    store.SetString(game::AwayProgress::kEndKey, std::to_string(std::stoll(end) - 7200));
+  }
+  std::filesystem::copy(save, copy, std::filesystem::copy_options::recursive);
+
+  ASSERT_EQ(RunGameQuiet("--data-dir " + save.string() + config + " --hot-update skip --seed 9 --after 5"), 0);
+  const std::string log = ReadAll(save / "skyperch.log");
+  EXPECT_NE(log.find("away: summary shown"), std::string::npos) << "the panel never showed its summary";
+  std::smatch m;
+  const std::regex line(R"(away: seconds=(\d+) floors=(-?\d+) money=(-?\d+) prosperity=(-?\d+) disasters=(\d+) broken=(\d+))");
+  ASSERT_TRUE(std::regex_search(log, m, line)) << "no replay summary in the log";
+  const long long seconds = std::stoll(m[1]);
+  EXPECT_GE(seconds, 7200);
+  EXPECT_LT(seconds, 7200 + 60);
+  EXPECT_GT(std::stoi(m[2]), 0) << "two workers build floors in two hours";
+
+  const auto report = dir.path() / "report.json";
+  ASSERT_EQ(RunGameQuiet("--headless --away " + std::to_string(seconds) + " --seed 9 --data-dir " + copy.string() + config +
+                " --report " + report.string()),
+            0);
+  std::ifstream in(report);
+  const nlohmann::json away = nlohmann::json::parse(in)["away"];
+  EXPECT_EQ(away["seconds"].get<double>(), static_cast<double>(seconds));
+  EXPECT_EQ(away["floors_built"].get<int>(), std::stoi(m[2]));
+  EXPECT_EQ(away["money"].get<long long>(), std::stoll(m[3]));
+  EXPECT_EQ(away["prosperity"].get<long long>(), std::stoll(m[4]));
+  EXPECT_EQ(away["disasters"].get<int>(), std::stoi(m[5]));
+  EXPECT_EQ(away["floors_broken"].get<int>(), std::stoi(m[6]));
+
+  // The replayed time is accounted: a third start has only its own gap to replay.
+  engine::KeyValueStore store(save / "prefs.sqlite");
+  EXPECT_LE(std::llabs(std::stoll(store.GetString(game::AwayProgress::kEndKey)) - static_cast<long long>(std::time(nullptr))), 60);
+}
+
+}  // namespace

@@ -1,0 +1,475 @@
+// Attacks sent to the reference services over loopback, each with the sound answer: bodies
+// past the limit (chunked or not, compressed), oversized stored fields, slow and idle
+// connections, a second server on a port in use, overflowing row ranges, links and NUL
+// bytes in file paths, and replayed or re-split payout signatures.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <thread>
+#include <nlohmann/json.hpp>
+
+#include "app/server/ReferenceServer.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kGame = "Skyperch20220928";
+constexpr const char* kPhrase = "test-phrase-of-28-characters";
+
+std::string Md5Hex(const std::string& text) {
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(text.data(), text.size(), d, &n, EVP_md5(), nullptr);
+  std::string out;
+  for (unsigned int i = 0; i < n; ++i) {
+    static const char* hex = "0123456789abcdef";
+    out += hex[d[i] >> 4];
+    out += hex[d[i] & 15];
+  }
+  return out;
+}
+
+// One raw TCP connection to the server, for what an HTTP client library would not send.
+class Raw {
+ public:
+  explicit Raw(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~Raw() { ::close(fd_); }
+  Raw(const Raw&) = delete;
+  Raw& operator=(const Raw&) = delete;
+
+  bool connected() const { return connected_; }
+  // False once the server has closed its side.
+  bool Send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  // Everything the server sends until it closes or `wait` passes without a byte.
+  std::string ReadUntilClosed(std::chrono::milliseconds wait = 5s) {
+    std::string got;
+    closed_ = false;
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return got;
+      char buf[4096];
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        closed_ = true;
+        return got;
+      }
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  // One answer on a kept-alive connection (headers and a Content-Length body).
+  std::string ReadAnswer(std::chrono::milliseconds wait = 5s) {
+    std::string got;
+    for (;;) {
+      const auto head = got.find("\r\n\r\n");
+      if (head != std::string::npos) {
+        const auto at = got.find("Content-Length: ");
+        const std::size_t length = at == std::string::npos ? 0 : std::stoul(got.substr(at + 16));
+        if (got.size() >= head + 4 + length) return got;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return got;
+      char buf[4096];
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return got;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  bool closed() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  bool closed_ = false;
+};
+
+int StatusOf(const std::string& answer) {
+  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
+}
+
+std::string Post(const std::string& path, const std::string& body, const std::string& extra = "") {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + extra +
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string ChunkOf(const std::string& data) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+  return size + data + "\r\n";
+}
+
+class HostileClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Start({}); }
+  void Start(server::ServerSettings s) {
+    s.bonusKey = kPhrase;
+    srv.reset();
+    srv = std::make_unique<server::ReferenceServer>(s);
+    ASSERT_TRUE(srv->Start()) << srv->error();
+    client = std::make_unique<httplib::Client>("127.0.0.1", srv->port());
+    client->set_read_timeout(5, 0);
+  }
+  json PostJson(const std::string& path, const json& body) {
+    auto res = client->Post(path.c_str(), body.dump(), "application/json;charset=utf-8");
+    EXPECT_TRUE(res) << path;
+    return res ? json::parse(res->body, nullptr, false) : json();
+  }
+  std::string Register(const std::string& device) {
+    const json a = PostJson("/mini/register", {{"source", "android"}, {"source_id", device}, {"game", kGame}});
+    EXPECT_EQ(a["code"], 0);
+    return a["data"]["user_id"].get<std::string>();
+  }
+  long long AccountLogin(const std::string& device) {
+    const json a = PostJson("/users/login_by_source_id_0", {{"source", "android"}, {"source_id", device}, {"game", "pbhqe"}});
+    EXPECT_EQ(a["code"], 0);
+    return a["data"]["user_id"].get<long long>();
+  }
+  // The server still answers an ordinary request.
+  void ExpectServing() {
+    auto res = client->Get("/tool/random/nick_name");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+  }
+
+  std::unique_ptr<server::ReferenceServer> srv;
+  std::unique_ptr<httplib::Client> client;
+};
+
+// --- bodies -------------------------------------------------------------------------------
+
+TEST_F(HostileClientTest, ChunkedBodyPastTheLimitIsCutOffWith413) {
+  Raw raw(srv->port());
+  ASSERT_TRUE(raw.connected());
+  ASSERT_TRUE(raw.Send("POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                       "Transfer-Encoding: chunked\r\n\r\n"));
+  const std::string piece = ChunkOf(std::string(64 * 1024, ' '));
+  std::size_t sent = 0;
+  // 8 MiB offered; the server stops reading after its budget and answers.
+  for (int i = 0; i < 128 && raw.Send(piece); ++i) sent += piece.size();
+  const std::string answer = raw.ReadUntilClosed();
+  EXPECT_EQ(StatusOf(answer), 413) << answer.substr(0, 200);
+  EXPECT_TRUE(raw.closed());
+  ExpectServing();
+}
+
+TEST_F(HostileClientTest, ChunkedBodyWithinTheLimitIsServed) {
+  Raw raw(srv->port());
+  const std::string json = R"({"source":"android","source_id":"chunky","game":"g"})";
+  const std::string padding(900 * 1024, ' ');
+  ASSERT_TRUE(raw.Send("POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                       "Transfer-Encoding: chunked\r\n\r\n" +
+                       ChunkOf(padding) + ChunkOf(json) + "0\r\n\r\n"));
+  const std::string answer = raw.ReadAnswer();
+  ASSERT_EQ(StatusOf(answer), 200) << answer.substr(0, 200);
+  EXPECT_NE(answer.find(R"("code":0)"), std::string::npos);
+}
+
+TEST_F(HostileClientTest, OversizedCompressedAndUnterminatedBodiesAreRefused) {
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+  };
+  const Case cases[] = {
+      {"declared length past 1 MiB",
+       "POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n{", 413},
+      {"declared length past 64 bits",
+       "POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n{", 413},
+      {"compressed body", Post("/mini/register", "gzip?", "Content-Encoding: gzip\r\n"), 415},
+      {"headers past their budget",
+       "GET /tool/random/nick_name HTTP/1.1\r\nHost: x\r\n" + std::string(80 * 1024, 'X') + ": y\r\n\r\n", 413},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Raw raw(srv->port());
+    raw.Send(c.request);
+    const std::string answer = raw.ReadUntilClosed();
+    EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 200);
+    EXPECT_TRUE(raw.closed());
+  }
+  ExpectServing();
+}
+
+// --- stored fields --------------------------------------------------------------------------
+
+TEST_F(HostileClientTest, EveryStoredFieldHasALimit) {
+  const std::string id = Register("limits");
+  const long long acc = AccountLogin("limits");
+  struct Case {
+    const char* path;
+    json body;
+    int code;
+  };
+  const std::string url = "https://example.invalid/" + std::string(400, 'a') + ".png";
+  const Case cases[] = {
+      {"/mini/improve_user_base_info", {{"user_id", id}, {"user_image", std::string(512 * 1024, 'a')}}, 3},
+      {"/mini/improve_user_base_info", {{"user_id", id}, {"user_image", std::string(513, 'a')}}, 3},
+      {"/mini/improve_user_base_info", {{"user_id", id}, {"user_image", url}}, 0},
+      {"/mini/improve_user_base_info", {{"user_id", id}, {"user_phone", std::string(33, '1')}}, 3},
+      {"/mini/improve_user_base_info", {{"user_id", id}, {"user_props", std::string(16 * 1024 + 1, '[')}}, 3},
+      {"/mini/improve_user_base_info", {{"user_id", id}, {"user_skins", std::string(16 * 1024, 's')}}, 0},
+      {"/mini/improve_user_base_info", {{"user_id", id}, {"user_name", std::string(97, 'n')}}, 3},
+      {"/users/improve_user_baseI_info_0", {{"user_id", acc}, {"user_image", std::string(600, 'a')}}, 3},
+      {"/mini/register", {{"source", "android"}, {"source_id", std::string(129, 'd')}, {"game", kGame}}, 3},
+      {"/mini/register", {{"source", std::string(129, 's')}, {"source_id", "d"}, {"game", kGame}}, 3},
+      {"/mini/rank/upload_game_data",
+       {{"user_id", id}, {"game", kGame}, {"season", std::string(129, '0')}, {"check_point", "Default"}, {"check_point_score", 1}},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.body.dump().substr(0, 120));
+    EXPECT_EQ(PostJson(c.path, c.body)["code"], c.code);
+  }
+}
+
+TEST_F(HostileClientTest, LeaderboardStaysSmallWhateverIsStored) {
+  // Rows written before the limits existed: nine players with a 1 MB picture address.
+  std::vector<std::string> ids;
+  for (int i = 0; i < 9; ++i) {
+    ids.push_back(Register("big" + std::to_string(i)));
+    server::ProfileChange c;
+    c.image = std::string(1 << 20, 'x');
+    ASSERT_TRUE(srv->store().ChangeProfile(server::Realm::Gateway, std::stoll(ids.back()), c));
+    PostJson("/mini/rank/upload_game_data", {{"user_id", ids.back()}, {"game", kGame}, {"season", "01"},
+                                             {"check_point", "Default"}, {"check_point_score", 100 + i}});
+  }
+  auto res = client->Post("/mini/rank/get_rank",
+                          json({{"user_id", ids[0]}, {"start_num", 0}, {"end_num", 100}, {"game", kGame}, {"rank_type", 4},
+                                {"season", "01"}, {"sub_game", nullptr}, {"check_point", "Default"}})
+                              .dump(),
+                          "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_LT(res->body.size(), 64u * 1024u);
+  const json r = json::parse(res->body);
+  ASSERT_EQ(r["data"]["all_rank"].size(), 9u);
+  EXPECT_TRUE(r["data"]["all_rank"][0]["user_image"].is_null());
+  EXPECT_FALSE(r["data"]["all_rank"][0]["user_name"].is_null());
+}
+
+// --- slow and idle connections --------------------------------------------------------------
+
+TEST_F(HostileClientTest, SlowClientsNeitherBlockOthersNorOutstayTheirDeadline) {
+  server::ServerSettings s;
+  s.limits.requestDeadline = 1500ms;
+  Start(s);
+  constexpr int kSlow = 40;
+  std::vector<std::unique_ptr<Raw>> slow;
+  for (int i = 0; i < kSlow; ++i) slow.push_back(std::make_unique<Raw>(srv->port()));
+  std::atomic<bool> stop{false};
+  // One header byte every 300 ms from each slow connection.
+  std::thread dribble([&] {
+    const std::string request = "GET /tool/random/nick_name HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: ";
+    for (std::size_t at = 0; !stop && at < 1000; ++at) {
+      for (auto& r : slow) r->Send(std::string(1, at < request.size() ? request[at] : 'a'));
+      std::this_thread::sleep_for(300ms);
+    }
+  });
+  for (int i = 0; i < 10; ++i) ExpectServing();
+  // Every slow connection is ended at its deadline, with an answer or without.
+  const auto began = std::chrono::steady_clock::now();
+  int ended = 0;
+  for (auto& r : slow) {
+    r->ReadUntilClosed(4s);
+    ended += r->closed();
+  }
+  stop = true;
+  dribble.join();
+  EXPECT_EQ(ended, kSlow);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 8s);
+}
+
+TEST_F(HostileClientTest, IdleKeepAliveConnectionsYieldTheirWorkers) {
+  server::ServerSettings s;
+  s.limits.maxWorkers = 2;
+  s.limits.keepAliveIdle = 30s;
+  Start(s);
+  // Two clients each make a request and keep their connection open, idle.
+  std::vector<std::unique_ptr<Raw>> idle;
+  for (int i = 0; i < 2; ++i) {
+    idle.push_back(std::make_unique<Raw>(srv->port()));
+    idle.back()->Send("GET /tool/random/nick_name HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_EQ(StatusOf(idle.back()->ReadAnswer()), 200);
+  }
+  // A third is served at once, not after the idle ones time out.
+  client->set_read_timeout(3, 0);
+  ExpectServing();
+}
+
+TEST_F(HostileClientTest, ManyKeptAliveClientsDoNotStarveTheNext) {
+  std::vector<std::unique_ptr<httplib::Client>> clients;
+  for (int i = 0; i < 40; ++i) {
+    clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", srv->port()));
+    clients.back()->set_keep_alive(true);
+    clients.back()->set_read_timeout(3, 0);
+    auto res = clients.back()->Get("/tool/random/nick_name");
+    ASSERT_TRUE(res) << "client " << i;
+    EXPECT_EQ(res->status, 200);
+  }
+}
+
+TEST_F(HostileClientTest, APortInUseIsRefused) {
+  server::ReferenceServer second({});
+  EXPECT_FALSE(second.Start("127.0.0.1", srv->port()));
+  EXPECT_TRUE(second.addressFailed());
+  EXPECT_NE(second.error().find("in use"), std::string::npos) << second.error();
+
+  const fs::path dir = fs::temp_directory_path() / ("skyperch_inuse_" + std::to_string(::getpid()));
+  const std::string cmd = std::string(SKYPERCH_SERVER_BIN) + " --port " + std::to_string(srv->port()) + " --data-dir " +
+                          dir.string() + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  std::array<char, 256> buf{};
+  while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+  const int status = ::pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+  EXPECT_NE(out.find("in use"), std::string::npos) << out;
+  // The warning about the missing phrase, then the one error line.
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+  fs::remove_all(dir);
+  ExpectServing();
+}
+
+// --- ranges ----------------------------------------------------------------------------------
+
+TEST_F(HostileClientTest, RowRangesAtTheEdgesOfSixtyFourBits) {
+  const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const long long acc = AccountLogin("range");
+  PostJson("/upload_game_score/pbhqe", {{"user_id", acc}, {"rank_type", 0}, {"score", 5}});
+  const std::string id = Register("range");
+  struct Case {
+    std::int64_t start, end;
+    int code;
+    std::size_t rows;
+  };
+  const Case cases[] = {{0, kMax, 0, 1}, {kMax, kMax, 0, 0}, {kMax - 1, kMax, 0, 0}, {-1, kMax, 3, 0}, {5, 4, 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
+    const json a = PostJson("/rank/pbhqe", {{"user_id", acc}, {"start_num", c.start}, {"end_num", c.end}, {"rank_type", 0}});
+    ASSERT_EQ(a["code"], c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(a["data"]["all_rank"].size(), c.rows);
+    }
+    const json g = PostJson("/mini/rank/get_rank", {{"user_id", id}, {"start_num", c.start}, {"end_num", c.end}, {"game", kGame},
+                                                    {"rank_type", 4}, {"season", "01"}, {"check_point", "Default"}});
+    EXPECT_EQ(g["code"], c.start == c.end ? 3 : c.code);  // the gateway's end is exclusive
+  }
+}
+
+// --- files ----------------------------------------------------------------------------------
+
+TEST_F(HostileClientTest, FilesAreServedOnlyFromInsideTheFolder) {
+  const fs::path base = fs::temp_directory_path() / ("skyperch_tree_" + std::to_string(::getpid()));
+  const fs::path tree = base / "tree", outside = base / "outside";
+  fs::create_directories(tree / "sub");
+  fs::create_directories(outside);
+  std::ofstream(tree / "hello.txt") << "hello";
+  std::ofstream(tree / "sub" / "index.html") << "<p>";
+  std::ofstream(outside / "secret.sqlite") << "SECRET";
+  fs::create_directory_symlink(outside, tree / "linked");
+  fs::create_symlink(outside / "secret.sqlite", tree / "secret.png");
+  fs::create_symlink(tree / "hello.txt", tree / "alias.txt");  // a link that stays inside
+  fs::create_directories(base / "pages");
+  std::ofstream(base / "pages" / "privacy.html") << "page";
+  fs::create_symlink(outside / "secret.sqlite", base / "pages" / "leak.html");
+  server::ServerSettings s;
+  s.filesDir = tree;
+  s.pagesDir = base / "pages";
+  Start(s);
+  struct Case {
+    const char* path;
+    int status;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"/hello.txt", 200, "hello"},
+      {"/alias.txt", 200, "hello"},
+      {"/sub/", 200, "<p>"},
+      {"/linked/secret.sqlite", 404, nullptr},
+      {"/secret.png", 404, nullptr},
+      {"/hello.txt%00.png", 400, nullptr},
+      {"/%2e%2e/outside/secret.sqlite", 404, nullptr},
+      {"/sub", 404, nullptr},
+      {"/pages/privacy.html", 200, "page"},
+      {"/pages/leak.html", 404, nullptr},
+      {"/pages/%00privacy.html", 400, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Raw raw(srv->port());
+    raw.Send(std::string("GET ") + c.path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string answer = raw.ReadUntilClosed();
+    EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 200);
+    if (c.body) {
+      EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), c.body);
+    }
+    EXPECT_EQ(answer.find("SECRET"), std::string::npos);
+  }
+  fs::remove_all(base);
+}
+
+// --- payouts --------------------------------------------------------------------------------
+
+json TakeBonus(HostileClientTest* t, long long id, long long amount, const std::string& signedText) {
+  (void)t;
+  return {{"user_id", id}, {"amount", amount}, {"sign", Md5Hex(signedText + kPhrase)}, {"is_open", false}};
+}
+
+TEST_F(HostileClientTest, APayoutSignaturePaysOnce) {
+  long long id = 0;
+  for (int i = 0; i < 5; ++i) id = AccountLogin("payee" + std::to_string(i));
+  const json request = TakeBonus(this, id, 100, "100" + std::to_string(id));
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", request)["code"], 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(PostJson("/api/wechat/take_bonus", request)["code"], 4);
+  // Deleting the pending payout does not make the signature good again.
+  client->Get(("/api/wechat/take_bonus/delete?userId=" + std::to_string(id)).c_str());
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", request)["code"], 4);
+  auto msg = client->Get(("/login/get_wx_login_user_msg?user_id=" + std::to_string(id)).c_str());
+  ASSERT_TRUE(msg);
+  EXPECT_EQ(json::parse(msg->body)["data"]["total_amount"], 0);
+}
+
+TEST_F(HostileClientTest, ASignatureThatSplitsIntoAnotherPayoutIsRefused) {
+  for (int i = 1; i <= 31; ++i) ASSERT_EQ(AccountLogin("split" + std::to_string(i)), i);
+  const std::string signedFor131 = "131";  // (amount 1, user 31) and (amount 13, user 1) alike
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 1, 13, signedFor131))["code"], 4);
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 31, 1, signedFor131))["code"], 4);
+  // Digits that split one way only still pay: "10" + "05" has a leading zero.
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 5, 100, "1005"))["code"], 0);
+  // And where the other split names nobody who could be paid ("2" + "731": no user 731).
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 31, 27, "2731"))["code"], 0);
+}
+
+}  // namespace
