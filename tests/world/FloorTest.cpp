@@ -119,6 +119,7 @@ TEST(Floor, EarningsEveryFiveSecondsWithTheUpgradeActingTwice) {
       {"level 0 earns nothing", 0, 0, 0},
       {"level 10 without upgrade", 10, 0, 500},
       {"level 10 with earnings 10", 10, 10, 605},
+      {"level 11 with earnings 2: 582.62 pays 582, never 583", 11, 2, 582},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
