@@ -201,6 +201,14 @@ TEST_F(WorldEvents, GoodBusinessCountsTheIntactFloors) {
   ASSERT_EQ(list().size(), 2u);
   EXPECT_TRUE(list()[1]->SameContent(*list()[0]));
   EXPECT_EQ(prosperity(), before);  // nothing is paid until the panel collects it
+
+  // Two intact floors are the fewest that bring customers.
+  Restart({{"CurLevel", 2}, {"BrokenLevel", 0}});
+  const std::size_t had = list().size();
+  Seconds(30.1);
+  ASSERT_EQ(list().size(), had + 1);
+  EXPECT_EQ(list().back()->MsgNum1, 2);
+  EXPECT_EQ(list().back()->Money, 20);
 }
 
 TEST_F(WorldEvents, ALowBrokenTowerGetsTheReminderAndTheRepairSign) {
