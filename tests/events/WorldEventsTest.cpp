@@ -273,11 +273,22 @@ TEST_F(WorldEvents, OnAThreeFloorTowerFloorZeroSeesDeparturesAndFloorOneArrivals
   EXPECT_EQ(cm().arrivals() + cm().departures(), 65);
 }
 
-TEST_F(WorldEvents, AnAllBrokenTowerOnlyLosesCustomers) {
-  Start({{"CurLevel", 10}, {"BrokenLevel", 9}});
-  Seconds(300);
-  EXPECT_EQ(cm().arrivals(), 0);
-  EXPECT_GT(cm().departures(), 50);
+TEST_F(WorldEvents, BrokenFloorsUpToTheHighestOnlyLoseCustomers) {
+  const struct {
+    const char* name;
+    int level, broken, departuresAtLeast;
+  } rows[] = {
+      {"all broken but the top", 10, 9, 50},
+      // Floors 0 to 2 are drawn; floor 2 is the highest broken one and loses customers too.
+      {"the highest broken floor", 4, 2, 30},
+  };
+  for (const auto& r : rows) {
+    Restart({{"CurLevel", r.level}, {"BrokenLevel", r.broken}});
+    const int before = cm().departures();
+    Seconds(300);
+    EXPECT_EQ(cm().arrivals(), 0) << r.name;
+    EXPECT_GT(cm().departures() - before, r.departuresAtLeast) << r.name;
+  }
 }
 
 TEST_F(WorldEvents, AnArrivingFigureEndsAtItsFloorsDoor) {
