@@ -194,3 +194,21 @@ TEST(FrameLoop, ALateFrameCatchesUpItsFixedStepsAndAStallDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program around the frame loop looks after the frame has cleared its edges; a tap
+// (down and up before the frame) must still reach it, once.
+TEST(FrameLoop, AKeyTapReachesTheProgramAfterTheFrameOnce) {
+  engine::Engine e;
+  e.input().SetKey(engine::KeyCode::F12, true);
+  e.input().SetKey(engine::KeyCode::F12, false);
+  e.StepFrame();
+  EXPECT_FALSE(e.input().GetKeyDown(engine::KeyCode::F12));
+  EXPECT_TRUE(e.input().TakeKeyPress(engine::KeyCode::F12));
+  EXPECT_FALSE(e.input().TakeKeyPress(engine::KeyCode::F12));
+  e.StepFrame();
+  EXPECT_FALSE(e.input().TakeKeyPress(engine::KeyCode::F12));
+}
+
+}  // namespace

@@ -23,6 +23,7 @@
 #include <thread>
 #include <nlohmann/json.hpp>
 
+#include "TestStores.h"
 #include "app/server/ReferenceServer.h"
 
 namespace {
@@ -132,8 +133,16 @@ std::string ChunkOf(const std::string& data) {
 
 class HostileClientTest : public ::testing::Test {
  protected:
-  void SetUp() override { Start({}); }
+  void SetUp() override {
+    if (const std::string missing = teststores::MissingPostgres(); !missing.empty()) GTEST_SKIP() << missing;
+    std::string why;
+    const std::optional<std::string> where = teststores::FreshLocation(why);
+    ASSERT_TRUE(where) << why;
+    location_ = *where;
+    Start({});
+  }
   void Start(server::ServerSettings s) {
+    if (s.store.empty()) s.store = location_;
     s.bonusKey = kPhrase;
     srv.reset();
     srv = std::make_unique<server::ReferenceServer>(s);
@@ -165,6 +174,7 @@ class HostileClientTest : public ::testing::Test {
 
   std::unique_ptr<server::ReferenceServer> srv;
   std::unique_ptr<httplib::Client> client;
+  std::string location_;  // the test's store; empty: SQLite in memory
 };
 
 // --- bodies -------------------------------------------------------------------------------

@@ -6,10 +6,15 @@
 #include <openssl/evp.h>
 
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <fstream>
 #include <random>
+#include <thread>
+#include <atomic>
 #include <nlohmann/json.hpp>
 
+#include "TestStores.h"
 #include "app/server/ReferenceServer.h"
 
 namespace {
@@ -34,10 +39,19 @@ std::string Md5Hex(const std::string& text) {
 
 class ReferenceServerTest : public ::testing::Test {
  protected:
-  void SetUp() override { StartServer(); }
+  void SetUp() override {
+    if (const std::string missing = teststores::MissingPostgres(); !missing.empty()) GTEST_SKIP() << missing;
+    std::string why;
+    const std::optional<std::string> where = teststores::FreshLocation(why);
+    ASSERT_TRUE(where) << why;
+    location = *where;
+    StartServer();
+  }
 
-  void StartServer(server::ServerSettings settings = {}) {
-    if (settings.bonusKey.empty()) settings.bonusKey = "test-phrase-of-28-characters";
+  // noKey: no signing phrase (payouts off).
+  void StartServer(server::ServerSettings settings = {}, bool noKey = false) {
+    if (settings.store.empty()) settings.store = location;
+    if (settings.bonusKey.empty() && !noKey) settings.bonusKey = "test-phrase-of-28-characters";
     srv = std::make_unique<server::ReferenceServer>(settings);
     ASSERT_TRUE(srv->Start()) << srv->error();
     client = std::make_unique<httplib::Client>("127.0.0.1", srv->port());
@@ -87,6 +101,7 @@ class ReferenceServerTest : public ::testing::Test {
     return a["data"]["user_id"].get<long long>();
   }
 
+  std::string location;  // the test's store; empty: SQLite in memory
   std::unique_ptr<server::ReferenceServer> srv;
   std::unique_ptr<httplib::Client> client;
 };
@@ -128,6 +143,35 @@ TEST_F(ReferenceServerTest, LeaderboardOrdersByBestScoreWithOwnRank) {
   EXPECT_EQ(Rank(b, 1, 2)["data"]["all_rank"][0]["user_id"], a);
 }
 
+TEST_F(ReferenceServerTest, ConcurrentUploadsOfOnePlayerKeepTheBest) {
+  const std::string id = Register("racer");
+  constexpr int kThreads = 8, kEach = 40;
+  std::vector<std::thread> threads;
+  std::atomic<long long> best{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      httplib::Client c("127.0.0.1", srv->port());
+      std::mt19937 random(static_cast<unsigned>(t));
+      for (int i = 0; i < kEach; ++i) {
+        const long long score = 1 + random() % 1'000'000;
+        const json body = {{"user_id", id},         {"game", kGame},      {"sub_game", nullptr},
+                           {"season", "01"},        {"check_point", "Default"}, {"check_point_score", score}};
+        auto res = c.Post("/mini/rank/upload_game_data", body.dump(), "application/json");
+        if (!res || json::parse(res->body)["code"] != 0) continue;
+        // Acknowledged: the best is now at least this score.
+        for (long long seen = best; seen < score && !best.compare_exchange_weak(seen, score);) {
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ASSERT_GT(best.load(), 0);
+  const json r = Rank(id);
+  EXPECT_EQ(r["data"]["my_rank"]["max_score"], best.load());
+  EXPECT_EQ(r["data"]["my_rank"]["rank"], 1);
+  EXPECT_EQ(r["data"]["all_rank"].size(), 1u);
+}
+
 TEST_F(ReferenceServerTest, LeaderboardAnswersAtMostOneHundredRows) {
   ASSERT_TRUE(srv->store().SeedScores(server::Realm::Gateway, {kGame, "01", "Default"}, 150, 7));
   const std::string me = Register("me");
@@ -142,23 +186,56 @@ TEST_F(ReferenceServerTest, LeaderboardAnswersAtMostOneHundredRows) {
 }
 
 TEST(ServerStoreRanks, OwnRankAgreesWithTheOrderedBoard) {
-  server::ServerStore store("");
-  const server::Board board{kGame, "01", "Default"};
-  ASSERT_TRUE(store.SeedScores(server::Realm::Gateway, board, 200, 11));
-  std::mt19937 random(5);
-  // Uploads before and after the rank index exists, with ties and lower scores.
-  for (int i = 0; i < 400; ++i) {
-    if (i == 200) store.OwnRank(server::Realm::Gateway, board, 1);
-    const std::int64_t id = 1 + random() % 200;
-    store.UploadScore(server::Realm::Gateway, board, id, random() % 3 == 0 ? 5'000'000 : random() % 12'000'000);
-  }
-  const std::vector<server::RankRow> all = store.Top(server::Realm::Gateway, board, 0, 1000);
-  ASSERT_EQ(all.size(), 200u);
-  for (const server::RankRow& row : all) {
-    const std::optional<server::RankRow> mine = store.OwnRank(server::Realm::Gateway, board, row.player.id);
-    ASSERT_TRUE(mine);
-    EXPECT_EQ(mine->rank, row.rank) << row.player.id;
-    EXPECT_EQ(mine->score, row.score);
+  if (const std::string missing = teststores::MissingPostgres(); !missing.empty()) GTEST_SKIP() << missing;
+  std::string why;
+  const std::optional<std::string> where = teststores::FreshLocation(why);
+  ASSERT_TRUE(where) << why;
+  const std::unique_ptr<server::ServerStore> opened = server::OpenStore(where->empty() ? "sqlite:" : *where, 4, why);
+  ASSERT_TRUE(opened) << why;
+  server::ServerStore& store = *opened;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  // Each case on a board of its own: what the uploads draw from. Rank buckets are 256 points
+  // wide and nest by 256, so edges of every width and the ends of 64 bits are where a
+  // miscounted bucket shows.
+  struct Case {
+    const char* name;
+    std::function<std::int64_t(std::mt19937_64&)> draw;
+  };
+  const std::vector<std::int64_t> edges = {kMin, kMin + 1, -65537, -256, -255, -1, 0, 1, 255, 256, 257, 65535, 65536,
+                                           (1LL << 24) - 1, 1LL << 24, (1LL << 32) + 5, (1LL << 48) - 1, 1LL << 56,
+                                           kMax - 256, kMax - 255, kMax - 1, kMax};
+  const Case cases[] = {
+      {"mid-range with ties", [](std::mt19937_64& r) { return r() % 3 == 0 ? 5'000'000 : std::int64_t(r() % 12'000'000); }},
+      {"whole 64-bit range", [](std::mt19937_64& r) { return static_cast<std::int64_t>(r()); }},
+      {"bucket edges", [&](std::mt19937_64& r) { return edges[r() % edges.size()]; }},
+  };
+  int season = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const server::Board board{kGame, "s" + std::to_string(++season), "Default"};
+    ASSERT_TRUE(store.SeedScores(server::Realm::Gateway, board, 150, season));
+    std::vector<std::int64_t> ids;
+    for (const server::RankRow& row : store.Top(server::Realm::Gateway, board, 0, 1000)) ids.push_back(row.player.id);
+    // Players whose first score comes from the draw (negative ones included).
+    for (int i = 0; i < 50; ++i) {
+      const auto p = store.Register(server::Realm::Gateway, "android", c.name + std::to_string(i), kGame, "n");
+      ASSERT_TRUE(p);
+      ids.push_back(p->id);
+    }
+    std::mt19937_64 random(season);
+    for (std::size_t i = 150; i < ids.size(); ++i)
+      ASSERT_TRUE(store.UploadScore(server::Realm::Gateway, board, ids[i], c.draw(random)));
+    for (int i = 0; i < 600; ++i)
+      ASSERT_TRUE(store.UploadScore(server::Realm::Gateway, board, ids[random() % ids.size()], c.draw(random)));
+    const std::vector<server::RankRow> all = store.Top(server::Realm::Gateway, board, 0, 1000);
+    ASSERT_EQ(all.size(), 200u);
+    for (const server::RankRow& row : all) {
+      const std::optional<server::RankRow> mine = store.OwnRank(server::Realm::Gateway, board, row.player.id);
+      ASSERT_TRUE(mine);
+      EXPECT_EQ(mine->rank, row.rank) << row.player.id << " with " << row.score;
+      EXPECT_EQ(mine->score, row.score);
+    }
   }
 }
 
@@ -287,11 +364,8 @@ TEST_F(ReferenceServerTest, PayoutsNeedTheRightSignature) {
 }
 
 TEST_F(ReferenceServerTest, PayoutsAreRefusedWithoutAPhrase) {
-  server::ServerSettings s;
   srv.reset();
-  srv = std::make_unique<server::ReferenceServer>(s);
-  ASSERT_TRUE(srv->Start());
-  client = std::make_unique<httplib::Client>("127.0.0.1", srv->port());
+  StartServer({}, true);
   const long long id = AccountLogin("nokey");
   const json a = Post("/api/wechat/take_bonus", {{"user_id", id}, {"amount", 1}, {"sign", Md5Hex("1" + std::to_string(id))}, {"is_open", false}});
   EXPECT_EQ(a["code"], 5);

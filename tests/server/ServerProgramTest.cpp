@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "TestStores.h"
 #include "app/server/ServerOptions.h"
 
 namespace {
@@ -33,6 +34,12 @@ TEST(ServerOptions, ParsesOrRefusesWithOneLine) {
       {{"--files", ""}, false, 0},
       {{"--verbose"}, false, 0},
       {{"9000"}, false, 0},
+      {{"--store", "sqlite:/tmp/x.sqlite", "--connections", "4"}, true, server::kDefaultPort},
+      {{"--store", "postgresql://u@/db?host=/tmp"}, true, server::kDefaultPort},
+      {{"--store", "mysql://db"}, false, 0},
+      {{"--store", "/tmp/file.sqlite"}, false, 0},
+      {{"--connections", "0"}, false, 0},
+      {{"--connections", "257"}, false, 0},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -61,6 +68,12 @@ TEST(ServerProgram, BadOptionExitsWithTwo) {
 }
 
 TEST(ServerProgram, ServesOnLoopbackAndStopsOnTerm) {
+  if (const std::string missing = teststores::MissingPostgres(); !missing.empty()) GTEST_SKIP() << missing;
+  std::string why;
+  const std::optional<std::string> where = teststores::FreshLocation(why);
+  ASSERT_TRUE(where) << why;
+  // The default store is the SQLite file in the data folder.
+  const std::string store = where->empty() ? "" : *where;
   const fs::path dir = fs::temp_directory_path() / ("skyperch_prog_" + std::to_string(::getpid()));
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
@@ -69,7 +82,12 @@ TEST(ServerProgram, ServesOnLoopbackAndStopsOnTerm) {
   if (pid == 0) {
     ::dup2(out[1], 1);
     ::close(out[0]);
-    ::execl(SKYPERCH_SERVER_BIN, SKYPERCH_SERVER_BIN, "--port", "0", "--data-dir", dir.c_str(), nullptr);
+    if (store.empty()) {
+      ::execl(SKYPERCH_SERVER_BIN, SKYPERCH_SERVER_BIN, "--port", "0", "--data-dir", dir.c_str(), nullptr);
+    } else {
+      ::execl(SKYPERCH_SERVER_BIN, SKYPERCH_SERVER_BIN, "--port", "0", "--data-dir", dir.c_str(), "--store",
+              store.c_str(), nullptr);
+    }
     ::_exit(127);
   }
   ::close(out[1]);
@@ -87,7 +105,7 @@ TEST(ServerProgram, ServesOnLoopbackAndStopsOnTerm) {
   auto res = client.Post("/mini/register", R"({"source":"android","source_id":"p","game":"g"})", "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(nlohmann::json::parse(res->body)["code"], 0);
-  EXPECT_TRUE(fs::exists(dir / "skyperch-server.sqlite"));
+  EXPECT_EQ(fs::exists(dir / "skyperch-server.sqlite"), store.empty());
 
   ::kill(pid, SIGTERM);
   int status = 0;
@@ -95,6 +113,21 @@ TEST(ServerProgram, ServesOnLoopbackAndStopsOnTerm) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   fs::remove_all(dir);
+}
+
+TEST(ServerProgram, AStoreThatCannotBeOpenedExitsWithOneLine) {
+  // A socket folder where no PostgreSQL listens.
+  const std::string cmd = std::string(SKYPERCH_SERVER_BIN) +
+                          " --port 0 --store 'postgresql://nobody@/none?host=/nonexistent-skyperch&connect_timeout=2' 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  std::array<char, 512> buf{};
+  while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+  const int status = ::pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(out.find("cannot connect to PostgreSQL"), std::string::npos) << out;
+  EXPECT_EQ(out.find("listening"), std::string::npos) << out;
 }
 
 }  // namespace

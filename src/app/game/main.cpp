@@ -49,6 +49,8 @@ game::GameOptions SessionOptions(const app::CommandLine& cl, const app::GameConf
   go.online = true;
   go.platformHost = true;
   go.platform = config.platform;
+  go.language = cl.language;
+  go.localeLanguage = game::Texts::FromLocale();
   return go;
 }
 
@@ -252,7 +254,7 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       engine::Log::Info("first frame drawn after " + std::to_string(static_cast<int>(ms)) + " ms");
     }
-    if (e.input().GetKeyDown(engine::KeyCode::F12)) {
+    if (e.input().TakeKeyPress(engine::KeyCode::F12)) {
       const auto file = e.app().persistentDataPath / ("screenshot-" + Stamp() + ".png");
       if (devices->SaveScreenshot(e.scene(), file)) engine::Log::Info("screenshot " + file.string());
     }

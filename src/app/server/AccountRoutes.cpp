@@ -75,19 +75,24 @@ void Rank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res
   const std::int64_t start = f.RequiredInt("start_num");
   const std::int64_t end = f.RequiredInt("end_num");
   const std::int64_t type = f.RequiredInt("rank_type");
-  std::optional<Player> p = KnownPlayer(f, ctx, res);
-  if (!p) return;
+  const std::int64_t id = f.RequiredInt("user_id");
+  if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr);
+  // The rank read finds the player itself; a failed answer looks the player up to say why.
+  const auto unknown = [&] { return !ctx.store.FindPlayer(Realm::Account, id); };
   // end_num is inclusive here: 0 to 99 is the top hundred.
-  if (start < 0 || end < start) return Reply(res, kBadValue, "bad range", nullptr);
+  if (start < 0 || end < start) {
+    if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr);
+    return Reply(res, kBadValue, "bad range", nullptr);
+  }
   const Board board = RankBoard(type);
   // end - start + 1 overflows for the widest ranges; those ask for the most rows anyway.
   const std::int64_t rowCount = end - start >= kMaxRows ? kMaxRows : end - start + 1;
-  const std::vector<RankRow> rows = ctx.store.Top(Realm::Account, board, start, rowCount);
-  std::optional<RankRow> mine = ctx.store.OwnRank(Realm::Account, board, p->id);
-  if (!mine) return Reply(res, kStorageError, "cannot read rank", nullptr);
-  json all = json::array();
-  for (const RankRow& r : rows) all.push_back(RankJson(r));
-  Reply(res, kOk, "ok", {{"all_rank", std::move(all)}, {"my_rank", RankJson(*mine)}});
+  const std::optional<RankRead> read = ReadRanks(ctx, Realm::Account, board, start, rowCount, id, RankJson);
+  if (!read) {
+    if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr);
+    return Reply(res, kStorageError, "cannot read rank", nullptr);
+  }
+  ReplyRank(res, *read->rows, RankJson(read->mine));
 }
 
 void Score(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
@@ -119,7 +124,7 @@ void BaseInfo(RouteContext& ctx, const httplib::Request& req, httplib::Response&
 void WordsCheck(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
   if (!req.has_param("text")) return Reply(res, kBadRequest, "text is missing", "");
   const std::string text = req.get_param_value("text");
-  if (ctx.words.Contains(text)) return Reply(res, kSensitive, "sensitive word", "sensitive word");
+  if (ctx.Sensitive(text)) return Reply(res, kSensitive, "sensitive word", "sensitive word");
   Reply(res, kOk, "ok", "ok");
 }
 

@@ -86,16 +86,23 @@ void GetRank(RouteContext& ctx, const httplib::Request& req, httplib::Response& 
   const std::int64_t end = f.RequiredInt("end_num");
   f.Int("rank_type");
   f.Text("sub_game");
-  std::optional<Player> p = KnownPlayer(f, ctx, res);
-  if (!p) return;
+  const std::string idText = f.RequiredText("user_id");
+  if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr, &ctx);
+  const std::optional<std::int64_t> id = ParseUserId(idText);
+  // The rank read finds the player itself; a failed answer looks the player up to say why.
+  const auto unknown = [&] { return !id || !ctx.store.FindPlayer(Realm::Gateway, *id); };
   // end_num is exclusive here: 0 to 100 is the top hundred.
-  if (start < 0 || end <= start) return Reply(res, kBadValue, "bad range", nullptr, &ctx);
-  const std::vector<RankRow> rows = ctx.store.Top(Realm::Gateway, board, start, std::min(end - start, kMaxRows));
-  std::optional<RankRow> mine = ctx.store.OwnRank(Realm::Gateway, board, p->id);
-  if (!mine) return Reply(res, kStorageError, "cannot read rank", nullptr, &ctx);
-  json all = json::array();
-  for (const RankRow& r : rows) all.push_back(RankJson(r));
-  Reply(res, kOk, "ok", {{"my_rank", RankJson(*mine)}, {"all_rank", std::move(all)}}, &ctx);
+  if (start < 0 || end <= start) {
+    if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
+    return Reply(res, kBadValue, "bad range", nullptr, &ctx);
+  }
+  const std::optional<RankRead> read =
+      id ? ReadRanks(ctx, Realm::Gateway, board, start, std::min(end - start, kMaxRows), *id, RankJson) : std::nullopt;
+  if (!read) {
+    if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
+    return Reply(res, kStorageError, "cannot read rank", nullptr, &ctx);
+  }
+  ReplyRank(res, *read->rows, RankJson(read->mine), &ctx);
 }
 
 void UploadGameData(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {

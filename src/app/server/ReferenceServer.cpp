@@ -87,12 +87,17 @@ ReferenceServer::ReferenceServer(ServerSettings settings) : settings_(std::move(
 ReferenceServer::~ReferenceServer() { Stop(); }
 
 bool ReferenceServer::Listen(const std::string& host, int port) {
-  store_ = std::make_unique<ServerStore>(settings_.databaseFile);
-  if (!store_->ok()) {
-    error_ = "cannot open database " + settings_.databaseFile.string() + ": " + store_->error();
+  const std::string location =
+      settings_.store.empty() ? "sqlite:" + settings_.databaseFile.string() : settings_.store;
+  store_ = OpenStore(location, settings_.storeConnections, error_);
+  if (!store_) return false;
+  // This instance's list becomes every instance's list when it differs from the stored one.
+  const std::optional<std::string> wordText = ReadWhole(ChooseWordList(settings_));
+  words_ = WordList(wordText.value_or(""));
+  if (wordText && !store_->PublishWordList(*wordText)) {
+    error_ = "cannot store the word list";
     return false;
   }
-  words_ = WordList::FromFile(ChooseWordList(settings_));
   const ConnectionLimits limits = settings_.limits;
   http_ = std::make_unique<GuardedHttpServer>(limits);
   // Small answers: waiting to coalesce writes only adds delayed-ACK stalls.

@@ -1,6 +1,7 @@
-// skyperch-server's request handling: the gateway, account and bonus endpoints over one
-// SQLite store, and a static file tree for the file server. Runs on its own threads; tests
-// start it in-process on an ephemeral loopback port.
+// skyperch-server's request handling: the gateway, account and bonus endpoints over a store
+// (an SQLite file, or PostgreSQL shared by many instances), and a static file tree for the
+// file server. Runs on its own threads; tests start it in-process on an ephemeral loopback
+// port.
 #pragma once
 
 #include <filesystem>
@@ -18,7 +19,12 @@ struct RouteContext;
 class StaticFiles;
 
 struct ServerSettings {
-  std::filesystem::path databaseFile;  // empty: in memory
+  // Where everything the services know is kept: "sqlite:PATH" or a postgresql:// address
+  // (see OpenStore); empty: the SQLite file databaseFile (empty: in memory).
+  std::string store;
+  std::filesystem::path databaseFile;
+  // Database connections this instance may hold open.
+  int storeConnections = 16;
   std::filesystem::path filesDir;      // empty: no static files
   std::filesystem::path pagesDir;      // the game's own pages, served under /pages/; empty: none
   // The bad-word list; empty: the file server's copy, else the game's shipped one.

@@ -5,6 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 #include <utility>
 #include <string>
 #include <vector>
@@ -33,13 +37,55 @@ enum ResultCode : int {
   kSensitive = 1001,  // the word check found a forbidden word
 };
 
+// The serialised rows of leaderboard answers by board and range, each valid for one version of
+// its board: the store changes a board's version whenever its top rows change (a score that
+// reaches the top hundred, a profile change of a player on it), so an answer from here is the
+// one the store would give. Any instance may hold one; none of them needs to be told.
+class TopCache {
+ public:
+  std::shared_ptr<const std::string> Find(const std::string& key, std::int64_t version) const;
+  void Put(const std::string& key, std::int64_t version, std::shared_ptr<const std::string> rows);
+
+ private:
+  struct Entry {
+    std::int64_t version = -1;
+    std::shared_ptr<const std::string> rows;
+  };
+  mutable std::shared_mutex mutex_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
 struct RouteContext {
-  RouteContext(ServerStore& s, const WordList& w, const std::string& k) : store(s), words(w), bonusKey(k) {}
+  // fallbackWords: checked while the store holds no word list.
+  RouteContext(ServerStore& s, const WordList& fallbackWords, const std::string& k)
+      : store(s), words(fallbackWords), bonusKey(k) {}
   ServerStore& store;
   const WordList& words;
   const std::string& bonusKey;
   std::atomic<std::uint64_t> nextRequestId{1};
+  TopCache tops;
+
+  // The word check against the store's current list (re-read when its version changes).
+  bool Sensitive(const std::string& text);
+
+ private:
+  std::mutex wordsMutex_;
+  std::int64_t storedWordsVersion_ = 0;
+  std::shared_ptr<const WordList> storedWords_;
 };
+
+// The key of a board's range in the TopCache.
+std::string TopKey(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit);
+
+// A leaderboard read: the player's own row and the range's rows serialised by toJson, from
+// the cache when the board has not changed since.
+struct RankRead {
+  RankRow mine;
+  std::shared_ptr<const std::string> rows;
+};
+// Nullopt when the player is unknown or the store fails.
+std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& board, std::int64_t offset,
+                                  std::int64_t limit, std::int64_t userId, nlohmann::json (*toJson)(const RankRow&));
 
 // One endpoint: its method ("GET" or "POST"), path and handler.
 struct Route {
@@ -59,6 +105,11 @@ inline nlohmann::json TextOrNull(const OptText& t) { return t ? nlohmann::json(*
 inline nlohmann::json TextOrNull(const OptText& t, std::size_t maxBytes) {
   return t && t->size() <= maxBytes ? nlohmann::json(*t) : nlohmann::json(nullptr);
 }
+
+// Writes {"code":0,"data":{"all_rank":<rows>,"my_rank":<mine>},"msg":"ok"[,"request_id"]}
+// with rows already serialised, as Reply would.
+void ReplyRank(httplib::Response& res, const std::string& rows, const nlohmann::json& mine,
+               RouteContext* withRequestId = nullptr);
 
 // Writes {code, msg, data[, request_id]} as the answer body with status 200.
 void Reply(httplib::Response& res, int code, const std::string& msg, nlohmann::json data,

@@ -7,11 +7,15 @@ namespace server {
 
 const char* ServerUsage() {
   return "usage: skyperch-server [OPTION...]\n"
-         "The game's local services (gateway, account and ranking, bonus, file server) on 127.0.0.1.\n"
+         "The game's local services (gateway, account and ranking, bonus, file server).\n"
          "\n"
          "  --port N        listen on port N (default 18080; 0 picks a free port)\n"
          "  --data-dir DIR  keep the server's database in DIR (default $XDG_DATA_HOME/skyperch-server)\n"
          "  --files DIR     serve the files under DIR (hot-update packs and lists, the bad-word list)\n"
+         "  --store STORE   sqlite:PATH or a postgresql:// address shared by several instances\n"
+         "                  (default: skyperch-server.sqlite in the data folder)\n"
+         "  --connections N database connections of this instance (1 to 256, default 16)\n"
+         "  --host ADDR     listen on ADDR instead of 127.0.0.1\n"
          "  --help, -h      show this help and exit\n"
          "  --version       print the version and exit\n"
          "\n"
@@ -31,7 +35,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       o.version = true;
       continue;
     }
-    if (a != "--port" && a != "--data-dir" && a != "--files") {
+    if (a != "--port" && a != "--data-dir" && a != "--files" && a != "--store" && a != "--connections" &&
+        a != "--host") {
       error = "unknown argument '" + a + "'";
       return std::nullopt;
     }
@@ -48,6 +53,22 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       o.port = port;
+    } else if (a == "--connections") {
+      int n = 0;
+      const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc{} || p != v.data() + v.size() || n < 1 || n > 256) {
+        error = "--connections needs a number from 1 to 256, not " + v;
+        return std::nullopt;
+      }
+      o.connections = n;
+    } else if (a == "--store") {
+      if (v.rfind("sqlite:", 0) != 0 && v.rfind("postgresql://", 0) != 0 && v.rfind("postgres://", 0) != 0) {
+        error = "--store needs sqlite:PATH or a postgresql:// address";
+        return std::nullopt;
+      }
+      o.store = v;
+    } else if (a == "--host") {
+      o.host = v;
     } else if (a == "--data-dir") {
       o.dataDir = v;
     } else {

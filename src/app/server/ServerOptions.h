@@ -1,5 +1,6 @@
-// The command line of skyperch-server: [--port N] [--data-dir DIR] [--files DIR] [--help]
-// [--version], in the game's style (one-line errors, exit code 2). The bonus
+// The command line of skyperch-server: [--host ADDR] [--port N] [--data-dir DIR] [--files DIR]
+// [--store sqlite:PATH | postgresql://...] [--connections N] [--help] [--version], in the
+// game's style (one-line errors, exit code 2). The bonus
 // signing phrase is not an option (it would show in process lists); main reads it from the
 // environment variable SKYPERCH_BONUS_KEY.
 #pragma once
@@ -18,6 +19,9 @@ struct ServerOptions {
   int port = kDefaultPort;
   std::filesystem::path dataDir;   // empty: $XDG_DATA_HOME/skyperch-server
   std::filesystem::path filesDir;  // empty: no static files beyond the bad-word list
+  // "sqlite:PATH" or a postgresql:// address; empty: the SQLite file in the data folder.
+  std::string store;
+  int connections = 16;  // database connections of this instance
   bool help = false;
   bool version = false;
 };

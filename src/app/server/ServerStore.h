@@ -1,19 +1,17 @@
-// The reference services' storage: players, leaderboards and bonus accounts in one SQLite
-// database (a file in the data folder, or memory). Every statement is prepared with bound
-// parameters; texts are stored and returned byte for byte as they were sent. Safe to call
-// from the server's request threads: one connection behind one mutex.
+// The reference services' storage: players, leaderboards per season, bonus accounts, used
+// payout signatures and the word list, behind one interface with two kinds of store: an
+// embedded SQLite file (one server process) and PostgreSQL (any number of server processes
+// on one database). A server instance keeps nothing of its own: every answer comes from the
+// store. Every statement is prepared once with bound parameters; texts are stored and
+// returned byte for byte as they were sent. Safe to call from any number of request threads.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct sqlite3;
 
 namespace server {
 
@@ -38,6 +36,12 @@ struct RankRow {
   Player player;
 };
 
+struct RankView {
+  RankRow mine;
+  std::vector<RankRow> rows;
+  std::int64_t version = -1;
+};
+
 // Which leaderboard: the gateway's by game, season and check point; the account server's by
 // rank type (its game and check point are fixed).
 struct Board {
@@ -53,59 +57,78 @@ struct BonusAccount {
 // The two kinds of player records live apart: gateway players and account-server players.
 enum class Realm { Gateway, Account };
 
+// How a player's own rank is found at any board size: besides the board's index (best
+// first, for the top rows), the store keeps how many scores fall in each score bucket, at six
+// bucket widths (256, 256^2, ... 256^6 points). An own rank is the sum of the buckets above the
+// player's inside the next wider bucket (at most 256 rows per width) plus the better scores
+// inside the player's own narrowest bucket: a few hundred index entries, whatever the board
+// holds, where counting the better scores themselves would walk up to all of them.
+inline constexpr int kRankLevels = 6;
+inline constexpr int kRankShift = 8;
+
 class ServerStore {
  public:
-  // An empty path keeps everything in memory. Check ok() before use.
-  explicit ServerStore(const std::filesystem::path& file);
-  ~ServerStore();
-  ServerStore(const ServerStore&) = delete;
-  ServerStore& operator=(const ServerStore&) = delete;
-
-  bool ok() const { return db_ != nullptr; }
-  const std::string& error() const { return error_; }
+  virtual ~ServerStore() = default;
 
   // Finds the player of (source, source id, game) or makes one named defaultName.
-  std::optional<Player> Register(Realm realm, const std::string& source, const std::string& sourceId,
-                                 const std::string& game, const std::string& defaultName);
-  std::optional<Player> FindPlayer(Realm realm, std::int64_t id);
-  std::optional<Player> ChangeProfile(Realm realm, std::int64_t id, const ProfileChange& change);
+  virtual std::optional<Player> Register(Realm realm, const std::string& source, const std::string& sourceId,
+                                         const std::string& game, const std::string& defaultName) = 0;
+  virtual std::optional<Player> FindPlayer(Realm realm, std::int64_t id) = 0;
+  virtual std::optional<Player> ChangeProfile(Realm realm, std::int64_t id, const ProfileChange& change) = 0;
 
-  // Keeps the player's best score on the board; returns that best.
-  std::optional<std::int64_t> UploadScore(Realm realm, const Board& board, std::int64_t id, std::int64_t score);
-  // Rows [offset, offset + limit) by score (higher first; ties by the older player).
-  std::vector<RankRow> Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit);
+  // Keeps the player's best score on the board; returns that best. Concurrent uploads of one
+  // player never lose the best of them.
+  virtual std::optional<std::int64_t> UploadScore(Realm realm, const Board& board, std::int64_t id,
+                                                  std::int64_t score) = 0;
+  // Rows [offset, offset + limit) by score (higher first; ties by the older player). With
+  // version: the board's version the rows belong to (see BoardVersion), or -1 when unknown.
+  virtual std::vector<RankRow> Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                                   std::int64_t* version = nullptr) = 0;
   // The player's own row; rank 0 and score 0 when the player has no score on the board.
-  std::optional<RankRow> OwnRank(Realm realm, const Board& board, std::int64_t id);
+  // Nullopt for an unknown player or a storage failure. With version: as for Top, read
+  // together with the row.
+  virtual std::optional<RankRow> OwnRank(Realm realm, const Board& board, std::int64_t id,
+                                         std::int64_t* version = nullptr) = 0;
+
+  // The player's own row and the rows [offset, offset + limit) as of one moment, with the
+  // board's version then (-1 when the board has no rows yet). Nullopt as for OwnRank.
+  virtual std::optional<RankView> View(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                                       std::int64_t id) = 0;
 
   // The player's best score over every board of the realm; 0 without any.
-  std::int64_t BestScore(Realm realm, std::int64_t id);
+  virtual std::int64_t BestScore(Realm realm, std::int64_t id) = 0;
 
-  // Many scores in one transaction, for seeding benchmarks: players id 1..count are made.
-  bool SeedScores(Realm realm, const Board& board, std::int64_t count, std::uint64_t seed);
+  // Many scores at once, for seeding tests and benchmarks: players named "玩家N" with random
+  // scores (in a fresh store their ids are 1..count).
+  virtual bool SeedScores(Realm realm, const Board& board, std::int64_t count, std::uint64_t seed) = 0;
 
   // Bonus accounts belong to account-server players.
-  std::optional<BonusAccount> Bonus(std::int64_t userId);
+  virtual std::optional<BonusAccount> Bonus(std::int64_t userId) = 0;
   // What the account could still be paid; nullopt when there is no such account-server
   // player.
-  std::optional<std::int64_t> BonusAvailable(std::int64_t userId);
+  virtual std::optional<std::int64_t> BonusAvailable(std::int64_t userId) = 0;
   // Records a pending payout when the account can afford it and the signature was never
   // used for a payout; the signature is then used up. Nullopt with reason otherwise
   // ("unknown user", "amount not available", "sign already used", "storage error").
-  std::optional<BonusAccount> TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen, const std::string& sign,
-                                        std::string& reason);
-  std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId);
+  virtual std::optional<BonusAccount> TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen,
+                                                const std::string& sign, std::string& reason) = 0;
+  virtual std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId) = 0;
 
- private:
-  class RankIndex;
-  bool Exec(const char* sql);
-  // The board's rank index, built from the table on first use.
-  RankIndex* Index(Realm realm, const Board& board);
-  std::mutex mutex_;
-  // Own ranks come from an in-memory order-statistics tree per board (logarithmic), since
-  // counting the better scores in SQLite costs a walk over them.
-  std::map<std::string, std::unique_ptr<RankIndex>> rankIndexes_;
-  sqlite3* db_ = nullptr;
-  std::string error_;
+  // The word list every instance checks texts against: Publish stores a list when it differs
+  // from the stored one (a new version); WordListVersion is cheap, WordListText reads it.
+  // Version 0: none stored.
+  virtual bool PublishWordList(const std::string& text) = 0;
+  virtual std::int64_t WordListVersion() = 0;
+  virtual std::optional<std::string> WordListText(std::int64_t& version) = 0;
 };
+
+// Where the store lives: "sqlite:PATH" (an empty PATH or ":memory:" keeps it in memory) or a
+// PostgreSQL connection URI ("postgresql://..." or "postgres://..."). connections: how many
+// database connections the store may hold open. Null with a one-line error when the store
+// cannot be opened or its schema cannot be brought up to date.
+std::unique_ptr<ServerStore> OpenStore(const std::string& location, int connections, std::string& error);
+
+// Bucket of a score at a level (0: the narrowest).
+inline std::int64_t RankBucket(std::int64_t score, int level) { return score >> (kRankShift * (level + 1)); }
 
 }  // namespace server

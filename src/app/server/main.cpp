@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path dataDir = options->dataDir.empty() ? server::DefaultDataDir() : options->dataDir;
   settings.databaseFile = dataDir / "skyperch-server.sqlite";
   settings.filesDir = options->filesDir;
+  settings.store = options->store;
+  settings.storeConnections = options->connections;
   if (shipped) settings.pagesDir = *shipped / "pages";
   if (const char* key = std::getenv("SKYPERCH_BONUS_KEY")) settings.bonusKey = key;
   if (settings.bonusKey.empty()) std::cerr << "skyperch-server: SKYPERCH_BONUS_KEY is not set; bonus payouts are refused\n";

@@ -17,6 +17,7 @@ void Input::SetKey(KeyCode k, bool down) {
   if (keys_[i] == down) return;
   keys_[i] = down;
   (down ? keysDown_ : keysUp_)[i] = true;
+  if (down) keysUntaken_[i] = true;
 }
 
 void Input::SetMouseButton(int b, bool down) {

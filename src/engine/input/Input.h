@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 #include <string>
 
 #include "engine/math/Vector.h"
@@ -33,6 +34,9 @@ class Input {
   // Set when the pointer went down on a UI widget this frame; the joystick ignores it.
   bool pointerOverUi() const { return pointerOverUi_; }
   void SetPointerOverUi(bool v) { pointerOverUi_ = v; }
+  // For the program around the frame loop, which looks after the frame has cleared its
+  // edges: whether the key went down since the last time this was asked.
+  bool TakeKeyPress(KeyCode k) { return std::exchange(keysUntaken_[Index(k)], false); }
 
   // Feeding, by backends, between frames. The frame loop clears the edges (went down,
   // went up, typed text) once a frame has seen them.
@@ -47,7 +51,7 @@ class Input {
   static constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::Count);
   static constexpr std::size_t Index(KeyCode k) { return static_cast<std::size_t>(k); }
   static constexpr bool Valid(int b) { return b >= 0 && b < 3; }
-  std::array<bool, kKeys> keys_{}, keysDown_{}, keysUp_{};
+  std::array<bool, kKeys> keys_{}, keysDown_{}, keysUp_{}, keysUntaken_{};
   std::array<bool, 3> buttons_{}, buttonsDown_{}, buttonsUp_{};
   Vector2 mouse_{};
   Vector2 scroll_{};

@@ -10,13 +10,14 @@
 #include "FuzzTargets.h"
 #include "app/server/RequestFields.h"
 #include "app/server/Routes.h"
+#include "app/server/SqliteStore.h"
 #include "app/server/WordList.h"
 
 namespace fuzz {
 namespace {
 
 struct ServerUnderTest {
-  server::ServerStore store{""};
+  server::SqliteStore store{"", 1};
   server::WordList words{"shit\n--comment\n傻 逼\n"};
   std::string key = "fuzz-phrase-of-28-characters";
   server::RouteContext ctx{store, words, key};

@@ -1,0 +1,763 @@
+#include "app/server/SqliteStore.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <chrono>
+#include <random>
+#include <system_error>
+
+#include "app/server/StoreSql.h"
+
+namespace server {
+namespace {
+
+// The schema by version; a database is brought from its PRAGMA user_version to the last.
+// Version 1 is the single-file layout of earlier servers, so their files carry over.
+constexpr std::array<const char*, 2> kMigrations = {
+    "CREATE TABLE IF NOT EXISTS players ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, realm INTEGER NOT NULL,"
+    " source TEXT NOT NULL, source_id TEXT NOT NULL, game TEXT NOT NULL,"
+    " name TEXT, image TEXT, phone TEXT, props TEXT, skins TEXT,"
+    " sex INTEGER NOT NULL DEFAULT 0, exp INTEGER NOT NULL DEFAULT 0, gold INTEGER NOT NULL DEFAULT 0,"
+    " diamonds INTEGER NOT NULL DEFAULT 0, gate_all INTEGER NOT NULL DEFAULT 0,"
+    " UNIQUE(realm, source, source_id, game));"
+    "CREATE TABLE IF NOT EXISTS scores ("
+    " realm INTEGER NOT NULL, game TEXT NOT NULL, season TEXT NOT NULL, check_point TEXT NOT NULL,"
+    " user_id INTEGER NOT NULL, score INTEGER NOT NULL,"
+    " PRIMARY KEY(realm, game, season, check_point, user_id)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS bonus_accounts ("
+    " user_id INTEGER PRIMARY KEY, nick_name TEXT NOT NULL, head_image TEXT NOT NULL,"
+    " share_code TEXT NOT NULL, download_url TEXT NOT NULL, max_amount INTEGER NOT NULL,"
+    " total_amount INTEGER NOT NULL, pending_amount INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS bonus_payouts ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL, amount INTEGER NOT NULL,"
+    " is_open INTEGER NOT NULL, pending INTEGER NOT NULL DEFAULT 1);"
+    "CREATE TABLE IF NOT EXISTS used_signs (sign TEXT PRIMARY KEY) WITHOUT ROWID;",
+
+    // Boards by number with a version that changes with their top rows, scores by board, the
+    // per-bucket counts for own ranks, and named settings (the word list).
+    "CREATE TABLE boards (id INTEGER PRIMARY KEY, realm INTEGER NOT NULL, game TEXT NOT NULL, season TEXT NOT NULL,"
+    " check_point TEXT NOT NULL, version INTEGER NOT NULL, UNIQUE(realm, game, season, check_point));"
+    "CREATE TABLE board_scores (board_id INTEGER NOT NULL, user_id INTEGER NOT NULL, score INTEGER NOT NULL,"
+    " PRIMARY KEY(board_id, user_id)) WITHOUT ROWID;"
+    "CREATE INDEX board_scores_by_rank ON board_scores(board_id, score DESC, user_id);"
+    "CREATE INDEX board_scores_by_user ON board_scores(user_id);"
+    "CREATE TABLE rank_buckets (board_id INTEGER NOT NULL, level INTEGER NOT NULL, bucket INTEGER NOT NULL,"
+    " n INTEGER NOT NULL, PRIMARY KEY(board_id, level, bucket)) WITHOUT ROWID;"
+    "CREATE TABLE settings (name TEXT PRIMARY KEY, version INTEGER NOT NULL, value TEXT NOT NULL);"
+    "INSERT INTO boards(realm, game, season, check_point, version)"
+    " SELECT DISTINCT realm, game, season, check_point, 1 FROM scores;"
+    "INSERT INTO board_scores(board_id, user_id, score) SELECT b.id, s.user_id, s.score FROM scores s"
+    " JOIN boards b ON b.realm = s.realm AND b.game = s.game AND b.season = s.season AND b.check_point = s.check_point;"
+    "DROP TABLE scores;",
+};
+
+// SQLite reads $N as a named parameter; ?N is its numbered form.
+std::string ForSqlite(const char* sql) {
+  std::string s(sql);
+  for (char& c : s) {
+    if (c == '$') c = '?';
+  }
+  return s;
+}
+
+const char* TextFor(Sql s) {
+  // One writer at a time already: the row "lock" is the immediate transaction.
+  if (s == Sql::LockBonus) return "SELECT 1 FROM bonus_accounts WHERE user_id=$1";
+  return StatementText(s);
+}
+
+}  // namespace
+
+class SqliteStore::Connection {
+ public:
+  explicit Connection(sqlite3* db) : db_(db) {}
+  ~Connection() {
+    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
+    sqlite3_close(db_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* db() const { return db_; }
+  // Prepared on first use, kept for the connection's life; null when it does not compile.
+  sqlite3_stmt* Prepared(Sql s) {
+    sqlite3_stmt*& slot = statements_[static_cast<std::size_t>(s)];
+    if (!slot) sqlite3_prepare_v3(db_, ForSqlite(TextFor(s)).c_str(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+    return slot;
+  }
+  bool Exec(const char* sql, std::string* error = nullptr) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    if (error) *error = message ? message : "sqlite error";
+    sqlite3_free(message);
+    return false;
+  }
+
+ private:
+  sqlite3* db_;
+  std::array<sqlite3_stmt*, static_cast<std::size_t>(Sql::Count)> statements_{};
+};
+
+namespace {
+
+using Connection = SqliteStore::Connection;
+
+// One run of a prepared statement; reset (and its bindings cleared) when it goes.
+class Query {
+ public:
+  Query(Connection& c, Sql s) : db_(c.db()), stmt_(c.Prepared(s)) {}
+  ~Query() {
+    if (stmt_) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+  }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  Query& Bind(int i, std::int64_t v) {
+    if (stmt_) sqlite3_bind_int64(stmt_, i, v);
+    return *this;
+  }
+  Query& Bind(int i, const std::string& v) {
+    if (stmt_) sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Query& Bind(int i, const OptText& v) {
+    if (v) return Bind(i, *v);
+    if (stmt_) sqlite3_bind_null(stmt_, i);
+    return *this;
+  }
+  Query& Bind(int i, const std::optional<std::int64_t>& v) {
+    if (v) return Bind(i, *v);
+    if (stmt_) sqlite3_bind_null(stmt_, i);
+    return *this;
+  }
+  // True while there is a row.
+  bool Row() {
+    rc_ = stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR;
+    return rc_ == SQLITE_ROW;
+  }
+  // Runs a statement without rows; true when it succeeded.
+  bool Run() {
+    Row();
+    return rc_ == SQLITE_DONE;
+  }
+  bool failed() const { return rc_ != SQLITE_ROW && rc_ != SQLITE_DONE; }
+  int changes() const { return sqlite3_changes(db_); }
+
+  bool IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+  std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+  OptText Text(int col) const {
+    if (IsNull(col)) return std::nullopt;
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+    const int n = sqlite3_column_bytes(stmt_, col);
+    return std::string(p ? p : "", static_cast<std::size_t>(n));
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+  int rc_ = SQLITE_OK;
+};
+
+// A transaction that rolls back unless committed.
+class Transaction {
+ public:
+  Transaction(Connection& c, bool write) : c_(c) { open_ = c_.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+  ~Transaction() {
+    if (open_) c_.Exec("ROLLBACK");
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  bool ok() const { return open_; }
+  bool Commit() {
+    if (!open_) return false;
+    open_ = false;
+    if (c_.Exec("COMMIT")) return true;
+    c_.Exec("ROLLBACK");
+    return false;
+  }
+
+ private:
+  Connection& c_;
+  bool open_ = false;
+};
+
+Player ReadPlayer(const Query& q, int first) {
+  Player p;
+  p.id = q.Int(first);
+  p.name = q.Text(first + 1);
+  p.image = q.Text(first + 2);
+  p.phone = q.Text(first + 3);
+  p.props = q.Text(first + 4);
+  p.skins = q.Text(first + 5);
+  p.sex = q.Int(first + 6);
+  p.exp = q.Int(first + 7);
+  p.gold = q.Int(first + 8);
+  p.diamonds = q.Int(first + 9);
+  p.gateAll = q.Int(first + 10);
+  return p;
+}
+
+std::optional<Player> FindIn(Connection& c, Realm realm, std::int64_t id) {
+  Query q(c, Sql::FindPlayer);
+  q.Bind(1, RealmId(realm)).Bind(2, id);
+  if (!q.Row()) return std::nullopt;
+  return ReadPlayer(q, 0);
+}
+
+std::optional<std::int64_t> BoardIn(Connection& c, Realm realm, const Board& b) {
+  Query q(c, Sql::FindBoard);
+  q.Bind(1, RealmId(realm)).Bind(2, b.game).Bind(3, b.season).Bind(4, b.checkPoint);
+  if (!q.Row()) return std::nullopt;
+  return q.Int(0);
+}
+
+std::optional<std::int64_t> MakeBoardIn(Connection& c, Realm realm, const Board& b) {
+  if (std::optional<std::int64_t> id = BoardIn(c, realm, b)) return id;
+  Query add(c, Sql::InsertBoard);
+  add.Bind(1, RealmId(realm)).Bind(2, b.game).Bind(3, b.season).Bind(4, b.checkPoint);
+  if (!add.Run()) return std::nullopt;
+  return BoardIn(c, realm, b);
+}
+
+std::optional<BonusAccount> BonusIn(Connection& c, std::int64_t userId) {
+  Query q(c, Sql::Bonus);
+  q.Bind(1, userId);
+  if (!q.Row()) return std::nullopt;
+  BonusAccount a;
+  a.userId = q.Int(0);
+  a.nickName = q.Text(1).value_or("");
+  a.headImage = q.Text(2).value_or("");
+  a.shareCode = q.Text(3).value_or("");
+  a.downloadUrl = q.Text(4).value_or("");
+  a.maxAmount = q.Int(5);
+  a.totalAmount = q.Int(6);
+  a.pendingAmount = q.Int(7);
+  return a;
+}
+
+// A bonus account opens on first sight of an account-server player.
+std::optional<BonusAccount> BonusOrCreateIn(Connection& c, std::int64_t userId) {
+  if (std::optional<BonusAccount> a = BonusIn(c, userId)) return a;
+  std::optional<Player> p = FindIn(c, Realm::Account, userId);
+  if (!p) return std::nullopt;
+  Query add(c, Sql::AddBonus);
+  add.Bind(1, userId).Bind(2, p->name.value_or("")).Bind(3, p->image.value_or("0")).Bind(4, "SP" + std::to_string(userId));
+  add.Bind(5, kNewBonusMaxAmount);
+  if (!add.Run()) return std::nullopt;
+  return BonusIn(c, userId);
+}
+
+}  // namespace
+
+// A connection borrowed for one store call; a writing call also holds the writer lock.
+class SqliteStore::Lease {
+ public:
+  Lease(SqliteStore& store, bool write) : store_(store) {
+    if (write) writer_ = std::unique_lock(store_.writer_);
+    std::unique_lock lock(store_.poolMutex_);
+    for (;;) {
+      if (!store_.idle_.empty()) {
+        c_ = std::move(store_.idle_.back());
+        store_.idle_.pop_back();
+        return;
+      }
+      if (store_.open_ < store_.maxConnections_) {
+        ++store_.open_;
+        lock.unlock();
+        c_ = store_.Open();
+        if (!c_) {
+          lock.lock();
+          --store_.open_;
+          store_.poolFree_.notify_one();
+        }
+        return;
+      }
+      store_.poolFree_.wait(lock);
+    }
+  }
+  ~Lease() {
+    if (!c_) return;
+    std::lock_guard lock(store_.poolMutex_);
+    store_.idle_.push_back(std::move(c_));
+    store_.poolFree_.notify_one();
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+
+  explicit operator bool() const { return c_ != nullptr; }
+  Connection& operator*() { return *c_; }
+
+ private:
+  SqliteStore& store_;
+  std::unique_lock<std::mutex> writer_;
+  std::unique_ptr<Connection> c_;
+};
+
+std::optional<std::int64_t> SqliteStore::BoardNumber(Connection& c, Realm realm, const Board& board, bool make) {
+  if (std::optional<std::int64_t> known = boards_.Find(realm, board)) return known;
+  // Outside any transaction (make runs under the writer lock): a number is remembered only
+  // once its board is committed.
+  std::optional<std::int64_t> id = make ? MakeBoardIn(c, realm, board) : BoardIn(c, realm, board);
+  if (id) boards_.Put(realm, board, *id);
+  return id;
+}
+
+std::unique_ptr<SqliteStore::Connection> SqliteStore::Open() {
+  const std::string name = file_.empty() ? ":memory:" : file_.string();
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  auto c = std::make_unique<Connection>(db);
+  sqlite3_busy_timeout(db, 5000);
+  c->Exec("PRAGMA synchronous=NORMAL");
+  c->Exec("PRAGMA wal_autocheckpoint=0");  // see Checkpoints
+  return c;
+}
+
+SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
+    : file_(file), maxConnections_(file.empty() ? 1 : static_cast<std::size_t>(std::max(1, connections))) {
+  if (!file.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+  }
+  std::unique_ptr<Connection> c = Open();
+  if (!c) {
+    error_ = "cannot open " + (file.empty() ? std::string("an in-memory database") : file.string());
+    return;
+  }
+  // Readers on their own connections see a consistent snapshot while the writer works.
+  if (!file.empty() && !c->Exec("PRAGMA journal_mode=WAL", &error_)) return;
+  // Several processes starting at once: the immediate transaction lets one migrate at a time.
+  if (!c->Exec("BEGIN IMMEDIATE", &error_)) return;
+  std::int64_t version = 0;
+  {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(c->db(), "PRAGMA user_version", -1, &s, nullptr);
+    if (s && sqlite3_step(s) == SQLITE_ROW) version = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+  }
+  for (std::size_t v = static_cast<std::size_t>(version); v < kMigrations.size(); ++v) {
+    // Version 2 also counts the scores it carried over into the rank buckets.
+    if (!c->Exec(kMigrations[v], &error_) || (v == 1 && !c->Exec(FillBucketsText("").c_str(), &error_))) {
+      error_ = "schema version " + std::to_string(v + 1) + ": " + error_;
+      c->Exec("ROLLBACK");
+      return;
+    }
+  }
+  if (!c->Exec(("PRAGMA user_version=" + std::to_string(kMigrations.size())).c_str(), &error_) ||
+      !c->Exec("COMMIT", &error_)) {
+    c->Exec("ROLLBACK");
+    return;
+  }
+  error_.clear();
+  open_ = 1;
+  idle_.push_back(std::move(c));
+  if (!file.empty()) checkpointer_ = std::thread([this] { Checkpoints(); });
+}
+
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    stopping_ = true;
+  }
+  checkpointStop_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void SqliteStore::Checkpoints() {
+  std::unique_ptr<Connection> c = Open();
+  if (!c) return;
+  std::unique_lock lock(checkpointMutex_);
+  while (!checkpointStop_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; })) {
+    lock.unlock();
+    // Passive: copies what no reader still needs, never waiting for readers or the writer.
+    sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
+  lock.unlock();
+  // A last full copy at shutdown.
+  sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+std::optional<Player> SqliteStore::Register(Realm realm, const std::string& source, const std::string& sourceId,
+                                            const std::string& game, const std::string& defaultName) {
+  Lease c(*this, true);
+  if (!c) return std::nullopt;
+  Transaction t(*c, true);
+  std::optional<std::int64_t> id;
+  bool made = false;
+  {
+    Query find(*c, Sql::FindPlayerId);
+    find.Bind(1, RealmId(realm)).Bind(2, source).Bind(3, sourceId).Bind(4, game);
+    if (find.Row()) id = find.Int(0);
+  }
+  if (!id) {
+    Query add(*c, Sql::InsertPlayer);
+    add.Bind(1, RealmId(realm)).Bind(2, source).Bind(3, sourceId).Bind(4, game).Bind(5, defaultName);
+    if (!add.Row()) return std::nullopt;
+    id = add.Int(0);
+    made = true;
+  }
+  std::optional<Player> p = FindIn(*c, realm, *id);
+  if (!p || !t.Commit()) return std::nullopt;
+  p->isNew = made;
+  return p;
+}
+
+std::optional<Player> SqliteStore::FindPlayer(Realm realm, std::int64_t id) {
+  Lease c(*this, false);
+  if (!c) return std::nullopt;
+  return FindIn(*c, realm, id);
+}
+
+std::optional<Player> SqliteStore::ChangeProfile(Realm realm, std::int64_t id, const ProfileChange& change) {
+  Lease c(*this, true);
+  if (!c) return std::nullopt;
+  Transaction t(*c, true);
+  {
+    Query q(*c, Sql::ChangeProfile);
+    q.Bind(1, RealmId(realm)).Bind(2, id).Bind(3, change.name).Bind(4, change.image).Bind(5, change.phone);
+    q.Bind(6, change.props).Bind(7, change.skins).Bind(8, change.sex).Bind(9, change.exp);
+    if (!q.Run() || q.changes() == 0) return std::nullopt;
+  }
+  {
+    // The player's rows on every board now read differently.
+    Query bump(*c, Sql::BumpPlayerBoards);
+    bump.Bind(1, id);
+    if (!bump.Run()) return std::nullopt;
+  }
+  std::optional<Player> p = FindIn(*c, realm, id);
+  if (!p || !t.Commit()) return std::nullopt;
+  return p;
+}
+
+namespace {
+
+// One upload inside the caller's transaction; the best score after it.
+std::optional<std::int64_t> UploadIn(Connection& c, Realm realm, std::int64_t boardId, std::int64_t id,
+                                     std::int64_t score) {
+  if (!FindIn(c, realm, id)) return std::nullopt;
+  std::optional<std::int64_t> before;
+  {
+    Query q(c, Sql::Score);
+    q.Bind(1, boardId).Bind(2, id);
+    if (q.Row()) before = q.Int(0);
+    if (q.failed()) return std::nullopt;
+  }
+  if (before && *before >= score) return before;  // the best stays
+  {
+    Query q(c, before ? Sql::UpdateScore : Sql::InsertScore);
+    q.Bind(1, boardId).Bind(2, id).Bind(3, score);
+    if (!q.Run()) return std::nullopt;
+  }
+  for (int level = 0; level < kRankLevels; ++level) {
+    const std::int64_t to = RankBucket(score, level);
+    if (before) {
+      const std::int64_t from = RankBucket(*before, level);
+      if (from == to) continue;
+      Query down(c, Sql::BucketDown);
+      down.Bind(1, boardId).Bind(2, std::int64_t{level}).Bind(3, from);
+      if (!down.Run()) return std::nullopt;
+    }
+    Query up(c, Sql::BucketUp);
+    up.Bind(1, boardId).Bind(2, std::int64_t{level}).Bind(3, to);
+    if (!up.Run()) return std::nullopt;
+  }
+  // A score that reaches the top hundred changes the board's top rows.
+  bool top = true;
+  {
+    Query cutoff(c, Sql::Cutoff);
+    cutoff.Bind(1, boardId);
+    if (cutoff.Row()) top = score >= cutoff.Int(0);
+    if (cutoff.failed()) return std::nullopt;
+  }
+  if (top) {
+    Query bump(c, Sql::BumpBoard);
+    bump.Bind(1, boardId);
+    if (!bump.Run()) return std::nullopt;
+  }
+  return score;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> SqliteStore::UploadScore(Realm realm, const Board& board, std::int64_t id,
+                                                     std::int64_t score) {
+  // Uploads that arrive while another batch commits go together in the next transaction: one
+  // commit writes the shared pages (buckets, board, index) once for all of them.
+  PendingUpload mine{realm, &board, id, score, std::nullopt, false};
+  std::unique_lock lock(uploadsMutex_);
+  uploads_.push_back(&mine);
+  while (!mine.done) {
+    if (committing_) {
+      uploadsDone_.wait(lock);
+      continue;
+    }
+    committing_ = true;
+    std::vector<PendingUpload*> batch;
+    batch.swap(uploads_);
+    lock.unlock();
+    CommitUploads(batch);
+    lock.lock();
+    committing_ = false;
+    for (PendingUpload* u : batch) u->done = true;
+    uploadsDone_.notify_all();
+  }
+  return mine.best;
+}
+
+void SqliteStore::CommitUploads(const std::vector<PendingUpload*>& batch) {
+  Lease c(*this, true);
+  if (!c) return;
+  std::vector<std::optional<std::int64_t>> boards;
+  for (const PendingUpload* u : batch) boards.push_back(BoardNumber(*c, u->realm, *u->board, true));
+  Transaction t(*c, true);
+  if (!t.ok()) return;
+  std::vector<std::optional<std::int64_t>> best(batch.size());
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (!boards[i]) continue;
+    // A failing upload takes back only its own changes.
+    if (!(*c).Exec("SAVEPOINT upload")) continue;
+    best[i] = UploadIn(*c, batch[i]->realm, *boards[i], batch[i]->id, batch[i]->score);
+    if (!best[i]) (*c).Exec("ROLLBACK TO upload");
+    (*c).Exec("RELEASE upload");
+  }
+  // Acknowledged only once committed.
+  if (!t.Commit()) return;
+  for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->best = best[i];
+}
+
+namespace {
+
+std::vector<RankRow> TopIn(Connection& c, std::optional<std::int64_t> boardId, std::int64_t offset, std::int64_t limit,
+                           std::int64_t& version) {
+  version = -1;
+  std::vector<RankRow> rows;
+  if (!boardId || limit <= 0 || offset < 0) return rows;
+  Query q(c, Sql::Top);
+  q.Bind(1, *boardId).Bind(2, limit).Bind(3, offset);
+  std::int64_t rank = offset;
+  while (q.Row()) {
+    RankRow row;
+    row.rank = ++rank;
+    row.score = q.Int(0);
+    row.player = ReadPlayer(q, 1);
+    version = q.Int(12);
+    rows.push_back(std::move(row));
+  }
+  if (q.failed()) version = -1;
+  return rows;
+}
+
+std::optional<RankRow> OwnRankIn(Connection& c, Realm realm, std::optional<std::int64_t> boardId, std::int64_t id,
+                                 std::int64_t& version) {
+  version = -1;
+  if (!boardId) {
+    std::optional<Player> p = FindIn(c, realm, id);
+    if (!p) return std::nullopt;
+    return RankRow{0, 0, *p};
+  }
+  Query q(c, Sql::OwnRank);
+  q.Bind(1, *boardId).Bind(2, id).Bind(3, RealmId(realm));
+  if (!q.Row()) return std::nullopt;
+  RankRow row;
+  row.player = ReadPlayer(q, 0);
+  row.score = q.IsNull(11) ? 0 : q.Int(11);
+  row.rank = q.Int(12);
+  version = q.Int(13);
+  return row;
+}
+
+}  // namespace
+
+std::vector<RankRow> SqliteStore::Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                                      std::int64_t* version) {
+  std::int64_t v = -1;
+  Lease c(*this, false);
+  std::vector<RankRow> rows;
+  if (c) rows = TopIn(*c, BoardNumber(*c, realm, board, false), offset, limit, v);
+  if (version) *version = v;
+  return rows;
+}
+
+std::optional<RankRow> SqliteStore::OwnRank(Realm realm, const Board& board, std::int64_t id, std::int64_t* version) {
+  std::int64_t v = -1;
+  Lease c(*this, false);
+  std::optional<RankRow> row;
+  if (c) row = OwnRankIn(*c, realm, BoardNumber(*c, realm, board, false), id, v);
+  if (version) *version = v;
+  return row;
+}
+
+std::optional<RankView> SqliteStore::View(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                                          std::int64_t id) {
+  Lease c(*this, false);
+  if (!c) return std::nullopt;
+  const std::optional<std::int64_t> boardId = BoardNumber(*c, realm, board, false);
+  // One read transaction: both reads see the same snapshot.
+  Transaction t(*c, false);
+  RankView view;
+  std::int64_t ownVersion = -1;
+  std::optional<RankRow> mine = OwnRankIn(*c, realm, boardId, id, ownVersion);
+  if (!mine) return std::nullopt;
+  view.mine = std::move(*mine);
+  view.rows = TopIn(*c, boardId, offset, limit, view.version);
+  t.Commit();
+  return view;
+}
+
+std::int64_t SqliteStore::BestScore(Realm realm, std::int64_t id) {
+  Lease c(*this, false);
+  if (!c) return 0;
+  Query q(*c, Sql::BestScore);
+  q.Bind(1, RealmId(realm)).Bind(2, id);
+  return q.Row() ? q.Int(0) : 0;
+}
+
+bool SqliteStore::SeedScores(Realm realm, const Board& board, std::int64_t count, std::uint64_t seed) {
+  Lease c(*this, true);
+  if (!c) return false;
+  const std::optional<std::int64_t> boardId = BoardNumber(*c, realm, board, true);
+  if (!boardId) return false;
+  Transaction t(*c, true);
+  std::mt19937_64 random(seed);
+  std::uniform_int_distribution<std::int64_t> scores(0, 10'000'000);
+  for (std::int64_t i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i);
+    std::int64_t id = 0;
+    {
+      Query player(*c, Sql::SeedPlayer);
+      player.Bind(1, RealmId(realm)).Bind(2, "seed-" + std::to_string(seed) + "-" + n).Bind(3, board.game);
+      player.Bind(4, "玩家" + n);
+      if (!player.Row()) return false;
+      id = player.Int(0);
+    }
+    Query score(*c, Sql::SeedScore);
+    score.Bind(1, *boardId).Bind(2, id).Bind(3, scores(random));
+    if (!score.Run()) return false;
+  }
+  for (const Sql s : {Sql::ClearBuckets, Sql::FillBuckets, Sql::BumpBoard}) {
+    Query q(*c, s);
+    q.Bind(1, *boardId);
+    if (!q.Run()) return false;
+  }
+  return t.Commit();
+}
+
+std::optional<BonusAccount> SqliteStore::Bonus(std::int64_t userId) {
+  Lease c(*this, true);
+  if (!c) return std::nullopt;
+  Transaction t(*c, true);
+  std::optional<BonusAccount> a = BonusOrCreateIn(*c, userId);
+  if (!a || !t.Commit()) return std::nullopt;
+  return a;
+}
+
+std::optional<std::int64_t> SqliteStore::BonusAvailable(std::int64_t userId) {
+  Lease c(*this, false);
+  if (!c) return std::nullopt;
+  if (std::optional<BonusAccount> a = BonusIn(*c, userId)) return a->maxAmount - a->totalAmount;
+  if (!FindIn(*c, Realm::Account, userId)) return std::nullopt;
+  return kNewBonusMaxAmount;
+}
+
+std::optional<BonusAccount> SqliteStore::TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen,
+                                                   const std::string& sign, std::string& reason) {
+  reason = "storage error";
+  Lease c(*this, true);
+  if (!c) return std::nullopt;
+  Transaction t(*c, true);
+  if (!t.ok()) return std::nullopt;
+  if (!BonusOrCreateIn(*c, userId)) {
+    reason = "unknown user";
+    return std::nullopt;
+  }
+  {
+    Query used(*c, Sql::SignUsed);
+    used.Bind(1, sign);
+    if (used.Row()) {
+      reason = "sign already used";
+      return std::nullopt;
+    }
+  }
+  {
+    Query add(*c, Sql::AddToBonus);
+    add.Bind(1, userId).Bind(2, amount);
+    if (!add.Run()) return std::nullopt;
+    if (amount <= 0 || add.changes() == 0) {
+      reason = "amount not available";
+      return std::nullopt;
+    }
+  }
+  {
+    Query spend(*c, Sql::UseSign);
+    spend.Bind(1, sign);
+    if (!spend.Run() || spend.changes() == 0) return std::nullopt;
+  }
+  {
+    Query pay(*c, Sql::Pay);
+    pay.Bind(1, userId).Bind(2, amount).Bind(3, std::int64_t{isOpen ? 1 : 0});
+    if (!pay.Run()) return std::nullopt;
+  }
+  std::optional<BonusAccount> a = BonusIn(*c, userId);
+  if (!a || !t.Commit()) return std::nullopt;
+  return a;
+}
+
+std::optional<BonusAccount> SqliteStore::DeletePendingBonus(std::int64_t userId) {
+  Lease c(*this, true);
+  if (!c) return std::nullopt;
+  Transaction t(*c, true);
+  if (!BonusOrCreateIn(*c, userId)) return std::nullopt;
+  for (const Sql s : {Sql::DropPending, Sql::ClearPending}) {
+    Query q(*c, s);
+    q.Bind(1, userId);
+    if (!q.Run()) return std::nullopt;
+  }
+  std::optional<BonusAccount> a = BonusIn(*c, userId);
+  if (!a || !t.Commit()) return std::nullopt;
+  return a;
+}
+
+bool SqliteStore::PublishWordList(const std::string& text) {
+  Lease c(*this, true);
+  if (!c) return false;
+  Transaction t(*c, true);
+  {
+    Query q(*c, Sql::Setting);
+    q.Bind(1, std::string(kWordListSetting));
+    if (q.Row() && q.Text(0) == text) return t.Commit();
+  }
+  Query put(*c, Sql::PutSetting);
+  put.Bind(1, std::string(kWordListSetting)).Bind(2, text);
+  return put.Run() && t.Commit();
+}
+
+std::int64_t SqliteStore::WordListVersion() {
+  Lease c(*this, false);
+  if (!c) return 0;
+  Query q(*c, Sql::SettingVersion);
+  q.Bind(1, std::string(kWordListSetting));
+  return q.Row() ? q.Int(0) : 0;
+}
+
+std::optional<std::string> SqliteStore::WordListText(std::int64_t& version) {
+  version = 0;
+  Lease c(*this, false);
+  if (!c) return std::nullopt;
+  Query q(*c, Sql::Setting);
+  q.Bind(1, std::string(kWordListSetting));
+  if (!q.Row()) return std::nullopt;
+  version = q.Int(1);
+  return q.Text(0);
+}
+
+}  // namespace server

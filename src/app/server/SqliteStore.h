@@ -1,0 +1,95 @@
+// The embedded store: one SQLite file in write-ahead-log mode, for a single server process.
+// Each request thread reads on a connection of its own (readers never wait for each other
+// or for the writer); writes take one writer lock and a short immediate transaction. An
+// in-memory store has a single connection.
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/server/ServerStore.h"
+#include "app/server/StoreSql.h"
+
+namespace server {
+
+class SqliteStore : public ServerStore {
+ public:
+  // An empty path keeps everything in memory. Check ok() before use.
+  SqliteStore(const std::filesystem::path& file, int connections);
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  std::optional<Player> Register(Realm realm, const std::string& source, const std::string& sourceId,
+                                 const std::string& game, const std::string& defaultName) override;
+  std::optional<Player> FindPlayer(Realm realm, std::int64_t id) override;
+  std::optional<Player> ChangeProfile(Realm realm, std::int64_t id, const ProfileChange& change) override;
+  std::optional<std::int64_t> UploadScore(Realm realm, const Board& board, std::int64_t id,
+                                          std::int64_t score) override;
+  std::vector<RankRow> Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                           std::int64_t* version) override;
+  std::optional<RankRow> OwnRank(Realm realm, const Board& board, std::int64_t id, std::int64_t* version) override;
+  std::optional<RankView> View(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
+                               std::int64_t id) override;
+  std::int64_t BestScore(Realm realm, std::int64_t id) override;
+  bool SeedScores(Realm realm, const Board& board, std::int64_t count, std::uint64_t seed) override;
+  std::optional<BonusAccount> Bonus(std::int64_t userId) override;
+  std::optional<std::int64_t> BonusAvailable(std::int64_t userId) override;
+  std::optional<BonusAccount> TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen, const std::string& sign,
+                                        std::string& reason) override;
+  std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId) override;
+  bool PublishWordList(const std::string& text) override;
+  std::int64_t WordListVersion() override;
+  std::optional<std::string> WordListText(std::int64_t& version) override;
+
+  class Connection;
+
+ private:
+  class Lease;
+  friend class Lease;
+  struct PendingUpload {
+    Realm realm;
+    const Board* board;
+    std::int64_t id, score;
+    std::optional<std::int64_t> best;
+    bool done = false;
+  };
+  void CommitUploads(const std::vector<PendingUpload*>& batch);
+  std::unique_ptr<Connection> Open();
+  // A board's number; make: create the board when it is missing (needs the writer lock).
+  std::optional<std::int64_t> BoardNumber(Connection& c, Realm realm, const Board& board, bool make);
+
+  std::filesystem::path file_;
+  const std::size_t maxConnections_;
+  std::mutex poolMutex_;
+  std::condition_variable poolFree_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  std::size_t open_ = 0;
+  // One writer at a time: SQLite allows no more, and waiting here is cheaper than its
+  // busy-retry sleeps.
+  std::mutex writer_;
+  // Uploads waiting for the next commit, and whether one runs.
+  std::mutex uploadsMutex_;
+  std::condition_variable uploadsDone_;
+  std::vector<PendingUpload*> uploads_;
+  bool committing_ = false;
+  BoardNumbers boards_;
+  // Copies the write-ahead log back into the file off the request path: a checkpoint waits
+  // for the disk, and a writer that ran it would hold every upload up.
+  void Checkpoints();
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointStop_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
+  std::string error_;
+};
+
+}  // namespace server

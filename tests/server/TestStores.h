@@ -1,0 +1,196 @@
+// The stores the server tests and benchmarks run against. SKYPERCH_TEST_STORE=postgresql runs
+// them on a PostgreSQL cluster started for this process from the system's PostgreSQL binaries:
+// in a temporary folder, listening only on a unix socket there, as an unprivileged user
+// ("nobody" when the process runs as root, since PostgreSQL refuses root). One cluster per
+// process, shared by its tests, each of which gets a database of its own; the cluster stops
+// when the process ends (a watchdog stops it too when the process is killed).
+#pragma once
+
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <cerrno>
+#include <optional>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace teststores {
+
+inline bool UsePostgres() {
+  const char* v = std::getenv("SKYPERCH_TEST_STORE");
+  return v && std::string(v) == "postgresql";
+}
+
+// The folder of initdb and pg_ctl, preferring version 15; empty when none is installed.
+inline std::filesystem::path PostgresBinaries() {
+  namespace fs = std::filesystem;
+  const fs::path preferred = "/usr/lib/postgresql/15/bin";
+  if (fs::exists(preferred / "initdb") && fs::exists(preferred / "pg_ctl")) return preferred;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator("/usr/lib/postgresql", ec)) {
+    const fs::path bin = e.path() / "bin";
+    if (fs::exists(bin / "initdb") && fs::exists(bin / "pg_ctl")) return bin;
+  }
+  return {};
+}
+
+class TempPostgres {
+ public:
+  // Null with why when the binaries are missing or the cluster does not start.
+  static TempPostgres* Shared(std::string& why) {
+    static std::mutex mutex;
+    static std::unique_ptr<TempPostgres> shared;
+    static std::string failure;
+    std::lock_guard lock(mutex);
+    if (!shared && failure.empty()) {
+      auto pg = std::unique_ptr<TempPostgres>(new TempPostgres());
+      if (pg->Start(failure)) shared = std::move(pg);
+    }
+    why = failure;
+    return shared.get();
+  }
+
+  ~TempPostgres() {
+    if (started_) Run({(bin_ / "pg_ctl").string(), "-D", (dir_ / "data").string(), "-m", "immediate", "-w", "stop"});
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // A new empty database, as the address a store opens.
+  std::string NewDatabase() {
+    const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++databases_);
+    PGconn* c = PQconnectdb(Address("postgres").c_str());
+    if (PQstatus(c) == CONNECTION_OK) PQclear(PQexec(c, ("CREATE DATABASE " + name).c_str()));
+    PQfinish(c);
+    return Address(name);
+  }
+  std::string Address(const std::string& database) const {
+    return "postgresql://skyperch@/" + database + "?host=" + dir_.string();
+  }
+
+ private:
+  TempPostgres() = default;
+
+  bool Start(std::string& why) {
+    namespace fs = std::filesystem;
+    bin_ = PostgresBinaries();
+    if (bin_.empty()) {
+      why = "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb; tools/install-deps.sh adds it)";
+      return false;
+    }
+    std::string pattern = (fs::temp_directory_path() / "skyperch-pg-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      why = "cannot make a temporary folder";
+      return false;
+    }
+    dir_ = pattern;
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      if (!nobody) {
+        why = "running as root and there is no user nobody to run PostgreSQL as";
+        return false;
+      }
+      uid_ = nobody->pw_uid;
+      gid_ = nobody->pw_gid;
+      if (::chown(dir_.c_str(), uid_, gid_) != 0) {
+        why = "cannot hand the temporary folder to nobody";
+        return false;
+      }
+    }
+    const std::string data = (dir_ / "data").string();
+    if (Run({(bin_ / "initdb").string(), "-D", data, "-U", "skyperch", "-A", "trust", "-E", "UTF8", "--locale=C",
+             "--no-sync"}) != 0) {
+      why = "initdb failed";
+      return false;
+    }
+    // Only a unix socket in the folder: no port to collide with, nothing reachable from outside.
+    const std::string options = "-k " + dir_.string() +
+                                " -c listen_addresses= -c fsync=off -c synchronous_commit=off"
+                                " -c full_page_writes=off -c max_connections=300";
+    if (Run({(bin_ / "pg_ctl").string(), "-D", data, "-o", options, "-l", (dir_ / "log").string(), "-w", "start"}) != 0) {
+      why = "pg_ctl start failed (see " + (dir_ / "log").string() + ")";
+      return false;
+    }
+    started_ = true;
+    Watch(data);
+    return true;
+  }
+
+  // Stops the cluster once this process is gone, however it ended.
+  void Watch(const std::string& data) const {
+    const std::string script = "while kill -0 " + std::to_string(::getpid()) +
+                               " 2>/dev/null; do sleep 0.5; done; " + DropTo() + (bin_ / "pg_ctl").string() +
+                               " -D " + data + " -m immediate -w stop >/dev/null 2>&1; rm -rf " + dir_.string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+
+  std::string DropTo() const {
+    if (::geteuid() != 0) return "";
+    return "setpriv --reuid=" + std::to_string(uid_) + " --regid=" + std::to_string(gid_) + " --clear-groups ";
+  }
+
+  // Runs a program (as nobody when root) with its output discarded; its exit code.
+  int Run(std::vector<std::string> args) const {
+    if (::geteuid() == 0) {
+      args.insert(args.begin(), {"setpriv", "--reuid=" + std::to_string(uid_), "--regid=" + std::to_string(gid_),
+                                 "--clear-groups"});
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+      // No tty or test output for the server's own lines.
+      const int null = ::open("/dev/null", 1);
+      if (null >= 0) {
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+      }
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::filesystem::path bin_, dir_;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+  bool started_ = false;
+  std::atomic<int> databases_{0};
+};
+
+// Why the PostgreSQL run of a test cannot happen here (the binaries are missing), or empty.
+inline std::string MissingPostgres() {
+  if (!UsePostgres() || !PostgresBinaries().empty()) return {};
+  return "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb; tools/install-deps.sh adds it)";
+}
+
+// A fresh store for one test: "" (SQLite in memory) or a new PostgreSQL database's address.
+// Sets why and returns nullopt when PostgreSQL is asked for but cannot be had.
+inline std::optional<std::string> FreshLocation(std::string& why) {
+  if (!UsePostgres()) return std::string();
+  TempPostgres* pg = TempPostgres::Shared(why);
+  if (!pg) return std::nullopt;
+  return pg->NewDatabase();
+}
+
+}  // namespace teststores
