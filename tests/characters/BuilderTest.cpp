@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "game/core/MainManager.h"
 #include "game/characters/RockerListener.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainMono.h"
@@ -14,6 +15,8 @@
 #include "world/WorldFixture.h"
 
 namespace {
+
+using game::MainManager;
 
 using engine::Vector2;
 using engine::Vector3;
@@ -92,11 +95,11 @@ TEST(Builder, SteeredToThePickUpPointAndUpTheStairsAtLevelsOneToFour) {
     worldtest::Game g({{"CurLevel", level}});
     Joystick stick(g);
     game::CharacterBase& b = g.builder();
-    ASSERT_TRUE(stick.SteerUntil(CommonHandle::GetBrickPointPos, [&] { return b.InGetPointZone(); }));
+    ASSERT_TRUE(stick.SteerUntil(MainManager::Instance().GetBrickPointPos(), [&] { return b.InGetPointZone(); }));
     stick.Release();
     g.Run(1.4);
     EXPECT_EQ(b.BoxCount(), 13);
-    ASSERT_TRUE(stick.SteerUntil(CommonHandle::GetFloorStairsPos, [&] { return b.IsStairsing == CharaState::floor1StairsUp; }));
+    ASSERT_TRUE(stick.SteerUntil(MainManager::Instance().GetFloorStairsPos(), [&] { return b.IsStairsing == CharaState::floor1StairsUp; }));
     stick.Release();
     EXPECT_EQ(b.Anim()->state(), "ClimbUp");
     // Walking input is ignored on the stairs.
@@ -118,13 +121,13 @@ TEST(Builder, FromLevelFiveTheStairsZoneShowsTheButtonsInstead) {
   Joystick stick(g);
   game::CharacterBase& b = g.builder();
   const auto& hud = game::UIManager::Instance().hud();
-  ASSERT_TRUE(stick.SteerUntil(CommonHandle::GetFloorStairsPos, [&] { return hud.stairsShown; }));
+  ASSERT_TRUE(stick.SteerUntil(MainManager::Instance().GetFloorStairsPos(), [&] { return hud.stairsShown; }));
   stick.Release();
   EXPECT_TRUE(hud.superStairs);
   g.Run(0.5);
   EXPECT_EQ(b.IsStairsing, CharaState::floor1Normal);
   EXPECT_LT(b.GetPos().y, 0.5f);
-  ASSERT_TRUE(stick.SteerUntil(CommonHandle::GetBrickPointPos, [&] { return !hud.stairsShown; }, 3));
+  ASSERT_TRUE(stick.SteerUntil(MainManager::Instance().GetBrickPointPos(), [&] { return !hud.stairsShown; }, 3));
 }
 
 TEST(Builder, ShopZoneOpensAndClosesTheShop) {
@@ -132,7 +135,7 @@ TEST(Builder, ShopZoneOpensAndClosesTheShop) {
   Joystick stick(g);
   auto& ui = game::UIManager::Instance();
   ASSERT_TRUE(stick.SteerUntil(CommonHandle::GetStorePoint, [&] { return ui.IsPanelOpen("PanelShop"); }));
-  ASSERT_TRUE(stick.SteerUntil(CommonHandle::GetBrickPointPos, [&] { return !ui.IsPanelOpen("PanelShop"); }, 3));
+  ASSERT_TRUE(stick.SteerUntil(MainManager::Instance().GetBrickPointPos(), [&] { return !ui.IsPanelOpen("PanelShop"); }, 3));
 }
 
 TEST(Builder, TwoFingersTurnTheViewAndTheJoystickIsIgnoredUntilOneFingerMoves) {
@@ -202,12 +205,12 @@ TEST(Builder, ArrowAtLevelZeroPointsToThePickUpPointThenTheStairs) {
     Vector3 d = p - ph.arrow()->transform().position();
     return Vector3::Dot(ph.arrow()->transform().forward(), d.Normalized()) > 0.99f;
   };
-  EXPECT_TRUE(aimsAt(CommonHandle::GetBrickPointPos));
+  EXPECT_TRUE(aimsAt(MainManager::Instance().GetBrickPointPos()));
   game::CharacterBase& b = g.builder();
-  ASSERT_TRUE(stick.SteerUntil(CommonHandle::GetBrickPointPos, [&] { return b.BoxCount() > 0; }));
+  ASSERT_TRUE(stick.SteerUntil(MainManager::Instance().GetBrickPointPos(), [&] { return b.BoxCount() > 0; }));
   stick.Release();
   g.Frames(1);
-  EXPECT_TRUE(aimsAt(CommonHandle::GetFloorStairsPos));
+  EXPECT_TRUE(aimsAt(MainManager::Instance().GetFloorStairsPos()));
 }
 
 TEST(Builder, PlayerWhoSawTheGuidanceGetsNoArrow) {

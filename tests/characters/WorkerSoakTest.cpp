@@ -78,7 +78,7 @@ void RunSoak(const Soak& c) {
     const double now = e.time().time;
     const int level = game::MainManager::Instance().GetLevel();
     // A climb takes about half a second a floor each way, plus walking, filling up and laying.
-    const double bound = 90.0 + 1.5 * game::CommonHandle::StairsTime * level * 2;
+    const double bound = 90.0 + 1.5 * game::MainManager::Instance().StairsTime() * level * 2;
     for (const char* key : game::AIHandle::kKeys) {
       const CharacterAI& w = *ai.GetAI(key);
       WorkerWatch& ww = watch[key];

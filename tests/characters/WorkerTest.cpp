@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "game/core/MainManager.h"
 #include "game/characters/CharacterAI.h"
 #include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
@@ -181,7 +182,7 @@ TEST(Worker, AWorkerBoundDownstairsWhenTheTowerGrowsUnderItStaysOnTheGround) {
   ASSERT_TRUE(g.RunUntil([&] { return ai->CurOrder() == AIOver::GoInStairsDown; }, 30));
   // Off the floor's area, short of the stairs.
   ai->GetTran()->SetPosition({3.0f, 0, -1.0f});
-  ai->Move(game::CommonHandle::GetFloorStairsPos - ai->GetPos());
+  ai->Move(game::MainManager::Instance().GetFloorStairsPos() - ai->GetPos());
   g.hub().RefreshTenFloor();
   ASSERT_EQ(g.hub().GetLevel(), 10);
   OrderTrace trace;
@@ -202,8 +203,8 @@ TEST(Worker, CrossingAZoneOnTheWayElsewhereKeepsTheOrder) {
   game::CharacterAI* ai = g.ai().GetAI("PersonA");
   ASSERT_TRUE(g.RunUntil([&] { return ai->CurOrder() == AIOver::GoGetPoint; }, 5));
   // Through the stairs' foot on the way to the pick-up point: no climb.
-  ai->GetTran()->SetPosition(game::CommonHandle::GetFloorStairsPos + engine::Vector3{1.5f, 0, 0});
-  ai->Move(game::CommonHandle::GetBrickPointPos - ai->GetPos());
+  ai->GetTran()->SetPosition(game::MainManager::Instance().GetFloorStairsPos() + engine::Vector3{1.5f, 0, 0});
+  ai->Move(game::MainManager::Instance().GetBrickPointPos() - ai->GetPos());
   OrderTrace trace;
   ASSERT_TRUE(g.RunUntil([&] {
     trace.Sample(*ai);
@@ -222,7 +223,7 @@ TEST(Worker, AWalkThatBeginsInsideItsZoneStillEnds) {
   worldtest::Game g({{"CurLevel", 10}, {"BrokenLevel", 9}, {"PersonA", 1}});
   game::CharacterAI* ai = g.ai().GetAI("PersonA");
   ASSERT_TRUE(g.RunUntil([&] { return ai->CurOrder() == AIOver::GetBrickOver; }, 20));
-  ai->GetTran()->SetPosition(game::CommonHandle::GetFloorStairsPos + engine::Vector3{0.1f, 0, 0.1f});
+  ai->GetTran()->SetPosition(game::MainManager::Instance().GetFloorStairsPos() + engine::Vector3{0.1f, 0, 0.1f});
   g.Run(1.0);
   EXPECT_EQ(ai->CurOrder(), AIOver::GetBrickOver);
   EXPECT_LT(ai->GetPos().y, 0.5f);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/render/MeshRenderer.h"
+#include "game/core/MainManager.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
 #include "game/core/MainMono.h"
@@ -164,7 +165,7 @@ TEST_F(WorldEvents, DefenceFiftyHalvesAndDefenceHundredStopsEveryStrike) {
     Start({{"CurLevel", 7}, {"Defense", 50}});
     DamageWatch watch(/*repair=*/true);
     Seconds(300 * 16);
-    EXPECT_FLOAT_EQ(game::CommonHandle::DefenseScale, 0.5f);
+    EXPECT_FLOAT_EQ(game::MainManager::Instance().DefenseScale(), 0.5f);
     EXPECT_FALSE(watch.damages.empty());
     for (const MsgData& m : watch.damages) EXPECT_TRUE(m.Broken == 1 || m.Broken == 2) << m.Broken;
   }

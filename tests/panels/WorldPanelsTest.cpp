@@ -7,6 +7,7 @@
 
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRaycast.h"
+#include "game/core/MainManager.h"
 #include "game/characters/CharacterBase.h"
 #include "game/core/CommonHandle.h"
 #include "game/economy/DataManager.h"
@@ -14,6 +15,8 @@
 #include "world/WorldFixture.h"
 
 namespace {
+
+using game::MainManager;
 
 using engine::Vector2;
 using engine::Vector3;
@@ -65,7 +68,7 @@ TEST(WorldPanels, TheShopOpensInItsZoneAndClosesOutsideIt) {
   World w;
   ASSERT_TRUE(w.SteerUntil(CommonHandle::GetStorePoint, [&] { return w.ui().IsPanelShown("PanelShop"); }));
   // The joystick keeps working under the open shop.
-  ASSERT_TRUE(w.SteerUntil(CommonHandle::GetBrickPointPos, [&] { return !w.ui().IsPanelOpen("PanelShop"); }, 5));
+  ASSERT_TRUE(w.SteerUntil(MainManager::Instance().GetBrickPointPos(), [&] { return !w.ui().IsPanelOpen("PanelShop"); }, 5));
   w.Release();
 }
 
@@ -82,7 +85,7 @@ TEST(WorldPanels, HiringInTheShopPutsTheWorkerIntoTheWorld) {
 TEST(WorldPanels, TheStairsButtonClimbsFromTheGroundAndHidesBothButtonsAtTheEnd) {
   World w({{"CurLevel", 5}});
   const auto& hud = w.ui().hud();
-  ASSERT_TRUE(w.SteerUntil(CommonHandle::GetFloorStairsPos, [&] { return hud.stairsShown; }));
+  ASSERT_TRUE(w.SteerUntil(MainManager::Instance().GetFloorStairsPos(), [&] { return hud.stairsShown; }));
   w.Release();
   ASSERT_TRUE(w.Click("PanelMain", "Panel/btnStairs"));
   const int level = game::MainManager::Instance().GetLevel();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/core/MainManager.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
 #include "game/economy/DataManager.h"
@@ -17,6 +18,8 @@
 #include "world/WorldFixture.h"
 
 namespace {
+
+using game::MainManager;
 
 using game::CommonHandle;
 using game::SingleFloor;
@@ -80,7 +83,7 @@ TEST(Floor, SeventiethBrickShowsTheWallsAndTheLastFinishesTheFloor) {
   EXPECT_LT(mid, 4.0f);
   g.Run(0.8);
   EXPECT_FLOAT_EQ(f.floorObject()->transform().position().y, 4.3f);
-  EXPECT_NEAR(CommonHandle::GetFloorRoofPos.y, 4.3f, 1e-4f);
+  EXPECT_NEAR(MainManager::Instance().GetFloorRoofPos().y, 4.3f, 1e-4f);
   EXPECT_TRUE(f.floorObject()->transform().Find("StairsPoint")->gameObject().activeSelf());
   EXPECT_TRUE(f.floorObject()->transform().Find("Wall")->gameObject().activeSelf());
 }
@@ -207,7 +210,7 @@ TEST(Floor, RestartStartsAnEmptyFloorAtTheStoredHeight) {
   EXPECT_EQ(g.hub().GetLevel(), 7);
   EXPECT_EQ(g.floor().FinishedBricks(), 0);
   EXPECT_FLOAT_EQ(g.floor().floorObject()->transform().position().y, 4.3f * 7);
-  EXPECT_NEAR(CommonHandle::GetFloorRoofPos.y, 4.3f * 7, 1e-3f);
+  EXPECT_NEAR(MainManager::Instance().GetFloorRoofPos().y, 4.3f * 7, 1e-3f);
 }
 
 // A finished floor is celebrated: its fanfare plays and confetti rises over the new roof.

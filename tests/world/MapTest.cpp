@@ -2,6 +2,7 @@
 // the board, upgrades applied to the tuning table, the repair button and the debris group.
 #include <gtest/gtest.h>
 
+#include "game/core/MainManager.h"
 #include "game/core/CommonHandle.h"
 #include "game/ui/UIManager.h"
 #include "game/world/SingleMap.h"
@@ -9,6 +10,8 @@
 #include "world/WorldFixture.h"
 
 namespace {
+
+using game::MainManager;
 
 using game::CommonHandle;
 
@@ -31,8 +34,8 @@ TEST(Map, EmptyTowerHasNoFinishedFloorAndTheBoardShowsZeroAndOne) {
   EXPECT_EQ(m.BoardText("Money2"), "1");
   EXPECT_EQ(Labels(m), 0);
   EXPECT_FALSE(m.movingLabel());
-  EXPECT_EQ(CommonHandle::GetBrickPointPos, m.mapObject()->transform().Find("GetPoint")->position());
-  EXPECT_EQ(CommonHandle::GetFloorStairsPos, m.mapObject()->transform().Find("StairsPoint")->position());
+  EXPECT_EQ(MainManager::Instance().GetBrickPointPos(), m.mapObject()->transform().Find("GetPoint")->position());
+  EXPECT_EQ(MainManager::Instance().GetFloorStairsPos(), m.mapObject()->transform().Find("StairsPoint")->position());
 }
 
 TEST(Map, FinishedFloorsMoveTheTopCopyAndAddLowCopies) {
@@ -106,22 +109,23 @@ TEST(Map, PastSeventyTheMovingLabelFollowsAndHundredsGetAFixedLabel) {
 
 TEST(Map, UpgradeLevelsSetTheTuningTable) {
   worldtest::Game g({{"StairsSpeed", 25}, {"Defense", 50}, {"Earnings", 10}});
-  EXPECT_FLOAT_EQ(CommonHandle::StairsTime, 0.4f);
-  EXPECT_FLOAT_EQ(CommonHandle::DefenseScale, 0.5f);
-  EXPECT_FLOAT_EQ(CommonHandle::EarningsScale, 1.1f);
+  EXPECT_FLOAT_EQ(MainManager::Instance().StairsTime(), 0.4f);
+  EXPECT_FLOAT_EQ(MainManager::Instance().DefenseScale(), 0.5f);
+  EXPECT_FLOAT_EQ(MainManager::Instance().EarningsScale(), 1.1f);
   struct Row {
     const char* key;
     int level;
-    float* value;
+    const float* value;
     float expected;
   };
-  const Row rows[] = {{"StairsSpeed", 0, &CommonHandle::StairsTime, 0.5f},
-                      {"StairsSpeed", 20, &CommonHandle::StairsTime, 0.5f / 1.2f},
-                      {"StairsSpeed", 100, &CommonHandle::StairsTime, 0.25f},
-                      {"Defense", 100, &CommonHandle::DefenseScale, 0.0f},
-                      {"Defense", 120, &CommonHandle::DefenseScale, 0.0f},
-                      {"Earnings", 0, &CommonHandle::EarningsScale, 1.0f},
-                      {"Unknown", 50, &CommonHandle::EarningsScale, 1.0f}};
+  const game::UpgradeScales& scales = g.map().GetMap()->Scales();
+  const Row rows[] = {{"StairsSpeed", 0, &scales.StairsTime, 0.5f},
+                      {"StairsSpeed", 20, &scales.StairsTime, 0.5f / 1.2f},
+                      {"StairsSpeed", 100, &scales.StairsTime, 0.25f},
+                      {"Defense", 100, &scales.DefenseScale, 0.0f},
+                      {"Defense", 120, &scales.DefenseScale, 0.0f},
+                      {"Earnings", 0, &scales.EarningsScale, 1.0f},
+                      {"Unknown", 50, &scales.EarningsScale, 1.0f}};
   for (const Row& r : rows) {
     g.hub().CountScience(r.key, r.level);
     EXPECT_FLOAT_EQ(*r.value, r.expected) << r.key << " " << r.level;

@@ -87,8 +87,8 @@ void CharacterAI::CheckOrder() {
     case AIOver::Nont:
     case AIOver::InStairsDownOver:
       SetCurOrder(AIOver::GoGetPoint);
-      WalkTo(CommonHandle::GetBrickPointPos);
-      WatchWalk(AIOver::GoGetPoint, CommonHandle::GetBrickPointPos);
+      WalkTo(MainManager::Instance().GetBrickPointPos());
+      WatchWalk(AIOver::GoGetPoint, MainManager::Instance().GetBrickPointPos());
       break;
     case AIOver::GoGetPoint:
       SetCurOrder(AIOver::GetBricking);
@@ -100,13 +100,13 @@ void CharacterAI::CheckOrder() {
         break;
       }
       SetCurOrder(AIOver::GoInStairsUp);
-      WalkTo(CommonHandle::GetFloorStairsPos);
-      WatchWalk(AIOver::GoInStairsUp, CommonHandle::GetFloorStairsPos);
+      WalkTo(MainManager::Instance().GetFloorStairsPos());
+      WatchWalk(AIOver::GoInStairsUp, MainManager::Instance().GetFloorStairsPos());
       break;
     case AIOver::GoInStairsUp:
       if (level > 0) {
         SetCurOrder(AIOver::InStairsUp);
-        Place(CommonHandle::GetFloorStairsPos);
+        Place(MainManager::Instance().GetFloorStairsPos());
         Move({});
       } else {
         CheckGoPutBirck();
@@ -117,18 +117,18 @@ void CharacterAI::CheckOrder() {
       break;
     case AIOver::BrickOver:
       SetCurOrder(AIOver::GoInStairsDown);
-      WalkTo(CommonHandle::GetFloorStairsPos);
-      WatchWalk(AIOver::GoInStairsDown, CommonHandle::GetFloorStairsPos);
+      WalkTo(MainManager::Instance().GetFloorStairsPos());
+      WatchWalk(AIOver::GoInStairsDown, MainManager::Instance().GetFloorStairsPos());
       break;
     case AIOver::GoInStairsDown:
       if (level > 0) {
         SetCurOrder(AIOver::InStairsDown);
-        Place(CommonHandle::GetFloorRoofPos);
+        Place(MainManager::Instance().GetFloorRoofPos());
         Move({});
       } else {
         SetCurOrder(AIOver::GoGetPoint);
-        WalkTo(CommonHandle::GetBrickPointPos);
-        WatchWalk(AIOver::GoGetPoint, CommonHandle::GetBrickPointPos);
+        WalkTo(MainManager::Instance().GetBrickPointPos());
+        WatchWalk(AIOver::GoGetPoint, MainManager::Instance().GetBrickPointPos());
       }
       break;
     case AIOver::UpgreadFloor:

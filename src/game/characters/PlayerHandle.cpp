@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/CommonHandle.h"
+#include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
@@ -86,7 +87,7 @@ void PlayerHandle::Update() {
   if (MainManager::Instance().GetLevel() > 0) {
     target = CommonHandle::GetStorePoint;
   } else {
-    target = chara->BoxCount() == 0 ? CommonHandle::GetBrickPointPos : CommonHandle::GetFloorStairsPos;
+    target = chara->BoxCount() == 0 ? MainManager::Instance().GetBrickPointPos() : MainManager::Instance().GetFloorStairsPos();
   }
   // Turning the arrow again is only needed when the builder or the target moved.
   const engine::Quaternion facing = chara->GetTran()->rotation();

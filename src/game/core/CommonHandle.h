@@ -1,7 +1,8 @@
 // The one table of tuning values: speeds, carry limits, floor height, staircase timing,
 // milestones, message and earnings timers, the disaster schedule, the earnings curve and
-// the upgrade factors. Read by name. The fixed values are constants; the map and the floor
-// write the six values marked as changing at run time.
+// the upgrade factors. Read by name; all are constants. The values that change at run time
+// (the three upgrade factors and the map's and floor's points) are kept by the map and the
+// floor, which start them from the values here; readers ask the hub (MainManager).
 #pragma once
 
 #include <array>
@@ -20,10 +21,9 @@ struct CommonHandle {
   static constexpr std::int32_t MaxBoxCount = 13;
   static constexpr float SingleFloorHeight = 4.3f;
   static constexpr float StairsOriginTime = 0.5f;
-  // Changed when upgrade levels are applied.
-  static inline float StairsTime = 0.5f;
-  static inline float DefenseScale = 1.0f;
-  static inline float EarningsScale = 1.0f;
+  // Start values of the upgrade factors the map keeps (SingleMap::Scales).
+  static constexpr float DefenseOriginScale = 1.0f;
+  static constexpr float EarningsOriginScale = 1.0f;
 
   static constexpr std::int32_t RarningsInterval = 5;
   static constexpr std::int32_t GoodDelayTime = 30;
@@ -54,13 +54,6 @@ struct CommonHandle {
   static constexpr Vector2 v3rootStairs{3.5f, 0.0f};
   static constexpr Vector3 LabelPos{-4.0f, 0.0f, 0.0f};
   static constexpr Vector3 GetStorePoint{-10.0f, 1.0f, 13.33f};
-  // Filled in when the map is built and when the floor has risen.
-  static inline Vector3 GetBrickPointPos{};
-  static inline Vector3 GetFloorStairsPos{};
-  static inline Vector3 GetFloorRoofPos{};
-
-  // Puts every value back to its start value (a new game in the same process: tests).
-  static void ResetRuntimeValues();
 };
 
 }  // namespace game

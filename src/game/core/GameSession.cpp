@@ -9,7 +9,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "game/characters/CharacterMono.h"
-#include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
@@ -37,7 +36,6 @@ void ResetGameSingletons() {
   // The services go down in their declared order (Services.h).
   ServiceStore::Current().Clear();
   hotfix::HotFixMono::autoPress = hotfix::HotFixMono::AutoPress::None;
-  CommonHandle::ResetRuntimeValues();
   GameStats::Reset();
   MainMono::afterDefaults = nullptr;
   MainMono::debugKeys = false;

@@ -106,6 +106,33 @@ void MainManager::CountScience(const std::string& keyName, int level) {
   if (MH) MH->CountScience(keyName, level);
 }
 
+namespace {
+const UpgradeScales& ScalesOf(const MapHandle* mh) {
+  static constexpr UpgradeScales kStart{};
+  const SingleMap* map = mh ? mh->GetMap() : nullptr;
+  return map ? map->Scales() : kStart;
+}
+}  // namespace
+
+float MainManager::StairsTime() const { return ScalesOf(MH.get()).StairsTime; }
+float MainManager::DefenseScale() const { return ScalesOf(MH.get()).DefenseScale; }
+float MainManager::EarningsScale() const { return ScalesOf(MH.get()).EarningsScale; }
+
+engine::Vector3 MainManager::GetBrickPointPos() const {
+  const SingleMap* map = MH ? MH->GetMap() : nullptr;
+  return map ? map->GetBrickPointPos() : engine::Vector3{};
+}
+
+engine::Vector3 MainManager::GetFloorStairsPos() const {
+  const SingleMap* map = MH ? MH->GetMap() : nullptr;
+  return map ? map->GetFloorStairsPos() : engine::Vector3{};
+}
+
+engine::Vector3 MainManager::GetFloorRoofPos() const {
+  const SingleFloor* floor = MH ? MH->GetFloor() : nullptr;
+  return floor ? floor->GetFloorRoofPos() : engine::Vector3{};
+}
+
 void MainManager::SetParent2Map(InMapParent type, engine::Transform* tran) {
   if (MH) MH->SetParent(type, tran);
 }

@@ -110,6 +110,14 @@ class MainManager : public Service<MainManager> {
   void InStairs(CharacterBase* chara, bool GoUp, bool superSpeed, std::function<void()> complete = nullptr);
   int RarningsCount(int curLevel) const;
   void CountScience(const std::string& keyName, int level);
+  // The run's changing tuning values, kept by the map and the floor; their start values
+  // until those exist.
+  float StairsTime() const;
+  float DefenseScale() const;
+  float EarningsScale() const;
+  engine::Vector3 GetBrickPointPos() const;
+  engine::Vector3 GetFloorStairsPos() const;
+  engine::Vector3 GetFloorRoofPos() const;
   void SetParent2Map(InMapParent type, engine::Transform* tran);
   void SwitchFixed(bool bo);
   void RefreshTenFloor();

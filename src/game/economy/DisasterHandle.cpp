@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/CommonHandle.h"
+#include "game/core/MainManager.h"
 #include "game/core/GameStats.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
@@ -166,7 +167,7 @@ void DisasterHandle::BeginDisaster(DisType kind) {
   const int drawn = engine::Engine::Get().random().Range(lo, hi);
   ToolsManager::Instance().PlayAudio(SoundOf(kind));
   const int level = MainManager::Instance().GetLevel();
-  const Strike s = StrikeOf(level, m_intBrokenLevel, drawn, CommonHandle::DefenseScale);
+  const Strike s = StrikeOf(level, m_intBrokenLevel, drawn, MainManager::Instance().DefenseScale());
   SetBroken(s.newCount);
   GameStats& stats = GameStats::Get();
   ++stats.disasters;

@@ -73,7 +73,7 @@ void MapHandle::InStairs(CharacterBase* chara, bool GoUp, bool superSpeed, std::
 }
 
 void MapHandle::CountScience(const std::string& keyName, int level) {
-  SingleMap::CountScience(keyName, level);
+  if (Map) Map->CountScience(keyName, level);
 }
 
 void MapHandle::SetParent(InMapParent type, engine::Transform* tran) {

@@ -51,7 +51,7 @@ void SingleFloor::Create() {
 
   m_level = engine::Engine::Get().store().GetInt("CurLevel");
   floor->transform().SetPosition({0, CommonHandle::SingleFloorHeight * static_cast<float>(m_level), 0});
-  if (m_objStairsPoint) CommonHandle::GetFloorRoofPos = m_objStairsPoint->transform().position();
+  if (m_objStairsPoint) floorRoofPos_ = m_objStairsPoint->transform().position();
 
   Rarnings();
   CheckFloorLevel();
@@ -192,7 +192,7 @@ void SingleFloor::RiseTo(int level) {
                .Move(floor->transform(), p, 1.1f)
                .SetEase(engine::Ease::Linear)
                .OnComplete([this] {
-                 if (m_objStairsPoint) CommonHandle::GetFloorRoofPos = m_objStairsPoint->transform().position();
+                 if (m_objStairsPoint) floorRoofPos_ = m_objStairsPoint->transform().position();
                });
 }
 
@@ -205,7 +205,7 @@ void SingleFloor::UploadScore() {
 void SingleFloor::Rarnings() {
   const std::int32_t earnings = RarningsCount(m_level);
   const int e = engine::Engine::Get().store().GetInt("Earnings");
-  const double pay = (1.0 + 0.01 * e) * static_cast<double>(earnings) * static_cast<double>(CommonHandle::EarningsScale);
+  const double pay = (1.0 + 0.01 * e) * static_cast<double>(earnings) * static_cast<double>(MainManager::Instance().EarningsScale());
   DataManager::Instance().IncomeExpensesMoney(static_cast<std::int32_t>(std::floor(pay)));
   // Scheduled from inside the scheduler's pass, which already counts this frame against the
   // new 5 s: payments come every 299 frames of 1/60 s, not 300. Kept so, as the game has it.

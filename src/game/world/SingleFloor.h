@@ -3,6 +3,8 @@
 // arrives and the ten-floors reward. The map handler owns it and forwards the hub's calls.
 #pragma once
 
+#include "engine/math/Vector.h"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +37,9 @@ class SingleFloor {
   static std::int32_t SingleRarningsCount(int level);
   void RefreshTenFloor();
   void AddTenFloor() {}
+  // Where workers start down the staircase: the floor's landing after its last rise,
+  // (0, 0, 0) until the floor is placed.
+  engine::Vector3 GetFloorRoofPos() const { return floorRoofPos_; }
 
   // For the map, the tests and the benchmarks.
   int FinishedBricks() const { return m_intFinish; }
@@ -55,6 +60,7 @@ class SingleFloor {
   void Celebrate();
   void Rarnings();
 
+  engine::Vector3 floorRoofPos_{};
   engine::GameObjectRef m_objFloor;
   engine::GameObjectRef m_tranWall1, m_tranWall2, m_tranWall3, m_tranWall4, m_tranGround;
   engine::GameObjectRef m_tranOther;

@@ -54,8 +54,8 @@ void SingleMap::Create() {
     }
   }
 
-  if (m_tranGetPoint) CommonHandle::GetBrickPointPos = m_tranGetPoint->transform().position();
-  if (m_tranStairsPoint) CommonHandle::GetFloorStairsPos = m_tranStairsPoint->transform().position();
+  if (m_tranGetPoint) brickPointPos_ = m_tranGetPoint->transform().position();
+  if (m_tranStairsPoint) floorStairsPos_ = m_tranStairsPoint->transform().position();
 
   engine::KeyValueStore& store = engine::Engine::Get().store();
   const int F = store.GetInt("CurLevel");
@@ -220,11 +220,11 @@ void SingleMap::InitFloorLabel(int F) {
 void SingleMap::CountScience(const std::string& keyName, int level) {
   const float a = 1.0f + 0.01f * static_cast<float>(level);
   if (keyName == "StairsSpeed") {
-    CommonHandle::StairsTime = CommonHandle::StairsOriginTime / a;
+    scales_.StairsTime = CommonHandle::StairsOriginTime / a;
   } else if (keyName == "Defense") {
-    CommonHandle::DefenseScale = std::max(0.0f, 1.0f - 0.01f * static_cast<float>(level));
+    scales_.DefenseScale = std::max(0.0f, 1.0f - 0.01f * static_cast<float>(level));
   } else if (keyName == "Earnings") {
-    CommonHandle::EarningsScale = a;
+    scales_.EarningsScale = a;
   }
 }
 

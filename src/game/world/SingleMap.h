@@ -1,18 +1,28 @@
 // The world around the construction floor: the ground with the pick-up point and the foot
 // of the staircase, the finished-floor copies of the tower, the milestone and height labels,
 // the advertising board, the repair button's canvas and the group for disaster debris.
-// It also applies the three upgrade levels to the tuning table.
+// It also keeps the three upgrade factors and the pick-up and stairs points.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/math/Vector.h"
 #include "engine/resources/Assets.h"
 #include "engine/scene/Ref.h"
+#include "game/core/CommonHandle.h"
 #include "game/world/InMapParent.h"
 
 namespace game {
+
+// The factors the upgrade levels set: climbing time per floor, the share of floors a
+// disaster breaks, the factor on floor earnings.
+struct UpgradeScales {
+  float StairsTime = CommonHandle::StairsOriginTime;
+  float DefenseScale = CommonHandle::DefenseOriginScale;
+  float EarningsScale = CommonHandle::EarningsOriginScale;
+};
 
 class SingleMap {
  public:
@@ -31,8 +41,12 @@ class SingleMap {
   // Finished-floor copies built so far.
   int builtLowFloors() const { return builtCount_; }
   void RefreshAdvertising(int floor);
-  // Applies an upgrade level to the tuning table; other keys are ignored.
-  static void CountScience(const std::string& keyName, int level);
+  // Applies an upgrade level to the factors; other keys are ignored.
+  void CountScience(const std::string& keyName, int level);
+  const UpgradeScales& Scales() const { return scales_; }
+  // The pick-up point and the foot of the staircase, (0, 0, 0) until the map is built.
+  engine::Vector3 GetBrickPointPos() const { return brickPointPos_; }
+  engine::Vector3 GetFloorStairsPos() const { return floorStairsPos_; }
   void SetParent(InMapParent type, engine::Transform* tran);
   void SwitchFixed(bool bo);
   // What the repair button does when clicked: the message panel on the normal layer.
@@ -78,6 +92,8 @@ class SingleMap {
   engine::GameObjectRef m_tranDefault, m_txtDefaultCurFloor;
   engine::GameObjectRef m_fixedPanel, m_btnFixed;
   std::vector<engine::GameObjectRef> hundred_;
+  UpgradeScales scales_;
+  engine::Vector3 brickPointPos_{}, floorStairsPos_{};
   // Which finished floors (below the top copy) and hundred labels have been built.
   int level_ = 0;
   std::vector<bool> builtLow_;

@@ -37,7 +37,7 @@ engine::Vector3 SingleStairs::RoofPoint(int level) {
 void SingleStairs::InStairs(CharacterBase* player, bool GoUp, bool SuperSpeed, std::function<void()> complete) {
   MainManager& hub = MainManager::Instance();
   if (!player || !player->GetTran() || hub.GetLevel() == 0) return;
-  const float t = SuperSpeed ? kSuperSpeedTime : CommonHandle::StairsTime;
+  const float t = SuperSpeed ? kSuperSpeedTime : MainManager::Instance().StairsTime();
   if (IsBuilder(player)) {
     hub.SeedMessage(MessageType::InStairs);
     if (player->curTween.IsActive()) {
