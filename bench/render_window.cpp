@@ -63,7 +63,13 @@ void AddSkyAndHud(Engine& engine, Camera& camera) {
 }
 
 struct Window {
-  Engine engine;
+  // The portrait size the HUD is authored for.
+  static EngineOptions ReferenceScreen() {
+    EngineOptions o;
+    o.referenceResolution = {1080, 2248};
+    return o;
+  }
+  Engine engine{ReferenceScreen()};
   std::optional<device::WindowDevices> devices;
   Window() {
     device::WindowOptions o;

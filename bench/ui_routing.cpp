@@ -31,7 +31,13 @@ struct Screen {
     if (const auto t = e.resources().LoadTemplate(panel)) e.Instantiate(*t, &g.transform());
     return g;
   }
-  engine::Engine e;
+  // The portrait size the panels are authored for; the headless screen takes it too.
+  static engine::EngineOptions ReferenceScreen() {
+    engine::EngineOptions o;
+    o.referenceResolution = {1080, 2248};
+    return o;
+  }
+  engine::Engine e{ReferenceScreen()};
 };
 
 void BM_RaycastOverHudAndRanking(benchmark::State& state) {

@@ -44,6 +44,7 @@ extern "C" const char* __tsan_default_suppressions() {
 }
 
 namespace {
+
 const bool g_keepDriversLoaded = [] {
   for (const char* lib : {"libGLX_mesa.so.0", "libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
                           "libLLVM-15.so.1", "libglapi.so.0"}) {
@@ -57,6 +58,14 @@ const bool g_keepDriversLoaded = [] {
 namespace {
 
 using namespace engine;
+
+// The portrait size these layouts are authored for; the headless screen takes it too.
+engine::EngineOptions ReferenceScreen() {
+  engine::EngineOptions o;
+  o.referenceResolution = {1080, 2248};
+  return o;
+}
+
 
 struct RegionStats {
   float r = 0, g = 0, b = 0;  // means, 0..255
@@ -106,7 +115,7 @@ class WindowTest : public ::testing::Test {
     if (!devices_) GTEST_SKIP() << "no display and no offscreen GL here";
   }
 
-  Engine engine_;
+  Engine engine_{ReferenceScreen()};
   std::optional<device::WindowDevices> devices_;
 };
 

@@ -11,6 +11,14 @@
 
 namespace {
 
+// The portrait size these layouts are authored for; the headless screen takes it too.
+engine::EngineOptions ReferenceScreen() {
+  engine::EngineOptions o;
+  o.referenceResolution = {1080, 2248};
+  return o;
+}
+
+
 TEST(UIHandle, ExpressPlacementInThousandthsOfTheScreen) {
   struct Row {
     engine::Vector2 screen, box, local;
@@ -32,7 +40,7 @@ TEST(UIHandle, ExpressPlacementInThousandthsOfTheScreen) {
 }
 
 TEST(EventTriggerListener, PressAndClickReachTheCallbacksWithTheObject) {
-  engine::Engine e;
+  engine::Engine e{ReferenceScreen()};
   e.scene().CreateObject("Events").AddComponent<engine::EventSystem>();
   engine::GameObject& layer = e.scene().CreateObject("Layer");
   layer.AddComponent<engine::Canvas>();

@@ -14,6 +14,14 @@
 
 namespace {
 
+// The portrait size these layouts are authored for; the headless screen takes it too.
+engine::EngineOptions ReferenceScreen() {
+  engine::EngineOptions o;
+  o.referenceResolution = {1080, 2248};
+  return o;
+}
+
+
 using namespace engine;
 
 class UiTest : public ::testing::Test {
@@ -38,7 +46,7 @@ class UiTest : public ::testing::Test {
     return items;
   }
 
-  Engine engine_;
+  Engine engine_{ReferenceScreen()};
 };
 
 TEST_F(UiTest, CanvasesDrawBackNormalMiddleWindowTips) {

@@ -22,6 +22,14 @@
 
 namespace {
 
+// The portrait size these layouts are authored for; the headless screen takes it too.
+engine::EngineOptions ReferenceScreen() {
+  engine::EngineOptions o;
+  o.referenceResolution = {1080, 2248};
+  return o;
+}
+
+
 using engine::Vector2;
 
 class Widgets : public ::testing::Test {
@@ -69,7 +77,7 @@ class Widgets : public ::testing::Test {
     Up();
   }
 
-  engine::Engine e;
+  engine::Engine e{ReferenceScreen()};
 };
 
 TEST_F(Widgets, TheTopMostLayerTakesTheClick) {

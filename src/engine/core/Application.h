@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/math/Vector.h"
+
 namespace engine {
 
+// 0 x 0 until a window or the game gives it a size.
 struct Screen {
-  int width = 1080;
-  int height = 2248;
+  int width = 0;
+  int height = 0;
   float dpi = 320;
 };
 
@@ -19,6 +22,8 @@ struct Application {
   std::string platform = "Linux";
   bool headless = true;
   Screen screen;
+  // The screen size the game's layouts are authored for; 0 x 0 when the game gave none.
+  Vector2 referenceResolution{0, 0};
   int targetFrameRate = 60;
   bool keepScreenOn = false;
   bool quitRequested = false;

@@ -23,6 +23,11 @@ Engine::Engine(EngineOptions options) : previous_(g_engine) {
   app_.streamingAssetsPath = options.assetsDir / "StreamingAssets";
   app_.headless = options.headless;
   app_.screen = options.screen;
+  app_.referenceResolution = options.referenceResolution;
+  if ((app_.screen.width <= 0 || app_.screen.height <= 0) && options.referenceResolution.y > 0) {
+    app_.screen.width = static_cast<int>(options.referenceResolution.x);
+    app_.screen.height = static_cast<int>(options.referenceResolution.y);
+  }
   clock_ = options.clock ? std::move(options.clock) : std::make_unique<ManualClock>();
   lastNow_ = clock_->Now();
   random_.Seed(options.seed);

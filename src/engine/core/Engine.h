@@ -39,6 +39,9 @@ struct EngineOptions {
   std::unique_ptr<Clock> clock;         // empty: a manual clock
   std::uint64_t seed = 1;
   bool headless = true;
+  // The game's layout size: canvases scale against it, and a screen given no size
+  // (headless) takes it.
+  Vector2 referenceResolution{0, 0};
   Screen screen;
 };
 

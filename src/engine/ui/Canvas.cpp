@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
@@ -31,7 +32,11 @@ CanvasLayer CanvasLayerFromName(std::string_view name) {
 }
 
 float Canvas::ScaleFactor(Vector2 screen) const {
-  return referenceResolution.y > 0 && screen.y > 0 ? screen.y / referenceResolution.y : 1.0f;
+  Vector2 ref = referenceResolution;
+  if (ref.y <= 0) {
+    if (Engine* e = Engine::TryGet()) ref = e->app().referenceResolution;
+  }
+  return ref.y > 0 && screen.y > 0 ? screen.y / ref.y : 1.0f;
 }
 
 Vector2 Canvas::Size(Vector2 screen) const {

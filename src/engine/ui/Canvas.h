@@ -1,7 +1,8 @@
 // A screen-space canvas: the root of a tree of UI widgets drawn over the 3D scene. Canvases
 // draw by layer (Back, Normal, Middle, Window, Tips; Tips on top), then by sorting order,
 // then in scene order. Canvas units scale with the screen height against the reference
-// resolution, so layouts authored for 1080 x 2248 fit any portrait window. A canvas nested
+// resolution (the canvas's own, else the one the game handed the engine), so layouts
+// authored for one portrait size fit any portrait window. A canvas nested
 // in another is drawn as its own canvas, not as part of its parent.
 #pragma once
 
@@ -29,7 +30,8 @@ class Canvas final : public ComponentOf<Canvas> {
 
   CanvasLayer layer = CanvasLayer::Normal;
   int sortingOrder = 0;
-  Vector2 referenceResolution{1080, 2248};
+  // 0 x 0: the application's reference resolution.
+  Vector2 referenceResolution{0, 0};
   // A world-space canvas stands in the 3D scene (labels, boards): its widgets are placed
   // by its Transform, one world unit per canvas unit, and drawn by the cameras.
   bool worldSpace = false;

@@ -16,8 +16,9 @@ Vector2 RectTransform::ScreenSize() {
   if (Engine* e = Engine::TryGet()) {
     const Screen& s = e->app().screen;
     if (s.width > 0 && s.height > 0) return {static_cast<float>(s.width), static_cast<float>(s.height)};
+    return e->app().referenceResolution;
   }
-  return {1080, 2248};
+  return {0, 0};
 }
 
 void RectTransform::CopySettingsFrom(const RectTransform& o) {

@@ -48,6 +48,9 @@ struct CommonHandle {
   static constexpr std::array<std::int32_t, 6> FloorPanelTexure{5, 10, 19, 29, 44, 70};
   static constexpr std::array<std::int32_t, 6> FloorPanelMoney{1000, 2000, 5000, 10000, 20000, 50000};
 
+  // The screen size the UI layouts are authored for (portrait).
+  static constexpr Vector2 ReferenceResolution{1080, 2248};
+
   static constexpr Vector3 CameraOffsetHandle{5.5f, 22.0f, -16.0f};
   static constexpr Vector3 CameraOffsetLock{17.5f, 77.0f, -51.0f};
   static constexpr Vector3 v3Stairs{1.2f, 0.0f, -1.5f};

@@ -1,5 +1,7 @@
 #include "game/core/GameSession.h"
 
+#include "game/core/CommonHandle.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -63,6 +65,7 @@ void GameSession::RegisterGameComponents() {
 GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions options) : options_(std::move(options)) {
   ResetGameSingletons();
   services_.Install();
+  engineOptions.referenceResolution = CommonHandle::ReferenceResolution;
   engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
   // Trigger physics before any scene object exists, so every collider finds the world.
   engine_->SetPhysics(std::make_unique<engine::PhysicsWorld>());
