@@ -317,7 +317,9 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Open() {
   }
   auto c = std::make_unique<Connection>(db);
   sqlite3_busy_timeout(db, 5000);
-  c->Exec("PRAGMA synchronous=NORMAL");
+  // Every commit reaches the disk before its uploads are acknowledged, power loss included;
+  // uploads arriving together share one commit, so this costs little.
+  c->Exec("PRAGMA synchronous=FULL");
   c->Exec("PRAGMA wal_autocheckpoint=0");  // see Checkpoints
   return c;
 }
