@@ -124,7 +124,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
                                            "--bogus", "--headless --seconds 1 --set NoEquals",
                                            "--headless --seconds 1 --set Money=12x", "--headless --seconds 1 --seed x",
                                            "--headless --seconds 1 --data-dir", "--away 60",
-                                           "--headless --away -1", "--headless --away 90000"));
+                                           "--headless --away -1", "--headless --away 90000", "--lang fr", "--lang",
+                                           "--headless --seconds 1 --lang EN"));
+
+// The language changes what the player sees, never the log, the stored values or the report.
+TEST(HeadlessRun, EnglishKeepsTheChineseLogAndStoresNoChoice) {
+  testing_support::TempDir dir;
+  const Result r = RunGame("--headless --seconds 2 --lang en --report - --data-dir " + dir.path().string() + Config(dir));
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::ifstream log(dir.path() / "skyperch.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(text.find("首次设置后"), std::string::npos) << text;
+  EXPECT_TRUE(nlohmann::json::parse(r.out).contains("money")) << r.out;
+  const Result help = RunGame("--help");
+  EXPECT_NE(help.out.find("--lang zh|en"), std::string::npos) << help.out;
+}
 
 TEST(HeadlessRun, ZeroSecondsRunsTheStartUpOnly) {
   testing_support::TempDir dir;

@@ -1,5 +1,7 @@
-// Every main panel rendered through the window's UI path, checked by pixel statistics: the
-// panel covers part of the frame and carries content (not one flat plate).
+// Every panel rendered through the window's UI path at the smallest window, in Chinese and
+// in English, checked by pixel statistics: the panel covers part of the frame and carries
+// content (not one flat plate), and its English picture is not its Chinese one. Whether
+// each text fits its box is checked on the panels in play (tests/panels/LanguageTest).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,10 +46,14 @@ class PanelScreenshots : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testing_support::TempDir();
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(SKYPERCH_UIPREVIEW_BIN) + " " +
-                            dir_->path().string() + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    rendered_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    rendered_ = true;
+    for (const char* language : {"zh", "en"}) {
+      // The smallest window the game allows.
+      const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(SKYPERCH_UIPREVIEW_BIN) + " " +
+                              (dir_->path() / language).string() + " " + language + " 270x400 >/dev/null 2>&1";
+      const int status = std::system(cmd.c_str());
+      rendered_ = rendered_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -59,19 +65,35 @@ class PanelScreenshots : public ::testing::Test {
 
 class EachPanel : public PanelScreenshots, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(EachPanel, CoversPartOfTheScreenWithContent) {
+TEST_P(EachPanel, CoversPartOfTheScreenWithContentInBothLanguages) {
   if (!rendered_) GTEST_SKIP() << "no way to render here";
-  const auto picture = engine::png::ReadFile(dir_->path() / (std::string(GetParam()) + ".png"));
-  ASSERT_NE(picture, nullptr) << GetParam();
-  const Coverage c = Measure(*picture);
-  EXPECT_GT(c.changed, 0.03) << "the panel draws almost nothing";
-  EXPECT_GT(c.spread, 0.05) << "the panel is one flat plate: no text or icons";
+  std::shared_ptr<engine::Texture> pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    const char* language = i == 0 ? "zh" : "en";
+    pictures[i] = engine::png::ReadFile(dir_->path() / language / (std::string(GetParam()) + ".png"));
+    ASSERT_NE(pictures[i], nullptr) << GetParam() << " " << language;
+    const Coverage c = Measure(*pictures[i]);
+    EXPECT_GT(c.changed, 0.03) << language << ": the panel draws almost nothing";
+    EXPECT_GT(c.spread, 0.05) << language << ": the panel is one flat plate: no text or icons";
+  }
+  ASSERT_EQ(pictures[0]->width, 270);
+  ASSERT_EQ(pictures[0]->height, 400);
+  ASSERT_EQ(pictures[1]->width, pictures[0]->width);
+  long differ = 0;
+  for (int y = 0; y < pictures[0]->height; ++y) {
+    for (int x = 0; x < pictures[0]->width; ++x) {
+      const engine::Color a = pictures[0]->GetPixel(x, y), b = pictures[1]->GetPixel(x, y);
+      if (std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.2f) ++differ;
+    }
+  }
+  EXPECT_GT(differ, 20) << "the English picture shows the Chinese texts";
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, EachPanel,
                          ::testing::Values("PanelLoading", "PanelMain", "PanelShop", "PanelMessage", "PanelRanking",
                                            "PanelGameSetting", "PanelFeedback", "PanelAD", "PanelBrokenTips",
-                                           "PanelGuidance", "PanelTips"));
+                                           "PanelGuidance", "PanelTips", "PanelVideo", "PanelQuit",
+                                           "PanelAway"));
 
 }  // namespace
 

@@ -68,6 +68,7 @@ TEST(PackNames, OnlyPlainFileNamesPass) {
 }
 
 TEST(UpdatePanel, SizeTextCountsBytes) {
+  engine::Engine texts;  // the update panel's texts come from the game's text table
   const std::pair<std::int64_t, const char*> cases[] = {
       {0, "0KB"},
       {1023, "0KB"},

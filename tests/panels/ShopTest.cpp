@@ -58,6 +58,7 @@ TEST_F(Shop, LabelsFollowTheStoredLevels) {
                       {3, "6500", "搬砖：13", "速度+30%"},
                       {25, "50500", "搬砖：30", "速度+250%"},
                       {40, "80500", "搬砖：30", "速度+400%"}};
+  Open(With({{"PersonC", 2}, {"Earnings", 4}}));
   for (const Row& r : rows) {
     EXPECT_EQ(std::to_string(PanelShop::PersonPrice(r.level)), r.price);
     EXPECT_EQ(PanelShop::PersonBrickText(r.level), r.brick);
@@ -65,7 +66,6 @@ TEST_F(Shop, LabelsFollowTheStoredLevels) {
   }
   EXPECT_EQ(PanelShop::SciencePrice(1), 2000);
   EXPECT_EQ(PanelShop::ScienceBufferText(7), "+7.0%");
-  Open(With({{"PersonC", 2}, {"Earnings", 4}}));
   EXPECT_EQ(T("Panel/Recruit/BtnPersonC/Level"), "Lv.2");
   EXPECT_FALSE(Shown("PanelShop", "Panel/Recruit/BtnPersonC/Lock"));
   EXPECT_EQ(T("Panel/Science/BtnSkillsC/BtnBuy/Text"), "5000");

@@ -179,9 +179,10 @@ namespace {
 // The checked-in panel templates, pooled items and icons are what the generator writes.
 TEST(GeneratedPanels, CheckedInFilesMatchTheGenerator) {
   testing_support::TempDir out;
-  const std::string cmd = std::string("\"") + SKYPERCH_UIGEN + "\" \"" + out.path().string() + "\" > /dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
   const std::filesystem::path shipped = std::filesystem::path(SKYPERCH_SOURCE_ASSETS) / "Resources";
+  const std::string cmd = std::string("\"") + SKYPERCH_UIGEN + "\" \"" + out.path().string() + "\" \"" +
+                          (shipped / "Texts" / "Texts.txt").string() + "\" > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
   auto read = [](const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

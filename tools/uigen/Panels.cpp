@@ -1,10 +1,13 @@
 #include "Panels.h"
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/resources/StringTable.h"
 
 namespace uigen {
 namespace {
@@ -26,8 +29,27 @@ const J kDim = {0, 0, 0, 0.55};
 const J kPill = {0.13, 0.15, 0.22, 0.78};
 const J kRow = {0.97, 0.93, 0.84, 1};
 
-// The game's name as the start screen shows it.
-const char* const kGameName = "天空之塔";
+// The text table the templates take their texts from.
+const engine::StringTable* g_texts = nullptr;
+
+// A widget's text: the table's Chinese text and its key (the game shows the player's
+// language), or a text of its own (numbers, placeholders the game writes over).
+struct Str {
+  std::string text;
+  std::string key;
+  Str(const char* t) : text(t) {}
+  Str(std::string t) : text(std::move(t)) {}
+  Str(std::string t, std::string k) : text(std::move(t)), key(std::move(k)) {}
+  bool empty() const { return text.empty(); }
+};
+
+// A text from the table by key.
+Str K(const std::string& key) {
+  const int zh = g_texts ? g_texts->Column("zh") : -1;
+  const std::string* text = g_texts ? g_texts->Get(key, zh) : nullptr;
+  if (!text) throw std::runtime_error("no text " + key + " in the text table");
+  return {*text, key};
+}
 
 struct Rect {
   J anchorMin = {0.5, 0.5}, anchorMax = {0.5, 0.5}, pivot = {0.5, 0.5};
@@ -79,8 +101,13 @@ J Img(const J& color, const std::string& texture = "", bool raycast = true) {
   if (!texture.empty()) j["texture"] = texture;
   return j;
 }
-J Txt(const std::string& text, int size, const J& color = kInk, const char* align = "MiddleCenter") {
-  return {{"type", "Text"}, {"text", text}, {"fontSize", size}, {"color", color}, {"alignment", align}};
+J Txt(const Str& text, int size, const J& color = kInk, const char* align = "MiddleCenter") {
+  J j = {{"type", "Text"}, {"text", text.text}};
+  if (!text.key.empty()) j["key"] = text.key;
+  j["fontSize"] = size;
+  j["color"] = color;
+  j["alignment"] = align;
+  return j;
 }
 J Btn() { return {{"type", "Button"}}; }
 
@@ -88,12 +115,12 @@ Node Empty(std::string name, Rect r) { return {std::move(name), r, {}, {}}; }
 Node Image(std::string name, Rect r, const J& color, const std::string& texture = "", bool raycast = false) {
   return {std::move(name), r, {Img(color, texture, raycast)}, {}};
 }
-Node Label(std::string name, Rect r, const std::string& text, int size, const J& color = kInk,
+Node Label(std::string name, Rect r, const Str& text, int size, const J& color = kInk,
            const char* align = "MiddleCenter") {
   return {std::move(name), r, {Txt(text, size, color, align)}, {}};
 }
 // A coloured button with an optional icon and a label in the child "Text".
-Node Button(std::string name, Rect r, const J& color, const std::string& label, int size = 44,
+Node Button(std::string name, Rect r, const J& color, const Str& label, int size = 44,
             const std::string& icon = "") {
   Node b{std::move(name), r, {Img(color), Btn()}, {}};
   const bool square = r.w <= r.h * 1.3f;
@@ -124,7 +151,7 @@ Node Close(Rect r) { return Button("BtnClose", r, kRed, "", 0, "UI/Cross"); }
 // A full-screen shade that also keeps presses from reaching what lies below.
 Node Shade() { return Image("Shade", Stretch(), kDim, "", true); }
 // A white card with a coloured header strip and a title.
-Node Card(std::string name, Rect r, const std::string& title) {
+Node Card(std::string name, Rect r, const Str& title) {
   Node c = Image(std::move(name), r, kCream, "", true);
   c.Add(Image("Header", TopStretch(130), kHeader));
   c.Add(Label("Title", {{0, 1}, {1, 1}, {0.5, 1}, 0, 0, 0, 130}, title, 58, kWhite));
@@ -138,7 +165,7 @@ Node Counter(std::string name, Rect r, const std::string& icon, const J& bg = kP
   c.Add(Label("Text", {{0, 0}, {1, 1}, {0.5, 0.5}, r.h * 0.5f, 0, -r.h - 20, 0}, "0", 46, kWhite, "MiddleLeft"));
   return c;
 }
-Node Input(std::string name, Rect r, const std::string& placeholder, int size = 40, bool readOnly = false) {
+Node Input(std::string name, Rect r, const Str& placeholder, int size = 40, bool readOnly = false) {
   Node f{std::move(name), r, {Img(kWhite), {{"type", "InputField"}, {"readOnly", readOnly}}}, {}};
   f.Add(Label("Text", Stretch(18), "", size, kInk, "MiddleLeft"));
   f.Add(Label("Placeholder", Stretch(18), placeholder, size, kMuted, "MiddleLeft"));
@@ -171,26 +198,26 @@ Node MainPanel(bool) {
   p.Add(Button("BtnCamvas", Anchored(1, 1, -90, -522, 124, 124), {0.35, 0.4, 0.5, 1}, "", 0, "UI/Camera"));
 
   Node& dis = p.Add(Image("Disaster", Anchored(0.5, 1, 0, -330, 440, 76), kPill));
-  dis.Add(Label("Label", Anchored(0.5, 1, 0, 24, 440, 40), "灾难来袭", 30, kInk));
+  dis.Add(Label("Label", Anchored(0.5, 1, 0, 24, 440, 40), K("hud.disaster"), 30, kInk));
   dis.Add(Image("Line", At(0, 0, 380, 8), {1, 1, 1, 0.5}));
   dis.Add(Image("Mark", At(-185, 0, 14, 50), kRed));
   dis.Add(Empty("Group", At(0, 0, 440, 76)));
   Node& cur = dis.Add(Image("CurDis", At(0, -170, 220, 220), kWhite, "Panel/Disaster/A2"));
   cur.active = false;
 
-  Node& stairs = p.Add(Button("btnStairs", Anchored(1, 0, -130, 820, 200, 200), kGreen, "爬楼", 40, "UI/Stairs"));
+  Node& stairs = p.Add(Button("btnStairs", Anchored(1, 0, -130, 820, 200, 200), kGreen, K("hud.stairs"), 40, "UI/Stairs"));
   stairs.active = false;
-  Node& super = p.Add(Button("btnSuperStairs", Anchored(1, 0, -130, 1050, 200, 200), kHeader, "极速", 40, "UI/Rocket"));
+  Node& super = p.Add(Button("btnSuperStairs", Anchored(1, 0, -130, 1050, 200, 200), kHeader, K("hud.superStairs"), 40, "UI/Rocket"));
   super.active = false;
-  p.Add(Button("btnTen", Anchored(1, 0, -130, 560, 200, 200), kBlue, "十层", 40, "UI/Ten"));
-  Node& store = p.Add(Button("btnVantor", Anchored(0, 0, 130, 820, 180, 180), kGold, "游戏", 40, "UI/Film"));
+  p.Add(Button("btnTen", Anchored(1, 0, -130, 560, 200, 200), kBlue, K("hud.ten"), 40, "UI/Ten"));
+  Node& store = p.Add(Button("btnVantor", Anchored(0, 0, 130, 820, 180, 180), kGold, K("hud.store"), 40, "UI/Film"));
   store.active = false;
 
   // Debug buttons (shown with --debug).
-  p.Add(Button("BtnMoney", Anchored(0, 0.5, 130, 200, 220, 100), {0.45, 0.45, 0.5, 1}, "加钱", 36));
-  p.Add(Button("BtnResetFloor", Anchored(0, 0.5, 130, 80, 220, 100), {0.45, 0.45, 0.5, 1}, "设层数", 36));
-  p.Add(Button("BtnDeleteAtAll", Anchored(0, 0.5, 130, -40, 220, 100), {0.45, 0.45, 0.5, 1}, "清存档", 36));
-  p.Add(Input("InputField", Anchored(0, 0.5, 130, -160, 220, 100), "层数", 36));
+  p.Add(Button("BtnMoney", Anchored(0, 0.5, 130, 200, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugMoney"), 36));
+  p.Add(Button("BtnResetFloor", Anchored(0, 0.5, 130, 80, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugFloor"), 36));
+  p.Add(Button("BtnDeleteAtAll", Anchored(0, 0.5, 130, -40, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugWipe"), 36));
+  p.Add(Input("InputField", Anchored(0, 0.5, 130, -160, 220, 100), K("hud.debugFloorHint"), 36));
 
   Node& a = p.Add(Image("DisasterA", Stretch(), {0.55, 0.7, 0.85, 0.35}));
   a.active = false;
@@ -214,17 +241,18 @@ Node Loading() {
     p.Add(Image("Floor" + std::to_string(i), Anchored(0.5, 0, 0, 100 + 110.0f * static_cast<float>(i), 280, 14),
                 {0.75, 0.42, 0.26, 1}));
   }
-  p.Add(Label("Title", At(0, 300, 1000, 160), kGameName, 120, kWhite));
-  p.Add(Label("Sub", At(0, 170, 1000, 80), "一砖一瓦，盖到云上", 48, {1, 1, 1, 0.9}));
+  p.Add(Label("Title", At(0, 300, 1000, 160), K("game.name"), 120, kWhite));
+  p.Add(Label("Sub", At(0, 170, 1000, 80), K("loading.sub"), 48, {1, 1, 1, 0.9}));
   p.Add(Image("BarBg", At(0, 40, 700, 36), {1, 1, 1, 0.4}));
-  p.Add(Label("Text", At(0, -30, 800, 70), "加载中...", 44, kWhite));
+  p.Add(Label("Text", At(0, -30, 800, 70), K("loading.text"), 44, kWhite));
   return root;
 }
 
 Node Tips() {
   Node root = Root("PanelTips");
   Node& p = root.Add(Empty("Panel", Stretch()));
-  Node& w = p.Add(Image("Window", At(0, 380, 860, 150), kPill));
+  // Room for two lines.
+  Node& w = p.Add(Image("Window", At(0, 380, 900, 190), kPill));
   w.Add(Label("Text", Stretch(24), "", 44, kWhite));
   return root;
 }
@@ -234,10 +262,10 @@ Node Guidance() {
   Node& p = root.Add(Image("Panel", Stretch(), kDim, "", true));
   Node& w = p.Add(Image("Window", At(0, 200, 900, 520), kCream));
   w.Add(Image("Header", TopStretch(120), kHeader));
-  w.Add(Label("Title", {{0, 1}, {1, 1}, {0.5, 1}, 0, 0, 0, 120}, "小提示", 54, kWhite));
-  w.Add(Label("Text", At(0, -40, 820, 300), "楼越盖越高，灾难也会越来越多。记得去商店雇佣工人、升级防御，损坏的楼层可以在消息里维修。", 42));
+  w.Add(Label("Title", {{0, 1}, {1, 1}, {0.5, 1}, 0, 0, 0, 120}, K("guidance.title"), 54, kWhite));
+  w.Add(Label("Text", At(0, -40, 820, 300), K("guidance.text"), 42));
   p.Add(Image("Hand", At(0, -240, 200, 200), kWhite, "UI/Hand"));
-  p.Add(Label("Hint", At(0, -420, 900, 80), "点击任意位置继续", 44, kWhite));
+  p.Add(Label("Hint", At(0, -420, 900, 80), K("guidance.hint"), 44, kWhite));
   return root;
 }
 
@@ -245,10 +273,10 @@ Node BrokenTips() {
   Node root = Root("PanelBrokenTips");
   Node& p = root.Add(Empty("Panel", Stretch()));
   p.Add(Shade());
-  Node& w = p.Add(Card("Window", At(0, 200, 880, 620), "楼层损坏"));
+  Node& w = p.Add(Card("Window", At(0, 200, 880, 620), K("broken.title")));
   w.Add(Image("Icon", At(0, 90, 180, 180), kWhite, "UI/Hammer"));
-  w.Add(Label("Text", At(0, -70, 780, 120), "有楼层被灾难损坏了，工人们无法继续施工，快去维修吧！", 42));
-  w.Add(Button("btnGoFixed", At(0, -220, 420, 120), kGreen, "去维修", 48, "UI/Hammer"));
+  w.Add(Label("Text", At(0, -70, 780, 120), K("broken.text"), 42));
+  w.Add(Button("btnGoFixed", At(0, -220, 420, 120), kGreen, K("broken.go"), 48, "UI/Hammer"));
   Node close = Close(Anchored(1, 1, -70, -65, 96, 96));
   close.name = "btnClose";
   w.Add(close);
@@ -260,22 +288,26 @@ Node Away() {
   Node root = Root("PanelAway");
   Node& p = root.Add(Empty("Panel", Stretch()));
   p.Add(Shade());
-  Node& w = p.Add(Card("Window", At(0, 120, 900, 1080), "while you were away"));
+  Node& w = p.Add(Card("Window", At(0, 120, 900, 1080), K("away.title")));
   w.Add(Image("Icon", At(0, 300, 200, 200), kWhite, "UI/Clock"));
   Node& bar = w.Add(Image("Bar", At(0, 130, 760, 56), {0.86, 0.81, 0.72, 1}));
   bar.Add(Image("Fill", Stretch(), kGreen));
   w.Add(Label("Time", At(0, 50, 780, 70), "", 40, kMuted));
   Node& facts = w.Add(Empty("Summary", At(0, -170, 780, 340)));
-  const char* rows[][2] = {{"Floors", "建成楼层"}, {"Money", "获得金币"}, {"Prosperity", "获得繁荣度"}, {"Disasters", "遭遇灾难"}, {"Broken", "损坏楼层"}};
+  const char* rows[][2] = {{"Floors", "away.floors"},
+                           {"Money", "away.money"},
+                           {"Prosperity", "away.prosperity"},
+                           {"Disasters", "away.disasters"},
+                           {"Broken", "away.broken"}};
   for (int i = 0; i < 5; ++i) {
     Node row = Empty(rows[i][0], Anchored(0.5, 1, 0, -34 - 68.0f * static_cast<float>(i), 780, 64));
-    row.Add(Label("Name", Anchored(0, 0.5, 200, 0, 400, 64), rows[i][1], 40, kInk, "MiddleLeft"));
+    row.Add(Label("Name", Anchored(0, 0.5, 200, 0, 400, 64), K(rows[i][1]), 40, kInk, "MiddleLeft"));
     row.Add(Label("Value", Anchored(1, 0.5, -190, 0, 380, 64), "0", 40, kHeader, "MiddleRight"));
     facts.Add(std::move(row));
   }
   facts.active = false;
-  w.Add(Button("btnSkip", Anchored(0.5, 0, 0, 110, 460, 120), kBlue, "跳过等待", 46));
-  Node ok = Button("btnOk", Anchored(0.5, 0, 0, 110, 460, 120), kGreen, "好的", 46);
+  w.Add(Button("btnSkip", Anchored(0.5, 0, 0, 110, 460, 120), kBlue, K("away.skip"), 46));
+  Node ok = Button("btnOk", Anchored(0.5, 0, 0, 110, 460, 120), kGreen, K("away.ok"), 46);
   ok.active = false;
   w.Add(std::move(ok));
   return root;
@@ -285,11 +317,11 @@ Node AdPanel() {
   Node root = Root("PanelAD");
   Node& p = root.Add(Empty("Panel", Stretch()));
   p.Add(Shade());
-  Node& w = p.Add(Card("Window", At(0, 200, 880, 720), "金币不足"));
+  Node& w = p.Add(Card("Window", At(0, 200, 880, 720), K("ad.title")));
   w.Add(Image("Coin", At(-170, 110, 170, 170), kWhite, "UI/Coin"));
-  w.Add(Label("GetMoneyTxt", At(100, 110, 300, 120), "x1000", 72, kHeader, "MiddleLeft"));
-  w.Add(Label("Text", At(0, -60, 780, 100), "观看一段视频，即可获得金币", 42));
-  w.Add(Button("BtnGet", At(0, -230, 460, 130), kGreen, "看视频领取", 46, "UI/Film"));
+  w.Add(Label("GetMoneyTxt", At(135, 110, 430, 120), "x1000", 72, kHeader, "MiddleLeft"));
+  w.Add(Label("Text", At(0, -60, 780, 100), K("ad.text"), 42));
+  w.Add(Button("BtnGet", At(0, -230, 460, 130), kGreen, K("ad.get"), 46, "UI/Film"));
   w.Add(Close(Anchored(1, 1, -70, -65, 96, 96)));
   return root;
 }
@@ -298,36 +330,36 @@ Node AdPanel() {
 // with the joystick below it.
 Node Shop() {
   Node root = Root("PanelShop");
-  Node& p = root.Add(Card("Panel", Anchored(0.5, 1, 0, -760, 1000, 1180), "商店"));
+  Node& p = root.Add(Card("Panel", Anchored(0.5, 1, 0, -760, 1000, 1180), K("shop.title")));
   p.Add(Close(Anchored(1, 1, -70, -65, 96, 96)));
   p.Add(Counter("MoneyLabel", Anchored(0, 1, 200, -65, 320, 84), "UI/Coin"));
   Node& recruit = p.Add(Empty("Recruit", Anchored(0.5, 1, 0, -420, 1000, 520)));
-  recruit.Add(Label("Title", Anchored(0.5, 1, 0, -30, 900, 60), "雇佣工人", 44, kMuted));
+  recruit.Add(Label("Title", Anchored(0.5, 1, 0, -30, 900, 60), K("shop.recruit"), 44, kMuted));
   const char* persons[] = {"BtnPersonA", "BtnPersonB", "BtnPersonC"};
   for (int i = 0; i < 3; ++i) {
     Node item{persons[i], At(-315.0f + 315.0f * static_cast<float>(i), -40, 290, 420), {Img(kCard), Btn()}, {}};
     item.Add(Image("Icon", At(0, 120, 140, 140), kWhite, "UI/Worker"));
     item.Add(Label("Level", At(0, 20, 260, 56), "Lv.0", 40, kHeader));
-    item.Add(Label("Speed", At(0, -34, 260, 48), "速度+0.0%", 34, kInk));
-    item.Add(Label("Brick", At(0, -82, 260, 48), "搬砖：10", 34, kInk));
+    item.Add(Label("Speed", At(0, -34, 260, 48), K("shop.speedSample"), 34, kInk));
+    item.Add(Label("Brick", At(0, -82, 260, 48), K("shop.bricksSample"), 34, kInk));
     Node& price = item.Add(Image("Price", At(0, -160, 250, 76), kGreen));
     price.Add(Image("Coin", At(-90, 0, 56, 56), kWhite, "UI/Coin"));
     item.Add(Label("TxtMoney", At(25, -160, 170, 76), "500", 40, kWhite));
     Node& lock = item.Add(Image("Lock", At(0, 120, 290, 180), {0.2, 0.2, 0.25, 0.6}));
     lock.Add(Image("Icon", At(-60, 0, 100, 100), kWhite, "UI/Lock"));
-    lock.Add(Label("Text", At(50, 0, 150, 56), "未雇佣", 36, kWhite));
+    lock.Add(Label("Text", At(50, 0, 150, 56), K("shop.locked"), 36, kWhite));
     recruit.Add(std::move(item));
   }
   Node& science = p.Add(Empty("Science", Anchored(0.5, 1, 0, -930, 1000, 420)));
-  science.Add(Label("Title", Anchored(0.5, 1, 0, -20, 900, 60), "升级科技", 44, kMuted));
+  science.Add(Label("Title", Anchored(0.5, 1, 0, -20, 900, 60), K("shop.science"), 44, kMuted));
   const char* skills[] = {"BtnSkillsA", "BtnSkillsB", "BtnSkillsC"};
-  const char* skillNames[] = {"楼梯速度", "防御", "收益"};
+  const char* skillNames[] = {"shop.skillStairs", "shop.skillDefense", "shop.skillEarnings"};
   const char* skillIcons[] = {"UI/Stairs", "UI/Lock", "UI/Coin"};
   for (int i = 0; i < 3; ++i) {
     Node item = Image(skills[i], At(-315.0f + 315.0f * static_cast<float>(i), -30, 290, 330), kCard);
     item.Add(Image("Tile", At(-80, 100, 96, 96), kBlue));
     item.Add(Image("Icon", At(-80, 100, 76, 76), kWhite, skillIcons[i]));
-    item.Add(Label("Name", At(50, 100, 180, 56), skillNames[i], 36, kInk));
+    item.Add(Label("Name", At(50, 100, 180, 56), K(skillNames[i]), 36, kInk));
     item.Add(Label("Level", At(0, 30, 260, 50), "Lv.0", 38, kHeader));
     item.Add(Label("Text", At(0, -24, 260, 50), "+0.0%", 36, kInk));
     Node& buy = item.Add(Button("BtnBuy", At(0, -110, 250, 80), kGreen, "1000", 40, "UI/Coin"));
@@ -338,7 +370,7 @@ Node Shop() {
   Node& hint = p.Add(Image("Guidance", Stretch(), {0, 0, 0, 0.6}));
   hint.active = false;
   hint.Add(Image("Hand", At(-315, -10, 160, 160), kWhite, "UI/Hand"));
-  hint.Add(Label("Text", At(0, 260, 900, 200), "在商店里雇佣工人帮你搬砖，升级科技让楼盖得更快！点击任意位置继续", 44, kWhite));
+  hint.Add(Label("Text", At(0, 260, 900, 200), K("shop.hint"), 44, kWhite));
   return root;
 }
 
@@ -346,7 +378,7 @@ Node Message() {
   Node root = Root("PanelMessage");
   Node& p = root.Add(Empty("Panel", Stretch()));
   p.Add(Shade());
-  Node& w = p.Add(Card("Window", At(0, -20, 980, 1640), "消息"));
+  Node& w = p.Add(Card("Window", At(0, -20, 980, 1640), K("message.title")));
   w.Add(Close(Anchored(1, 1, -70, -65, 96, 96)));
   Node& sv = w.Add(Node{"ScrollView", {{0, 0}, {1, 1}, {0.5, 0.5}, 0, -75, -40, -190},
                         {Img({0.94, 0.89, 0.79, 1}), {{"type", "ScrollRect"}}}, {}});
@@ -362,7 +394,7 @@ Node Ranking() {
   Node root = Root("PanelRanking");
   Node& p = root.Add(Empty("Panel", Stretch()));
   p.Add(Shade());
-  Node& w = p.Add(Card("Window", At(0, 0, 980, 1800), "排行榜"));
+  Node& w = p.Add(Card("Window", At(0, 0, 980, 1800), K("ranking.title")));
   w.Add(Close(Anchored(1, 1, -70, -65, 96, 96)));
   const J medals[] = {{1, 0.84, 0.3, 1}, {0.85, 0.87, 0.9, 1}, {0.9, 0.66, 0.45, 1}};
   const char* names[] = {"One", "Two", "Three"};
@@ -370,7 +402,7 @@ Node Ranking() {
     Node row = Image(names[i], Anchored(0.5, 1, 0, -220 - 150.0f * static_cast<float>(i), 920, 136), medals[i]);
     row.Add(Image("Medal", Anchored(0, 0.5, 80, 0, 90, 90), kWhite, "UI/Round"));
     row.Add(Label("Ranking", Anchored(0, 0.5, 80, 0, 90, 90), std::to_string(i + 1), 40, kInk));
-    row.Add(Label("NickName", Anchored(0, 0.5, 390, 0, 420, 100), "虚位以待", 42, kInk, "MiddleLeft"));
+    row.Add(Label("NickName", Anchored(0, 0.5, 390, 0, 420, 100), K("ranking.vacant"), 42, kInk, "MiddleLeft"));
     row.Add(Label("Score", Anchored(1, 0.5, -130, 0, 220, 100), "0", 42, kInk, "MiddleRight"));
     w.Add(std::move(row));
   }
@@ -380,24 +412,24 @@ Node Ranking() {
   vp.Add(Node{"Content", TopStretch(0), {{{"type", "VerticalLayoutGroup"}, {"spacing", 10}}}, {}});
   Node me = Image("MySelf", Anchored(0.5, 0, 0, 100, 920, 140), kHeader);
   me.Add(Label("Ranking", Anchored(0, 0.5, 80, 0, 120, 100), "-", 42, kWhite));
-  me.Add(Label("NickName", Anchored(0, 0.5, 390, 0, 420, 100), "我", 42, kWhite, "MiddleLeft"));
+  me.Add(Label("NickName", Anchored(0, 0.5, 390, 0, 420, 100), K("ranking.me"), 42, kWhite, "MiddleLeft"));
   me.Add(Label("Score", Anchored(1, 0.5, -130, 0, 220, 100), "0", 42, kWhite, "MiddleRight"));
   w.Add(std::move(me));
   return root;
 }
 
 // A switch row: an icon, a name, the switch button and its on and off marks.
-Node Switch(const std::string& name, float y, const std::string& label, const std::string& icon, const std::string& btn) {
+Node Switch(const std::string& name, float y, const Str& label, const std::string& icon, const std::string& btn) {
   Node row = Empty(name, At(0, y, 800, 130));
   row.Add(Image("Icon", Anchored(0, 0.5, 70, 0, 96, 96), kBlue, icon));
   row.Add(Label("Name", Anchored(0, 0.5, 280, 0, 260, 100), label, 46, kInk, "MiddleLeft"));
   row.Add(Node{btn, Anchored(1, 0.5, -120, 0, 200, 90), {Img({0, 0, 0, 0}), Btn()}, {}});
   Node on = Image("openImg", Anchored(1, 0.5, -120, 0, 200, 90), kGreen);
   on.Add(Image("Knob", Anchored(1, 0.5, -45, 0, 76, 76), kWhite, "UI/Round"));
-  on.Add(Label("Text", Anchored(0, 0.5, 55, 0, 90, 80), "开", 38, kWhite));
+  on.Add(Label("Text", Anchored(0, 0.5, 55, 0, 90, 80), K("settings.on"), 38, kWhite));
   Node off = Image("closeImg", Anchored(1, 0.5, -120, 0, 200, 90), {0.7, 0.7, 0.72, 1});
   off.Add(Image("Knob", Anchored(0, 0.5, 45, 0, 76, 76), kWhite, "UI/Round"));
-  off.Add(Label("Text", Anchored(1, 0.5, -55, 0, 90, 80), "关", 38, kWhite));
+  off.Add(Label("Text", Anchored(1, 0.5, -55, 0, 90, 80), K("settings.off"), 38, kWhite));
   // The marks lie under the button, which takes the presses.
   row.children.insert(row.children.begin() + 2, std::move(off));
   row.children.insert(row.children.begin() + 2, std::move(on));
@@ -408,23 +440,30 @@ Node GameSetting() {
   Node root = Root("PanelGameSetting");
   Node& p = root.Add(Empty("Panel", Stretch()));
   p.Add(Shade());
-  Node& w = p.Add(Card("middleBG", At(0, 60, 920, 1480), "设置"));
+  Node& w = p.Add(Card("middleBG", At(0, 40, 920, 1680), K("settings.title")));
   Node close = Close(Anchored(1, 1, -70, -65, 96, 96));
   close.name = "btnClose";
   w.Add(close);
-  w.Add(Switch("musicIcon", 520, "音乐", "UI/Note", "btnMusic"));
-  w.Add(Switch("soundIcon", 390, "音效", "UI/Speaker", "btnSound"));
-  w.Add(Switch("awayIcon", 260, "离线进度", "UI/Clock", "btnAway"));
+  w.Add(Switch("musicIcon", 640, K("settings.music"), "UI/Note", "btnMusic"));
+  w.Add(Switch("soundIcon", 510, K("settings.sound"), "UI/Speaker", "btnSound"));
+  w.Add(Switch("awayIcon", 380, K("settings.away"), "UI/Clock", "btnAway"));
+  // The language: each name in its own script, so a player finds theirs in either.
+  Node& lang = w.Add(Empty("langIcon", At(0, 250, 800, 130)));
+  Node& glyph = lang.Add(Image("Icon", Anchored(0, 0.5, 70, 0, 96, 96), kBlue));
+  glyph.Add(Label("Text", Stretch(), "文A", 40, kWhite));
+  lang.Add(Label("Name", Anchored(0, 0.5, 260, 0, 220, 100), K("settings.language"), 46, kInk, "MiddleLeft"));
+  lang.Add(Button("btnChinese", Anchored(1, 0.5, -300, 0, 170, 90), kGreen, K("settings.chinese"), 38));
+  lang.Add(Button("btnEnglish", Anchored(1, 0.5, -110, 0, 190, 90), kGreen, K("settings.english"), 38));
   Node& nick = w.Add(Empty("NickName", At(0, 60, 800, 240)));
-  nick.Add(Label("Label", Anchored(0, 1, 110, -30, 220, 60), "昵称", 40, kMuted, "MiddleLeft"));
-  Node& field = nick.Add(Input("InputField", At(0, 10, 800, 110), "输入新昵称", 44, true));
-  field.Add(Button("Edit", Anchored(1, 0.5, -70, 0, 120, 90), kBlue, "改名", 34));
+  nick.Add(Label("Label", Anchored(0, 1, 110, -30, 220, 60), K("settings.nickname"), 40, kMuted, "MiddleLeft"));
+  Node& field = nick.Add(Input("InputField", At(0, 10, 800, 110), K("settings.nicknameHint"), 44, true));
+  field.Add(Button("Edit", Anchored(1, 0.5, -70, 0, 120, 90), kBlue, K("settings.rename"), 34));
   nick.Add(Label("userId", Anchored(0, 0, 200, 20, 400, 60), "ID:", 36, kMuted, "MiddleLeft"));
-  w.Add(Button("btnDefault", At(0, -120, 700, 110), kBlue, "默认视角", 44, "UI/Camera"));
-  w.Add(Button("btnFeedback", At(0, -260, 700, 110), kHeader, "意见反馈", 44, "UI/Envelope"));
-  w.Add(Button("btnUserAgreement", At(-180, -420, 340, 100), {0.55, 0.5, 0.47, 1}, "用户协议", 38));
-  w.Add(Button("btnPrivacyPolicy", At(180, -420, 340, 100), {0.55, 0.5, 0.47, 1}, "隐私政策", 38));
-  w.Add(Label("Version", At(0, -560, 800, 60), kGameName, 34, kMuted));
+  w.Add(Button("btnDefault", At(0, -200, 700, 110), kBlue, K("settings.default"), 44, "UI/Camera"));
+  w.Add(Button("btnFeedback", At(0, -340, 700, 110), kHeader, K("settings.feedback"), 44, "UI/Envelope"));
+  w.Add(Button("btnUserAgreement", At(-180, -490, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.agreement"), 38));
+  w.Add(Button("btnPrivacyPolicy", At(180, -490, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.privacy"), 38));
+  w.Add(Label("Version", At(0, -640, 800, 60), K("game.name"), 34, kMuted));
   return root;
 }
 
@@ -434,7 +473,7 @@ Node Video() {
   Node root = Root("PanelVideo");
   Node& p = root.Add(Image("Panel", Stretch(), {0.05, 0.05, 0.08, 0.92}, "", true));
   p.Add(Image("Film", At(0, 260, 260, 260), kWhite, "UI/Film"));
-  p.Add(Label("Title", At(0, 50, 900, 100), "视频播放中", 64, kWhite));
+  p.Add(Label("Title", At(0, 50, 900, 100), K("video.title"), 64, kWhite));
   Node& w = p.Add(Image("Window", At(0, -110, 520, 120), kPill));
   w.Add(Label("Text", Stretch(10), "", 48, kGold));
   return root;
@@ -445,27 +484,27 @@ Node Quit() {
   Node root = Root("PanelQuit");
   Node& p = root.Add(Empty("Panel", Stretch()));
   p.Add(Shade());
-  Node& w = p.Add(Card("Window", At(0, 100, 840, 560), "退出游戏"));
-  w.Add(Label("Text", At(0, 20, 760, 120), "确定要退出游戏吗？", 46));
-  w.Add(Button("BtnCancel", At(-190, -170, 320, 120), kBlue, "取消", 46));
-  w.Add(Button("BtnQuit", At(190, -170, 320, 120), kRed, "退出", 46));
+  Node& w = p.Add(Card("Window", At(0, 100, 840, 560), K("quit.title")));
+  w.Add(Label("Text", At(0, 20, 760, 120), K("quit.text"), 46));
+  w.Add(Button("BtnCancel", At(-190, -170, 320, 120), kBlue, K("quit.cancel"), 46));
+  w.Add(Button("BtnQuit", At(190, -170, 320, 120), kRed, K("quit.quit"), 46));
   return root;
 }
 
 Node Feedback() {
   Node root = Root("PanelFeedback");
   root.Add(Shade());
-  Node& w = root.Add(Card("window", At(0, 100, 940, 1200), "意见反馈"));
+  Node& w = root.Add(Card("window", At(0, 100, 940, 1200), K("feedback.title")));
   Node close = Close(Anchored(1, 1, -70, -65, 96, 96));
   close.name = "btnClose";
   w.Add(close);
-  w.Add(Label("TitleLabel", Anchored(0.5, 1, 0, -200, 840, 60), "标题", 40, kMuted, "MiddleLeft"));
-  w.Add(Input("title", Anchored(0.5, 1, 0, -290, 840, 110), "请输入标题"));
-  w.Add(Label("DescLabel", Anchored(0.5, 1, 0, -390, 840, 60), "描述", 40, kMuted, "MiddleLeft"));
-  Node desc = Input("description", Anchored(0.5, 1, 0, -640, 840, 420), "请描述你遇到的问题或建议");
+  w.Add(Label("TitleLabel", Anchored(0.5, 1, 0, -200, 840, 60), K("feedback.titleLabel"), 40, kMuted, "MiddleLeft"));
+  w.Add(Input("title", Anchored(0.5, 1, 0, -290, 840, 110), K("feedback.titleHint")));
+  w.Add(Label("DescLabel", Anchored(0.5, 1, 0, -390, 840, 60), K("feedback.descLabel"), 40, kMuted, "MiddleLeft"));
+  Node desc = Input("description", Anchored(0.5, 1, 0, -640, 840, 420), K("feedback.descHint"));
   for (Node& c : desc.children) c.components[0]["alignment"] = "UpperLeft";
   w.Add(std::move(desc));
-  w.Add(Button("btnSubmit", Anchored(0.5, 0, 0, 120, 460, 120), kGreen, "提交", 48));
+  w.Add(Button("btnSubmit", Anchored(0.5, 0, 0, 120, 460, 120), kGreen, K("feedback.submit"), 48));
   return root;
 }
 
@@ -473,18 +512,19 @@ Node Feedback() {
 Node MessageItem(char kind) {
   const std::string name = std::string("MessageItem") + kind;
   Node item = Image(name, At(0, 0, 900, 210), kCard, "", true);
-  const float textX = kind == 'A' ? 60 : -40;
+  const float textX = -10;
   if (kind == 'A') item.Add(Image("Image", Anchored(0, 0.5, 100, 0, 150, 150), kWhite, "Panel/Disaster/A3"));
   if (kind == 'B') item.Add(Image("Badge", Anchored(0, 0.5, 100, 0, 130, 130), kGreen, "UI/Worker"));
   if (kind == 'C') item.Add(Image("Badge", Anchored(0, 0.5, 100, 0, 130, 130), kRed, "UI/Worker"));
   if (kind == 'D') item.Add(Image("Badge", Anchored(0, 0.5, 100, 0, 130, 130), kGold, "UI/Trophy"));
-  item.Add(Label("Title", At(textX, 45, 500, 70), "", 40, kInk, "MiddleLeft"));
-  item.Add(Label("Txt1", At(textX - 125, -40, 250, 60), "", 34, kMuted, "MiddleLeft"));
-  item.Add(Label("Txt2", At(textX + 125, -40, 250, 60), "", 34, kHeader, "MiddleLeft"));
-  const char* labels[] = {"维修", "领取", "看视频", "领取"};
+  // The texts run from the picture to the button; a title may take two lines.
+  item.Add(Label("Title", At(textX, 40, 500, 110), "", 40, kInk, "MiddleLeft"));
+  item.Add(Label("Txt1", At(textX - 125, -50, 250, 56), "", 32, kMuted, "MiddleLeft"));
+  item.Add(Label("Txt2", At(textX + 125, -50, 250, 56), "", 32, kHeader, "MiddleLeft"));
+  const char* labels[] = {"message.repair", "message.collect", "message.video", "message.collect"};
   const J colors[] = {kBlue, kGreen, kHeader, kGreen};
   const int i = kind - 'A';
-  item.Add(Button("Button", Anchored(1, 0.5, -110, 0, 180, 100), colors[i], labels[i], 40));
+  item.Add(Button("Button", Anchored(1, 0.5, -110, 0, 180, 100), colors[i], K(labels[i]), 40));
   return item;
 }
 
@@ -505,7 +545,8 @@ bool Write(const std::filesystem::path& file, const Node& node) {
 
 }  // namespace
 
-bool WritePanels(const std::filesystem::path& root) {
+bool WritePanels(const std::filesystem::path& root, const engine::StringTable& texts) {
+  g_texts = &texts;
   const std::filesystem::path panel = root / "Panel";
   bool ok = true;
   ok = Write(panel / "PanelMain.prefab", MainPanel(false)) && ok;

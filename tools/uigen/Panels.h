@@ -4,9 +4,12 @@
 
 #include <filesystem>
 
+#include "engine/resources/StringTable.h"
+
 namespace uigen {
 
-// Writes Panel/<PanelName>.prefab and Pool/<Item>.prefab under root.
-bool WritePanels(const std::filesystem::path& root);
+// Writes Panel/<PanelName>.prefab and Pool/<Item>.prefab under root, their texts taken
+// from the text table (the Chinese text and its key).
+bool WritePanels(const std::filesystem::path& root, const engine::StringTable& texts);
 
 }  // namespace uigen

@@ -1,21 +1,31 @@
 // Renders each panel template on its own (with a few list rows where it has a list) into
-// <out dir>/<Panel>.png through the real window renderer, offscreen. For looking at the
-// layouts; the game's own screenshots show them in play.
+// <out dir>/<Panel>.png through the real window renderer, offscreen, with the texts of the
+// text table in one language (zh, the default, or en) and at a window size (default
+// 540x1124). For looking at the layouts; the game's own screenshots show them in play.
+// Usage: skyperch_uipreview <out dir> [zh|en] [WIDTHxHEIGHT]
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/device/Window.h"
 #include "engine/resources/BuiltinComponents.h"
+#include "engine/resources/StringTable.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <out dir>\n", argv[0]);
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: %s <out dir> [zh|en] [WIDTHxHEIGHT]\n", argv[0]);
+    return 2;
+  }
+  const std::string language = argc >= 3 ? argv[2] : "zh";
+  int width = 540, height = 1124;
+  if (argc == 4 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) {
+    std::fprintf(stderr, "bad window size %s\n", argv[3]);
     return 2;
   }
   const std::filesystem::path out = argv[1];
@@ -26,13 +36,31 @@ int main(int argc, char** argv) {
   engine::device::WindowOptions wo;
   wo.offscreen = true;
   wo.audio = false;
+  wo.width = width;
+  wo.height = height;
+  wo.fitDisplay = false;
   const auto devices = engine::device::OpenWindow(e, wo);
   if (!devices) {
     std::fprintf(stderr, "no window\n");
     return 1;
   }
-  const char* panels[] = {"PanelMain", "PanelLoading", "PanelShop", "PanelMessage", "PanelRanking", "PanelGameSetting",
-                          "PanelFeedback", "PanelAD", "PanelBrokenTips", "PanelGuidance", "PanelTips"};
+  // The templates' keyed texts in the language asked for.
+  std::optional<engine::StringTable> texts;
+  if (const auto file = e.resources().LoadText("Texts/Texts")) texts = engine::StringTable::Parse(file->bytes);
+  const int column = texts ? texts->Column(language) : -1;
+  if (column < 0) {
+    std::fprintf(stderr, "no %s texts in the text table\n", language.c_str());
+    return 1;
+  }
+  e.SetTextResolver([&](std::string_view key) -> std::optional<std::string> {
+    const std::string* t = texts->Get(key, column);
+    if (!t || t->empty()) return std::nullopt;
+    return *t;
+  });
+  const char* panels[] = {"PanelMain",     "PanelLoading", "PanelShop",       "PanelMessage",  "PanelRanking",
+                          "PanelGameSetting", "PanelFeedback", "PanelAD",      "PanelBrokenTips", "PanelGuidance",
+                          "PanelTips",     "PanelVideo",   "PanelQuit",       "PanelAway"};
+  const bool english = language == "en";
   for (const char* name : panels) {
     e.scene().Clear();
     engine::GameObject& back = e.scene().CreateObject("Back");
@@ -61,16 +89,25 @@ int main(int argc, char** argv) {
         if (const auto row = e.resources().LoadTemplate("Pool/" + item)) {
           engine::GameObject& r = e.Instantiate(*row, &content->gameObject().transform());
           if (engine::Transform* title = r.transform().Find("Title")) {
-            title->gameObject().GetComponent<engine::Text>()->text = "飓风导致12~15楼损坏";
+            title->gameObject().GetComponent<engine::Text>()->text =
+                english ? "Thunderstorm broke floors 1200~1234" : "雷暴导致1200~1234楼损坏";
           }
-          if (engine::Transform* t1 = r.transform().Find("Txt1")) t1->gameObject().GetComponent<engine::Text>()->text = "繁荣度:-3";
-          if (engine::Transform* t2 = r.transform().Find("Txt2")) t2->gameObject().GetComponent<engine::Text>()->text = "维修金:900";
+          if (engine::Transform* t1 = r.transform().Find("Txt1")) {
+            t1->gameObject().GetComponent<engine::Text>()->text = english ? "Prosperity -34" : "繁荣度:-34";
+          }
+          if (engine::Transform* t2 = r.transform().Find("Txt2")) {
+            t2->gameObject().GetComponent<engine::Text>()->text = english ? "Repair 170000" : "维修金:170000";
+          }
           if (engine::Transform* n = r.transform().Find("NickName")) n->gameObject().GetComponent<engine::Text>()->text = "玩家" + std::to_string(i);
         }
       }
     }
     if (engine::Transform* tip = panel.transform().Find("Panel/Window/Text")) {
-      if (std::string(name) == "PanelTips") tip->gameObject().GetComponent<engine::Text>()->text = "名称含有敏感词,请重新尝试.";
+      if (std::string(name) == "PanelTips") {
+        tip->gameObject().GetComponent<engine::Text>()->text =
+            english ? "That name has a blocked word. Try another." : "名称含有敏感词,请重新尝试.";
+      }
+      if (std::string(name) == "PanelVideo") tip->gameObject().GetComponent<engine::Text>()->text = english ? "Reward in 30 s" : "30秒后获得奖励";
     }
     for (int i = 0; i < 3; ++i) e.StepFrame();
     devices->SaveScreenshot(e.scene(), out / (std::string(name) + ".png"));

@@ -68,9 +68,10 @@ json Trigger(json center, json size) {
 }
 
 // A text standing in the world: its own world-space canvas, scaled so that a line is size
-// units tall, with room for width units of text.
+// units tall, with room for width units of text. A key names its text in the text table,
+// so the game shows it in the player's language.
 json Text(const std::string& name, json pos, const std::string& text, float size, float width = 8,
-          json color = json::array({0.1, 0.1, 0.12, 1})) {
+          json color = json::array({0.1, 0.1, 0.12, 1}), const std::string& key = "") {
   constexpr float kFont = 40;
   const float scale = size / kFont;
   json n = Node(name);
@@ -82,6 +83,7 @@ json Text(const std::string& name, json pos, const std::string& text, float size
       {{"type", "Text"}, {"text", text}, {"fontSize", static_cast<int>(kFont)}, {"wrap", false},
        {"color", std::move(color)}},
   });
+  if (!key.empty()) n["components"][2]["key"] = key;
   return n;
 }
 
@@ -325,7 +327,7 @@ json Kiosk() {
   }
   kids.push_back(Visual("Roof", "Box", Vec(0, 2.72f, 0.4f), Vec(4.5f, 0.2f, 2.5f), Rgba(0.25f, 0.5f, 0.85f)));
   kids.push_back(Visual("Sign", "Box", Vec(0, 3.35f, 0.2f), Vec(2.6f, 0.9f, 0.12f), Rgba(1.0f, 0.82f, 0.2f)));
-  kids.push_back(Text("Name", Vec(0, 3.35f, 0.12f), "商店", 0.7f, 2.4f));
+  kids.push_back(Text("Name", Vec(0, 3.35f, 0.12f), "商店", 0.7f, 2.4f, json::array({0.1, 0.1, 0.12, 1}), "world.shop"));
   return k;
 }
 
@@ -403,7 +405,7 @@ json MapTemplate() {
   fixed["position"] = Vec(7.5f, 3, -3);
   Children(fixed).push_back(Visual("Plate", "Quad", Vec(0, 0, 0.02f), Vec(3, 1.4f, 1), Rgba(0.95f, 0.35f, 0.25f)));
   // The label is the button: a tap on it opens the message list with the repair offer.
-  json button = Text("Button", Vec(0, 0, 0), "修复", 1.0f, 3);
+  json button = Text("Button", Vec(0, 0, 0), "修复", 1.0f, 3, json::array({0.1, 0.1, 0.12, 1}), "world.repair");
   button["components"][2]["raycastTarget"] = true;
   button["components"].push_back({{"type", "Button"}});
   Children(fixed).push_back(std::move(button));

@@ -42,6 +42,7 @@ const char* Usage() {
          "  --after SECONDS          with --screenshot: game seconds to play first; else real seconds until the window closes\n"
          "  --view close|overview    with --screenshot or --fps-report: the close or the overview camera\n"
          "  --fps-report             print the median frame time when the window closes\n"
+         "  --lang zh|en             show the texts in Chinese or English (default: the stored choice, else the locale)\n"
          "  --debug                  turn on the debug keys (Q for money, space for a tip and a camera shake)\n"
          "  --verbose                print every log line to the console, not only errors\n"
          "  --help, -h               show this help and exit\n"
@@ -116,6 +117,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
         return std::nullopt;
       }
       cl.overview = v == "overview";
+    } else if (arg == "--lang") {
+      if (!value(v)) return std::nullopt;
+      if (v != "zh" && v != "en") {
+        error = "--lang wants zh or en, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.language = game::Texts::Parse(v);
     } else if (arg == "--fps-report") {
       cl.fpsReport = true;
     } else if (arg == "--config") {

@@ -30,6 +30,7 @@ struct CommandLine {
   bool fpsReport = false;
   bool overview = false;  // --view overview: start with the camera at the overview offset
   std::string hotUpdate;  // "start" or "skip": run the start-up scene and press that button
+  std::optional<game::Language> language;  // --lang zh|en: the texts' language, whatever the locale
   bool help = false;
   bool version = false;
 };

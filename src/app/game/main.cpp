@@ -49,6 +49,8 @@ game::GameOptions SessionOptions(const app::CommandLine& cl, const app::GameConf
   go.online = true;
   go.platformHost = true;
   go.platform = config.platform;
+  go.language = cl.language;
+  go.localeLanguage = game::Texts::FromLocale();
   return go;
 }
 

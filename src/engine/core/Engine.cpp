@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <vector>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/http/FileHttpClient.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {
@@ -64,7 +66,22 @@ void Engine::SetInputSource(std::unique_ptr<InputSource> source) { inputSource_ 
 void Engine::SetPhysics(std::unique_ptr<PhysicsSystem> physics) { physics_ = std::move(physics); }
 
 GameObject& Engine::Instantiate(const Template& t, Transform* parent) {
-  return scene_->Instantiate(t.root(), parent);
+  GameObject& made = scene_->Instantiate(t.root(), parent);
+  ResolveTexts(made);
+  return made;
+}
+
+void Engine::ResolveTexts(GameObject& root) {
+  if (!textResolver_) return;
+  std::vector<Transform*> stack{&root.transform()};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    if (Text* text = t->gameObject().GetComponent<Text>(); text && !text->key.empty()) {
+      if (auto resolved = textResolver_(text->key)) text->text = std::move(*resolved);
+    }
+    for (Transform* c : t->children()) stack.push_back(c);
+  }
 }
 
 void Engine::RegisterScene(const std::string& name, std::function<void(Scene&)> builder) {

@@ -8,7 +8,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
@@ -79,8 +81,16 @@ class Engine {
   AudioDevice& audio() { return *audio_; }
   PhysicsSystem* physics() { return physics_.get(); }
 
-  // Makes an instance of a template at its own placement under parent.
+  // Makes an instance of a template at its own placement under parent; its keyed texts
+  // are resolved.
   GameObject& Instantiate(const Template& t, Transform* parent = nullptr);
+
+  // The text for a key of a keyed UI text (the player's language); nothing keeps the
+  // template's own text. Without a resolver templates keep their texts.
+  using TextResolver = std::function<std::optional<std::string>(std::string_view key)>;
+  void SetTextResolver(TextResolver resolver) { textResolver_ = std::move(resolver); }
+  // Gives every keyed text under the object its resolved text.
+  void ResolveTexts(GameObject& root);
 
   // Scenes by name: a builder fills the emptied scene. LoadScene takes effect at the end of
   // the current frame (or at once between frames).
@@ -119,6 +129,7 @@ class Engine {
   std::unique_ptr<InputSource> inputSource_;
   std::unique_ptr<PhysicsSystem> physics_;
   std::map<std::string, std::function<void(Scene&)>> sceneBuilders_;
+  TextResolver textResolver_;
   std::string activeScene_;
   std::string pendingScene_;
   bool inFrame_ = false;

@@ -179,6 +179,7 @@ std::unique_ptr<Component> MakeImage(const nlohmann::json& j, Resources& resourc
 std::unique_ptr<Component> MakeText(const nlohmann::json& j, Resources&) {
   auto t = std::make_unique<Text>();
   t->text = j.value("text", "");
+  t->key = j.value("key", "");
   t->fontSize = j.value("fontSize", t->fontSize);
   t->color = ReadColorField(j, "color", t->color);
   t->alignment = TextAnchorFromName(j.value("alignment", "MiddleCenter"));

@@ -1,6 +1,8 @@
 // A UI text: UTF-8 text drawn in the widget's rectangle with a font size in canvas units,
 // a colour, one of nine alignments and optional word wrapping (CJK text wraps between any
-// two characters). The shared CJK font draws it; TextLayout decides the lines.
+// two characters). The shared CJK font draws it; TextLayout decides the lines. A text may
+// carry a key into the game's text table: the engine's text resolver gives it the text of
+// the player's language when it is instantiated.
 #pragma once
 
 #include <string>
@@ -23,6 +25,7 @@ class Text final : public ComponentOf<Text> {
   Text() = default;
 
   std::string text;
+  std::string key;  // empty: the text is the game's to set
   int fontSize = 28;
   Color color{0.12f, 0.12f, 0.14f, 1};
   TextAnchor alignment = TextAnchor::MiddleCenter;
@@ -32,6 +35,7 @@ class Text final : public ComponentOf<Text> {
 
   void CopySettingsFrom(const Text& o) {
     text = o.text;
+    key = o.key;
     fontSize = o.fontSize;
     color = o.color;
     alignment = o.alignment;

@@ -43,6 +43,7 @@ void ResetGameSingletons() {
   GameStats::Reset();
   MainMono::afterDefaults = nullptr;
   MainMono::debugKeys = false;
+  Texts::ResetInstance();
 }
 
 void GameSession::RegisterGameComponents() {
@@ -71,6 +72,7 @@ GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions option
   engine_->SetPhysics(std::make_unique<engine::PhysicsWorld>());
   engine_->SetHttpClient(engine::MakeCurlHttpClient(engine_->mainLoop()));
   RegisterGameComponents();
+  InstallTexts();
   const bool online = options_.online;
   engine_->RegisterScene("MainScene", [online](engine::Scene&) {
     engine::Engine& e = engine::Engine::Get();
@@ -123,6 +125,18 @@ GameSession::~GameSession() {
   PlatformSeam::showAd = nullptr;
   RemoveResourceHooks();
   engine_.reset();
+}
+
+void GameSession::InstallTexts() {
+  Texts& texts = Texts::Instance();
+  texts.Load(engine_->resources());
+  std::optional<Language> language = options_.language;
+  if (!language) language = Texts::Parse(engine_->store().GetString(Texts::kStoredKey));
+  texts.SetLanguage(language.value_or(options_.localeLanguage));
+  engine_->SetTextResolver([](std::string_view key) -> std::optional<std::string> {
+    if (!Texts::HasInstance() || !Texts::Instance().loaded()) return std::nullopt;
+    return Texts::Instance().Get(key);
+  });
 }
 
 MainMono* GameSession::mono() const {

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "game/core/Texts.h"
 #include "game/platform/PlatformConfig.h"
 #include "game/resources/hotfix/StartScene.h"
 
@@ -33,6 +35,10 @@ struct GameOptions {
   // The desktop stand-in for the host: advertisements, toasts, login answers.
   bool platformHost = false;
   PlatformConfig platform;
+  // The language: forced (--lang), else the stored choice, else the desktop's (the
+  // executable passes the locale's; tests keep Chinese).
+  std::optional<Language> language;
+  Language localeLanguage = Language::Chinese;
 };
 
 class GameSession {
@@ -57,6 +63,9 @@ class GameSession {
   static void RegisterGameComponents();
 
  private:
+  // Loads the text table, picks the language and lets templates resolve their keyed texts.
+  void InstallTexts();
+
   std::unique_ptr<engine::Engine> engine_;
   GameOptions options_;
   bool platformInstalled_ = false;

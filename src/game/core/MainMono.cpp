@@ -16,6 +16,7 @@
 #include "game/resources/ABHandle.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/core/Texts.h"
 
 namespace game {
 namespace {
@@ -116,7 +117,7 @@ void MainMono::Update() {
   if (debugKeys) {
     if (input.GetKey(engine::KeyCode::Q)) DataManager::Instance().IncomeExpensesMoney(10000);
     if (input.GetKeyDown(engine::KeyCode::Space)) {
-      UIManager::Instance().ShowTips("你打野");
+      UIManager::Instance().ShowTips(TxZh("tip.debug"));
       ToolsManager::Instance().CameraShake(3, 3);
     }
   }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/core/Texts.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
 
@@ -29,17 +30,18 @@ DataManager::~DataManager() {
   if (engine::Engine* e = engine::Engine::TryGet()) e->store().SetProblemListener(nullptr);
 }
 
+// The tip travels (and is logged) in Chinese; the tips panel shows the player's language.
 std::string DataManager::SaveProblemText(engine::KeyValueStore::Problem problem) {
   using P = engine::KeyValueStore::Problem;
   switch (problem) {
     case P::None: return {};
-    case P::DiskFull: return "存储空间不足，游戏进度暂时无法保存";
-    case P::ReadOnly: return "存档目录只读，游戏进度暂时无法保存";
-    case P::Busy: return "存档被其他程序占用，游戏进度暂时无法保存";
+    case P::DiskFull: return TxZh("toast.saveDiskFull");
+    case P::ReadOnly: return TxZh("toast.saveReadOnly");
+    case P::Busy: return TxZh("toast.saveBusy");
     case P::IoError:
     case P::Other: break;
   }
-  return "存档读写出错，游戏进度暂时无法保存";
+  return TxZh("toast.saveError");
 }
 
 void DataManager::ClampStoredValues() {

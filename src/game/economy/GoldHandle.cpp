@@ -3,9 +3,11 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "engine/core/Engine.h"
+#include "game/core/Texts.h"
 #include "game/economy/DataManager.h"
 
 namespace game {
@@ -55,6 +57,23 @@ void GoldHandle::SetGold(std::int32_t value) {
 std::string GoldHandle::GetStrGold() const { return CountStringGold(m_myMoney); }
 
 std::string GoldHandle::CountStringGold(std::int32_t value) {
+  return Texts::Current() == Language::English ? EnglishAmount(value) : ChineseAmount(value);
+}
+
+std::string GoldHandle::EnglishAmount(std::int32_t value) {
+  if (value < 1000) return std::to_string(value);
+  // An amount that rounds up to a thousand of its unit is written in the next one.
+  static constexpr struct {
+    double unit;
+    const char* suffix;
+  } kUnits[] = {{1e3, "K"}, {1e6, "M"}, {1e9, "B"}};
+  std::size_t u = 0;
+  while (u + 1 < std::size(kUnits) && static_cast<double>(value) >= kUnits[u + 1].unit) ++u;
+  if (u + 1 < std::size(kUnits) && std::stod(TwoDecimals(static_cast<double>(value) / kUnits[u].unit)) >= 1000) ++u;
+  return TwoDecimals(static_cast<double>(value) / kUnits[u].unit) + kUnits[u].suffix;
+}
+
+std::string GoldHandle::ChineseAmount(std::int32_t value) {
   const float f = static_cast<float>(value);
   if (f < 10000.0f) {
     char buf[32];

@@ -14,7 +14,11 @@ class GoldHandle {
   std::int32_t GetGold() const { return m_myMoney; }
   void SetGold(std::int32_t value);
   std::string GetStrGold() const;
+  // The display form of an amount in the player's language: "W" (ten thousands) and "Y"
+  // (hundred millions) in Chinese, "K", "M" and "B" in English.
   static std::string CountStringGold(std::int32_t value);
+  static std::string ChineseAmount(std::int32_t value);
+  static std::string EnglishAmount(std::int32_t value);
   std::int32_t GetMyBest() const { return m_myBest; }
   void SetMyBest(std::int32_t value);
   bool IncomeExpensesMoney(std::int32_t amount);

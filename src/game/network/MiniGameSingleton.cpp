@@ -6,6 +6,7 @@
 #include "game/network/NetMono.h"
 #include "game/network/NetworkConfig.h"
 #include "game/network/NetworkSeam.h"
+#include "game/core/Texts.h"
 
 namespace game {
 namespace {
@@ -15,13 +16,12 @@ std::unique_ptr<MiniGameSingleton>& Slot() {
   return instance;
 }
 
-constexpr const char* kToast = "数据获取异常";
 
 // The shared failure path: the parse or code error, the toast and the failure text.
 void Fail(bool parsed, std::int64_t code, const char* parseError, const char* failureText) {
   if (!parsed) engine::Log::Error(parseError);
   else engine::Log::Error("Code:" + std::to_string(code));
-  NetworkSeam::ShowToast(kToast);
+  NetworkSeam::ShowToast(TxZh("toast.dataError"));
   engine::Log::Info(failureText);
 }
 

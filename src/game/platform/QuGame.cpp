@@ -14,12 +14,14 @@
 #include "game/platform/QuSdk.h"
 #include "game/platform/QuUserManager.h"
 #include "game/resources/ToolsManager.h"
+#include "game/core/Texts.h"
 
 namespace game {
 namespace {
 
-constexpr const char* kNoVideo = "暂无视频广告，请稍后再试";
-constexpr const char* kVideoUnfinished = "视频未播放完毕，无法获得奖励";
+// Toasts travel as their Chinese texts; the screen shows them in the player's language.
+std::string NoVideo() { return TxZh("toast.noVideo"); }
+std::string VideoUnfinished() { return TxZh("toast.videoUnfinished"); }
 constexpr float kRewardDelay = 0.1f;
 // Advertisement positions of the native SDK: the rewarded video and the express ad.
 constexpr const char* kVideoPosition = "game_video";
@@ -65,11 +67,11 @@ std::shared_ptr<OpenAdCallback> NativeVideoCallbacks(QuGame::Action action) {
     if (info && info->hasReward()) {
       if (action) action();
     } else {
-      QuSdk::showToast(kVideoUnfinished);
+      QuSdk::showToast(VideoUnfinished());
     }
   };
   return std::make_shared<OpenAdCallbackDelegate>(
-      [](std::shared_ptr<AdInfo>) {}, [](int, const std::string&) { QuSdk::showToast(kNoVideo); },
+      [](std::shared_ptr<AdInfo>) {}, [](int, const std::string&) { QuSdk::showToast(NoVideo()); },
       std::move(onClosed));
 }
 
@@ -133,7 +135,7 @@ void QuGame::OpenAd(Action action) {
   // The host's thread: compare, take the lock, hand over; nothing else.
   bridge->OpenAd([request](const std::string& result) {
     if (result != "success") {
-      request->mainLoop->Post([] { ShowToast(kNoVideo); });
+      request->mainLoop->Post([] { ShowToast(NoVideo()); });
       return;
     }
     if (request->m_isSuccessLock.exchange(true)) {

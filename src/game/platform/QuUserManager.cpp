@@ -8,6 +8,7 @@
 #include "game/platform/QuAppInfo.h"
 #include "game/platform/QuGame.h"
 #include "game/platform/QuSdk.h"
+#include "game/core/Texts.h"
 
 namespace game {
 namespace {
@@ -141,7 +142,7 @@ void QuUserManager::GetDeviceUserId() {
   if (!id || id->empty()) {
     isGetUserIDSuccess = false;
     LogMag::Log("网络原因未初始化成功,可稍后再获取");
-    QuSdk::showToast("网络原因未初始化成功,可稍后再获取");
+    QuSdk::showToast(TxZh("toast.notReady"));
     return;
   }
   LogMag::Log("获取唯一标识码成功,开始登录游戏:" + *id);

@@ -47,6 +47,9 @@ class BasePanel : public IBasePanel {
   void DestroyMyself() { DestroyMyselfImpl(); }
   void ShowEffectGroup() { ShowEffectGroupImpl(); }
   void HideEffectGroup() { HideEffectGroupImpl(); }
+  // The language was switched: the panel rewrites the texts it built (its keyed template
+  // texts have switched already).
+  void OnLanguage() { if (m_myGo) OnLanguageImpl(); }
   void SetCom(MainMono* com) { Com = com; }
   void SetLevel(panelLevel level) { m_level = level; }
 
@@ -63,6 +66,7 @@ class BasePanel : public IBasePanel {
   virtual void OnDestroy() {}
   virtual void ShowEffectGroupImpl() {}
   virtual void HideEffectGroupImpl() {}
+  virtual void OnLanguageImpl() {}
   virtual void DestroyMyselfImpl();
 
   // Widgets by child path under the panel's node; nullptr when missing.

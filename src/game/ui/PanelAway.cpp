@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "game/economy/GoldHandle.h"
+#include "game/core/Texts.h"
 
 namespace game {
 namespace {
@@ -56,18 +57,18 @@ std::string PanelAway::Duration(double seconds) {
   const long long s = std::max(0LL, static_cast<long long>(std::floor(seconds)));
   const long long h = s / 3600, m = s / 60 % 60, sec = s % 60;
   auto two = [](long long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-  if (h > 0) return std::to_string(h) + "小时" + two(m) + "分";
-  return std::to_string(m) + "分" + two(sec) + "秒";
+  if (h > 0) return TxFormat("away.hours", {std::to_string(h), two(m)});
+  return TxFormat("away.minutes", {std::to_string(m), two(sec)});
 }
 
 void PanelAway::ShowProgress(double fraction, double secondsDone, double secondsTotal) {
   if (engine::Image* fill = m_imgFill.Get()) fill->fillAmount = static_cast<float>(std::clamp(fraction, 0.0, 1.0));
-  if (engine::Text* t = m_txtTime.Get()) t->text = "离开了 " + Duration(secondsTotal) + "，已模拟 " + Duration(secondsDone);
+  if (engine::Text* t = m_txtTime.Get()) t->text = TxFormat("away.progress", {Duration(secondsTotal), Duration(secondsDone)});
 }
 
 void PanelAway::ShowSummary(const AwaySummary& s) {
   if (engine::Image* fill = m_imgFill.Get()) fill->fillAmount = 1;
-  if (engine::Text* t = m_txtTime.Get()) t->text = "离开了 " + Duration(s.seconds);
+  if (engine::Text* t = m_txtTime.Get()) t->text = TxFormat("away.time", {Duration(s.seconds)});
   engine::GameObject* summary = m_objSummary.Get();
   if (summary) summary->SetActive(true);
   SetValue(summary, "Floors", std::to_string(s.floorsBuilt));

@@ -3,6 +3,7 @@
 #include "game/platform/QuGame.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/core/Texts.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ void PanelFeedback::OnInit() {
 
 void PanelFeedback::AddEvent() {
   Bind(m_btnSubmit.Get(), [] {
-    QuGame::ShowToast("提交成功");
+    QuGame::ShowToast(TxZh("toast.submitted"));
     UIManager::Instance().HidePanel<PanelFeedback>();
     ToolsManager::Instance().PlayAudio(0);
   });

@@ -2,12 +2,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Image.h"
 #include "game/core/AwayProgress.h"
 #include "game/network/MiniGameSingleton.h"
 #include "game/platform/QuGame.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/PanelFeedback.h"
 #include "game/ui/UIManager.h"
+#include "game/core/Texts.h"
 
 namespace game {
 namespace {
@@ -50,6 +52,8 @@ void PanelGameSetting::OnInit() {
   m_ImgOpenAway = obj("awayIcon/openImg");
   m_ifNickName = Find<engine::InputField>("Panel/middleBG/NickName/InputField");
   m_btnEditName = btn("NickName/InputField/Edit");
+  m_btnChinese = btn("langIcon/btnChinese");
+  m_btnEnglish = btn("langIcon/btnEnglish");
   m_txtUserID = Find<engine::Text>("Panel/middleBG/NickName/userId");
   m_tranEnvironment1 = FindInScene("environment1");
   m_tranEnvironment2 = FindInScene("environment2");
@@ -57,6 +61,7 @@ void PanelGameSetting::OnInit() {
   engine::KeyValueStore& store = engine::Engine::Get().store();
   ShowSwitch(true, store.GetInt(m_MusicKey) == 1);
   ShowSwitch(false, store.GetInt(m_SoundKey) == 1);
+  ShowLanguage();
   ShowAwaySwitch(AwayProgress::Enabled(store));
   MiniGameSingleton& gateway = MiniGameSingleton::Instance();
   if (engine::InputField* f = m_ifNickName.Get()) {
@@ -91,6 +96,8 @@ void PanelGameSetting::AddEvent() {
     UIManager::Instance().HidePanel<PanelGameSetting>();
   });
   Bind(m_btnEditName.Get(), [this] { OnEdit(); });
+  Bind(m_btnChinese.Get(), [this] { OnLanguageButton(Language::Chinese); });
+  Bind(m_btnEnglish.Get(), [this] { OnLanguageButton(Language::English); });
   // Clicking into the name starts a rename too, as the edit button does.
   if (engine::InputField* f = m_ifNickName.Get()) {
     f->AddClickListener(Key(&kFieldClickTag), [this] {
@@ -114,6 +121,21 @@ void PanelGameSetting::ShowSwitch(bool music, bool on) {
   const engine::GameObjectRef& close = music ? m_ImgCloseMusic : m_ImgCloseSound;
   if (engine::GameObject* g = open.Get()) g->SetActive(on);
   if (engine::GameObject* g = close.Get()) g->SetActive(!on);
+}
+
+// The language in use stands out; the other is greyed.
+void PanelGameSetting::ShowLanguage() {
+  const Language current = Texts::Instance().language();
+  for (const auto& [button, language] : {std::pair{&m_btnChinese, Language::Chinese}, std::pair{&m_btnEnglish, Language::English}}) {
+    engine::Button* b = button->Get();
+    engine::Image* img = b ? b->gameObject().GetComponent<engine::Image>() : nullptr;
+    if (img) img->color = language == current ? engine::Color{0.31f, 0.72f, 0.37f, 1} : engine::Color{0.7f, 0.7f, 0.72f, 1};
+  }
+}
+
+void PanelGameSetting::OnLanguageButton(Language language) {
+  ToolsManager::Instance().PlayAudio(0);
+  Texts::Instance().SetLanguage(language, true);
 }
 
 void PanelGameSetting::OnMusic() {
@@ -174,7 +196,7 @@ void PanelGameSetting::OnEndEdit(const std::string& text) {
         wanted, Guard<bool>([this, wanted](bool bad) {
           if (bad) {
             EditorLock = false;
-            UIManager::Instance().ShowTips("名称含有敏感词,请重新尝试.");
+            UIManager::Instance().ShowTips(TxZh("tip.badName"));
             return;
           }
           CheckName(wanted);
@@ -187,11 +209,11 @@ void PanelGameSetting::CheckName(const std::string& wanted) {
       NetworkChangeInf::Name, wanted, Guard<const MiniChangeInfo&>([this, wanted](const MiniChangeInfo& a) {
         if (a.code != 0 || a.data.user_name.value_or("") != wanted) {
           EditorLock = false;
-          UIManager::Instance().ShowTips("修改名字错误,请重新尝试.");
+          UIManager::Instance().ShowTips(TxZh("tip.renameFailed"));
           return;
         }
         MiniGameSingleton::Instance().SetUserName(wanted);
-        UIManager::Instance().ShowTips("修改名字成功");
+        UIManager::Instance().ShowTips(TxZh("tip.renamed"));
         Delay(0.1f, [this, wanted] {
           if (engine::InputField* f = m_ifNickName.Get()) f->SetText(wanted);
         });

@@ -1,6 +1,7 @@
 // The settings (Window layer): music and sound switches, the nickname with its rename
 // (bad-word check, then the gateway), the user id, and the pages: user agreement, privacy
-// policy and the feedback form.
+// policy and the feedback form; the language switch (Chinese or English, stored under
+// "Language"), which changes the texts on screen at once.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "game/core/Texts.h"
 #include "game/ui/BasePanel.h"
 
 namespace game {
@@ -24,9 +26,12 @@ class PanelGameSetting final : public BasePanel {
   void OnInit() override;
   void AddEvent() override;
   void RemoveAtAllImpl() override;
+  void OnLanguageImpl() override { ShowLanguage(); }
 
  private:
   void ShowSwitch(bool music, bool on);
+  void ShowLanguage();
+  void OnLanguageButton(Language language);
   void OnMusic();
   void OnSound();
   void OnAway();
@@ -37,7 +42,8 @@ class PanelGameSetting final : public BasePanel {
 
   engine::GameObjectRef m_panel;
   engine::Ref<engine::Button> m_BtnUserAgreement, m_BtnFeedback, m_BtnPrivacyPolicy, m_BtnDefault, m_BtnClose,
-      m_BtnSound, m_BtnMusic, m_btnEditName, m_BtnAway;
+      m_BtnSound, m_BtnMusic, m_btnEditName, m_btnChinese, m_btnEnglish,
+      m_BtnAway;
   engine::GameObjectRef m_ImgCloseMusic, m_ImgOpenMusic, m_ImgCloseSound, m_ImgOpenSound;
   // The time-away replay at start (on unless switched off).
   engine::GameObjectRef m_ImgCloseAway, m_ImgOpenAway;

@@ -171,11 +171,18 @@ void PanelMain::FitRocker() {
   if (engine::Transform* out = rocker->transform().Find("OutImg")) out->SetLocalScale({s, s, 1});
 }
 
+void PanelMain::OnLanguageImpl() {
+  DataManager& data = DataManager::Instance();
+  if (engine::Text* t = m_txtMoney.Get()) t->text = data.GetStrGold();
+  if (engine::Text* t = m_txtFlourish.Get(); t && m_flourishAsAmount) t->text = data.GetStrParameter1();
+}
+
 void PanelMain::OnMoneyChange(const std::string& text) {
   if (engine::Text* t = m_txtMoney.Get()) t->text = text;
 }
 
 void PanelMain::OnParameter1Change(std::int32_t value) {
+  m_flourishAsAmount = false;
   if (engine::Text* t = m_txtFlourish.Get()) t->text = std::to_string(value);
 }
 

@@ -47,6 +47,7 @@ class PanelMain final : public BasePanel {
   void OnInit() override;
   void AddEvent() override;
   void RemoveAtAllImpl() override;
+  void OnLanguageImpl() override;
 
  private:
   void LoadDisasterTextures();
@@ -66,6 +67,7 @@ class PanelMain final : public BasePanel {
   engine::GameObjectRef m_objMsgRed;
   engine::Ref<engine::Text> m_txtMoney, m_txtFlourish, m_txtProgress;
   int m_shownBricks = -1;
+  bool m_flourishAsAmount = true;  // still the opening's amount form, not yet a plain count
   engine::Ref<engine::InputField> m_field;
   engine::GameObjectRef m_tranDisaster;
   engine::Ref<engine::Image> m_rawCur;

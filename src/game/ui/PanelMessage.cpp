@@ -10,16 +10,18 @@
 #include "game/resources/ToolsManager.h"
 #include "game/ui/PanelAD.h"
 #include "game/ui/UIManager.h"
+#include "game/core/Texts.h"
 
 namespace game {
 namespace {
 
-const char* Cause(DisType t) {
+// The damage title of each disaster kind.
+const char* DamageKey(DisType t) {
   switch (t) {
-    case DisType::A: return "飓风导致";
-    case DisType::B: return "雷暴导致";
-    case DisType::C: return "地震导致";
-    case DisType::D: return "陨石导致";
+    case DisType::A: return "message.damageA";
+    case DisType::B: return "message.damageB";
+    case DisType::C: return "message.damageC";
+    case DisType::D: return "message.damageD";
   }
   return nullptr;
 }
@@ -52,6 +54,13 @@ void PanelMessage::AddEvent() {
   });
   UIManager::Instance().SetMsgNum(static_cast<int>(MainManager::Instance().GetMsgDta().size()));
   DataManager::Instance().RegisterMoneyChange(this, &PanelMessage::OnMoneyChange);
+}
+
+void PanelMessage::OnLanguageImpl() {
+  for (MessageItem& item : m_listItem) {
+    if (item.data) WriteContent(item);
+  }
+  if (engine::Text* t = m_txtMoney.Get()) t->text = DataManager::Instance().GetStrGold();
 }
 
 void PanelMessage::OnMoneyChange(const std::string& text) {
@@ -104,30 +113,31 @@ void PanelMessage::BuildItems() {
 
 void PanelMessage::WriteContent(MessageItem& item) {
   const MsgData& d = *item.data;
-  const std::string busy = "繁荣度:" + std::to_string(d.Busy);
+  const std::string busy = TxFormat("message.prosperity", {std::to_string(d.Busy)});
+  const std::string money = std::to_string(d.Money);
   switch (d.Type) {
     case MsgType::MsgA: {
-      const char* cause = Cause(d.Icon);
-      SetText(item.title, cause ? cause + std::to_string(d.MsgNum1) + "~" + std::to_string(d.MsgNum2) + "楼损坏" : "");
+      const char* damage = DamageKey(d.Icon);
+      SetText(item.title, damage ? TxFormat(damage, {std::to_string(d.MsgNum1), std::to_string(d.MsgNum2)}) : "");
       SetText(item.text1, busy);
-      SetText(item.text2, "维修金:" + std::to_string(d.Money));
+      SetText(item.text2, TxFormat("message.repairCost", {money}));
       const auto& list3 = MainManager::Instance().m_listDisTex3;
       const auto i = static_cast<std::size_t>(d.Icon);
       if (engine::Image* img = item.icon.Get(); img && i < list3.size()) img->texture = list3[i];
       break;
     }
     case MsgType::MsgB:
-      SetText(item.title, "由于经营良好，新增" + std::to_string(d.MsgNum1) + "名顾客");
+      SetText(item.title, TxFormat("message.good", {std::to_string(d.MsgNum1)}));
       SetText(item.text1, busy);
-      SetText(item.text2, "奖励金:" + std::to_string(d.Money));
+      SetText(item.text2, TxFormat("message.reward", {money}));
       break;
     case MsgType::MsgC:
-      SetText(item.title, "由于经营恶劣，流失" + std::to_string(d.MsgNum1) + "名顾客");
+      SetText(item.title, TxFormat("message.bad", {std::to_string(d.MsgNum1)}));
       SetText(item.text1, busy);
       break;
     case MsgType::MsgD:
-      SetText(item.title, "恭喜你完成" + std::to_string(d.MsgNum1) + "层里程碑");
-      SetText(item.text2, "奖励金:" + std::to_string(d.Money));
+      SetText(item.title, TxFormat("message.milestone", {std::to_string(d.MsgNum1)}));
+      SetText(item.text2, TxFormat("message.reward", {money}));
       break;
   }
 }

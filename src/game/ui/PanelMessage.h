@@ -42,6 +42,7 @@ class PanelMessage final : public BasePanel {
   void OnInit() override;
   void AddEvent() override;
   void RemoveAtAllImpl() override;
+  void OnLanguageImpl() override;
 
  private:
   void BuildItems();

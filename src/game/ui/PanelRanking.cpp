@@ -44,10 +44,19 @@ void PanelRanking::AddEvent() {
 
 void PanelRanking::Write(RankingItem& row, const MiniRankUserData& d) {
   row.data = d;
+  row.written = true;
   // Rank 0 is the server's "not ranked" (no score yet).
   if (engine::Text* t = row.rank.Get()) t->text = d.rank > 0 ? std::to_string(d.rank) : "—";
   if (engine::Text* t = row.name.Get()) t->text = d.user_name.value_or("");
   if (engine::Text* t = row.score.Get()) t->text = DataManager::CountStringGold(static_cast<std::int32_t>(d.max_score));
+}
+
+// Scores in the new amount form; rows the answer has not written keep their template texts.
+void PanelRanking::OnLanguageImpl() {
+  for (RankingItem* row : {&m_rankMy, &m_rankOne, &m_rankTwo, &m_rankThree}) {
+    if (row->written) Write(*row, row->data);
+  }
+  for (RankingItem& row : m_listItem) Write(row, row.data);
 }
 
 void PanelRanking::RequestCallback(const MiniRankBackData* data) {

@@ -19,6 +19,7 @@ struct RankingItem {
   PoolType pool = PoolType::RankingItem;
   engine::GameObjectRef tran;
   engine::Ref<engine::Text> rank, name, score;
+  bool written = false;  // an answer has filled the row
 };
 
 class PanelRanking final : public BasePanel {
@@ -36,6 +37,7 @@ class PanelRanking final : public BasePanel {
   void OnInit() override;
   void AddEvent() override;
   void RemoveAtAllImpl() override;
+  void OnLanguageImpl() override;
 
  private:
   RankingItem MakeRow(engine::GameObject* node) const;

@@ -9,6 +9,7 @@
 #include "game/resources/ToolsManager.h"
 #include "game/ui/PanelAD.h"
 #include "game/ui/UIManager.h"
+#include "game/core/Texts.h"
 
 namespace game {
 namespace {
@@ -24,8 +25,10 @@ int StoredLevel(const std::string& key) { return engine::Engine::Get().store().G
 }  // namespace
 
 // A worker walks (1 + 0.1 × level) times the default speed: ten percent per level.
-std::string PanelShop::PersonSpeedText(int level) { return "速度+" + std::to_string(level * 10) + "%"; }
-std::string PanelShop::PersonBrickText(int level) { return "搬砖：" + std::to_string(std::min(30, level + 10)); }
+std::string PanelShop::PersonSpeedText(int level) { return TxFormat("shop.speed", {std::to_string(level * 10)}); }
+std::string PanelShop::PersonBrickText(int level) {
+  return TxFormat("shop.bricks", {std::to_string(std::min(30, level + 10))});
+}
 std::string PanelShop::ScienceBufferText(int level) { return "+" + OneDecimal(level) + "%"; }
 
 void PanelShop::OnInit() {
@@ -107,6 +110,12 @@ void PanelShop::RemoveAtAllImpl() {
   if (MainManager::HasInstance()) MainManager::Instance().UnregisterMouseDown(this, &PanelShop::OnMouseDown);
 }
 
+void PanelShop::OnLanguageImpl() {
+  for (PersonItem& item : m_listPerson) Refresh(item);
+  for (ScienceItem& item : m_listScience) Refresh(item);
+  if (engine::Text* t = m_txtMoney.Get()) t->text = DataManager::Instance().GetStrGold();
+}
+
 void PanelShop::OnMoneyChange(const std::string& text) {
   if (engine::Text* t = m_txtMoney.Get()) t->text = text;
 }
@@ -118,7 +127,7 @@ void PanelShop::OnMouseDown() {
 void PanelShop::Refresh(PersonItem& item) {
   const int level = StoredLevel(item.KeyName);
   item.expMoney = PersonPrice(level);
-  if (engine::Text* t = item.Level.Get()) t->text = "Lv." + std::to_string(level);
+  if (engine::Text* t = item.Level.Get()) t->text = TxFormat("shop.level", {std::to_string(level)});
   if (engine::Text* t = item.Speed.Get()) t->text = PersonSpeedText(level);
   if (engine::Text* t = item.Brick.Get()) t->text = PersonBrickText(level);
   if (engine::Text* t = item.Money.Get()) t->text = std::to_string(item.expMoney);
@@ -128,7 +137,7 @@ void PanelShop::Refresh(PersonItem& item) {
 void PanelShop::Refresh(ScienceItem& item) {
   const int level = StoredLevel(item.KeyName);
   item.expMoney = SciencePrice(level);
-  if (engine::Text* t = item.Level.Get()) t->text = "Lv." + std::to_string(level);
+  if (engine::Text* t = item.Level.Get()) t->text = TxFormat("shop.level", {std::to_string(level)});
   if (engine::Text* t = item.Buffer.Get()) t->text = ScienceBufferText(level);
   if (engine::Text* t = item.Money.Get()) t->text = std::to_string(item.expMoney);
 }

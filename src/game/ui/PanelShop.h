@@ -48,6 +48,7 @@ class PanelShop final : public BasePanel {
   void OnInit() override;
   void AddEvent() override;
   void RemoveAtAllImpl() override;
+  void OnLanguageImpl() override;
 
  private:
   void Refresh(PersonItem& item);

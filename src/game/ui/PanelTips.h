@@ -16,9 +16,11 @@ class PanelTips final : public BasePanel {
   std::string message() const;
  protected:
   void OnInit() override;
+  void OnLanguageImpl() override;
 
  private:
   engine::Ref<engine::Text> m_txtMessage;
+  std::string m_message;  // as it was given: Chinese for the game's own tips
 };
 
 }  // namespace game

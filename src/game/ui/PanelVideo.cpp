@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/resources/ToolsManager.h"
+#include "game/core/Texts.h"
 
 namespace game {
 
@@ -25,7 +26,7 @@ void PanelVideo::Tick() {
 
 void PanelVideo::Write() {
   if (engine::Text* t = m_txtCount.Get()) {
-    t->text = m_left > 0 ? std::to_string(m_left) + "秒后获得奖励" : "即将获得奖励";
+    t->text = m_left > 0 ? TxFormat("video.left", {std::to_string(m_left)}) : Tx("video.soon");
   }
 }
 

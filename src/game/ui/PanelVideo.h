@@ -19,6 +19,7 @@ class PanelVideo final : public BasePanel {
 
  protected:
   void OnInit() override;
+  void OnLanguageImpl() override { Write(); }
 
  private:
   void Tick();

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
+#include "game/core/Texts.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/PanelAD.h"
 #include "game/ui/PanelBrokenTips.h"
@@ -27,8 +28,9 @@
 namespace game {
 namespace {
 
-// The tag of the back key's update listener.
+// The tags of the back key's update listener and of the language listener.
 const char kBackKeyTag = 0;
+const char kLanguageTag = 0;
 
 std::unique_ptr<UIManager>& Slot() {
   static std::unique_ptr<UIManager> instance;
@@ -88,6 +90,7 @@ UIManager::UIManager() = default;
 
 UIManager::~UIManager() {
   *alive_ = false;
+  if (Texts::HasInstance()) Texts::Instance().UnregisterLanguageChange(engine::CallbackKey::Tagged(this, &kLanguageTag));
   // Panels give back what they hold while the engine is still there.
   if (engine::Engine::TryGet()) {
     for (auto& [name, panel] : m_dicPanelList) panel->RemoveAtAll();
@@ -111,6 +114,17 @@ void UIManager::Init() {
   MainManager::Instance().RegisterUpdate(engine::CallbackKey::Tagged(this, &kBackKeyTag), [this, alive] {
     if (alive.lock()) OnUpdate();
   });
+  Texts::Instance().RegisterLanguageChange(engine::CallbackKey::Tagged(this, &kLanguageTag), [this, alive] {
+    if (alive.lock()) OnLanguage();
+  });
+}
+
+void UIManager::OnLanguage() {
+  // A panel may close another while it rewrites; the open ones as they stood are asked.
+  const std::vector<std::string> names = openedPanels();
+  for (const std::string& name : names) {
+    if (BasePanel* p = GetPanelNamed(name)) p->OnLanguage();
+  }
 }
 
 void UIManager::OnUpdate() {

@@ -106,6 +106,7 @@ class UIManager {
   void ScheduleDeepCount();
   PanelMain* Main() const;
   void OnUpdate();
+  void OnLanguage();
 
   MainMono* Com = nullptr;
   engine::GameObjectRef m_tranNormal;

@@ -16,6 +16,7 @@
 #include "game/resources/hotfix/HotFixManager.h"
 #include "game/resources/hotfix/HotFixWidgets.h"
 #include "game/resources/hotfix/HotfixResData.h"
+#include "game/core/Texts.h"
 
 namespace game::hotfix {
 namespace {
@@ -192,25 +193,25 @@ void HotFixMono::WaitCall(std::function<void()> action, int seconds) {
 std::string HotFixMono::SizeText(std::int64_t size) {
   // Sizes are listed in bytes; the panel counts kilobytes.
   const std::int64_t kb = size / 1024;
-  if (kb < 8192) return std::to_string(kb) + "KB";
-  if (kb < 4194304) return "本次更新共需要更新内容：" + Fixed(static_cast<double>(kb) / 1024.0, 1) + "MB";
-  return Fixed(static_cast<double>(kb) / 1048576.0, 2) + "GB";
+  if (kb < 8192) return TxFormat("start.sizeKB", {std::to_string(kb)});
+  if (kb < 4194304) return TxFormat("start.sizeMB", {Fixed(static_cast<double>(kb) / 1024.0, 1)});
+  return TxFormat("start.sizeGB", {Fixed(static_cast<double>(kb) / 1048576.0, 2)});
 }
 
 void HotFixMono::ShowPanelHotFix(std::int64_t size) {
   if (!panelHotFix) return;
   SetPanelText(SizeText(size));
-  SetButton(m_btnDownload, true, "下载更新");
-  SetButton(m_btnStart, true, "跳过更新");
+  SetButton(m_btnDownload, true, Tx("start.download"));
+  SetButton(m_btnStart, true, Tx("start.skip"));
   PlaceSkip(false);
   if (autoPress == AutoPress::Start) HotFixDowmload();
 }
 
 void HotFixMono::ShowChecking() {
   if (!panelHotFix) return;
-  SetPanelText("正在检查更新…");
-  SetButton(m_btnDownload, false, "下载更新");
-  SetButton(m_btnStart, true, "跳过更新");
+  SetPanelText(Tx("start.checking"));
+  SetButton(m_btnDownload, false, Tx("start.download"));
+  SetButton(m_btnStart, true, Tx("start.skip"));
   PlaceSkip(true);
 }
 
@@ -220,9 +221,9 @@ void HotFixMono::ShowStopped() {
     StartGame();
     return;
   }
-  SetPanelText("暂时无法完成更新\n可以使用已安装的资源进入游戏");
-  SetButton(m_btnDownload, true, "重试");
-  SetButton(m_btnStart, true, "进入游戏");
+  SetPanelText(Tx("start.stopped"));
+  SetButton(m_btnDownload, true, Tx("start.retry"));
+  SetButton(m_btnStart, true, Tx("start.play"));
   PlaceSkip(false);
 }
 
