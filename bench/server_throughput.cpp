@@ -159,9 +159,10 @@ void BM_ScoreUpload(benchmark::State& state, bool postgres) {
                              R"(","sub_game":null,"season":"01","check_point":"Default","check_point_score":)" +
                              std::to_string(scores(random)) +
                              R"(,"user_exp":0,"user_gold":0,"user_diamonds":0,"max_score":0,"user_gate_count":0,"day_max_score":0})";
+    const auto t0 = std::chrono::steady_clock::now();
     auto r = c.Post("/mini/rank/upload_game_data", body, "application/json;charset=utf-8");
     if (!r || r->status != 200 || r->body.find("\"code\":0") == std::string::npos) {
-      state.SkipWithError(("upload failed: " + Why(r)).c_str());
+      state.SkipWithError(("upload failed after " + std::to_string(Ms(t0)) + " ms: " + Why(r)).c_str());
       break;
     }
   }
@@ -175,9 +176,10 @@ void BM_Top100(benchmark::State& state, bool postgres, bool midRanked) {
   httplib::Client& c = ClientFor(d, state.thread_index());
   const std::string body = RankBody(midRanked ? std::to_string(Scores() / 2) : d.fresh);
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     auto r = c.Post("/mini/rank/get_rank", body, "application/json;charset=utf-8");
     if (!r || r->status != 200 || r->body.size() < 1000) {
-      state.SkipWithError(("rank failed: " + Why(r)).c_str());
+      state.SkipWithError(("rank failed after " + std::to_string(Ms(t0)) + " ms: " + Why(r)).c_str());
       break;
     }
   }
