@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libgl-dev libegl-dev libgl1-mesa-dri
   libsqlite3-dev libpq-dev postgresql-15 nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libcpp-httplib-dev libpng-dev libzip-dev libfontconfig-dev fonts-wqy-microhei

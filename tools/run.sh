@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 bash tools/install-deps.sh >&2
-cmake --preset release >/dev/null
+bash tools/configure.sh release
 cmake --build --preset release -j "$jobs" --target skyperch >&2
 if cmake --build --preset release -j "$jobs" --target skyperch-server >/dev/null 2>&1; then
   server=build/release/bin/skyperch-server

@@ -9,7 +9,7 @@ preset="${1:-release}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 bash tools/install-deps.sh
-cmake --preset "$preset" >/dev/null
+bash tools/configure.sh "$preset"
 cmake --build --preset "$preset" -j "$jobs"
 
 # Windowed tests want a display; give them a virtual one when there is none.

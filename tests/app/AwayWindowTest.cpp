@@ -39,7 +39,8 @@ TEST(AwayInTheWindow, TwoHoursAwayShowTheSameSummaryAsAHeadlessReplayOfTheSameSa
   // A first session with two workers on a 12-floor tower, closed after 3 s.
   const int first = RunGameQuiet("--data-dir " + save.string() + config +
                         " --hot-update skip --set CurLevel=12 --set PersonA=10 --set PersonB=10 --after 3");
-  if (first != 0) GTEST_SKIP() << "no window could be opened (exit " << first << ")";
+  // With a display there, a run that fails or crashes (-1) is the game's failure.
+  ASSERT_EQ(first, 0) << "the first session failed; its log:\n" << ReadAll(save / "skyperch.log");
   {
     engine::KeyValueStore store(save / "prefs.sqlite");
     const std::string end = store.GetString(game::AwayProgress::kEndKey);

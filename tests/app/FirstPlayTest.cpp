@@ -86,7 +86,7 @@ TEST_F(FirstPlay, TheWindowFitsTheScreenAndKeepsItsPlace) {
   ASSERT_TRUE(screen);
   int sw = 0, sh = 0;
   ASSERT_EQ(std::sscanf(screen->c_str(), "%d %d", &sw, &sh), 2);
-  Game().WriteConfig("http://127.0.0.1:" + std::to_string(testing_support::FreeLoopbackPort()) + "/");
+  Game().WriteConfig("http://127.0.0.1:" + std::to_string(testing_support::ClosedLoopbackPort()) + "/");
 
   // First run: as large as the screen allows, portrait, centred.
   Game().Launch({"--after", "4"});

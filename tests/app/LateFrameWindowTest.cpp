@@ -3,10 +3,7 @@
 // memory, keep playing and quit when asked.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,29 +16,12 @@
 #include <vector>
 
 #include "engine/store/KeyValueStore.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// A loopback port that nothing listens on, so the game's online requests fail at once
-// instead of reaching anyone's server.
-int ClosedLoopbackPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(s);
-  return port;
-}
 
 long ResidentKb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -93,7 +73,8 @@ bool WaitExit(pid_t pid, std::chrono::milliseconds limit, int& status) {
 TEST(LateFrameWindow, StoppedAgainAndAgainWhileWorkersLayItKeepsItsMemoryAndQuitsWhenAsked) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
   testing_support::TempDir dir;
-  const int port = ClosedLoopbackPort();
+  // Nothing listens there, so the game's online requests fail at once instead of reaching anyone.
+  const int port = testing_support::ClosedLoopbackPort();
   ASSERT_GT(port, 0);
   // Three workers on a low tower: they climb, lay bricks and re-aim every 0.12 s, which a
   // stalled frame of 0.25 s outlasts.

@@ -9,8 +9,13 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/resources/Png.h"
 #include "support/TempDir.h"
+#include "WindowDriver.h"
 
 #ifdef SKYPERCH_UIPREVIEW_BIN
 
@@ -46,13 +51,24 @@ class PanelScreenshots : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testing_support::TempDir();
-    rendered_ = true;
+    const char* display = std::getenv("DISPLAY");
+    hasDisplay_ = display && *display;
+    if (!hasDisplay_) return;
+    // Held open so the X server does not reset between the test's connections.
+    const testing_support::XDisplayHold hold;
     for (const char* language : {"zh", "en"}) {
       // The smallest window the game allows.
+      const auto log = dir_->path() / (std::string(language) + ".log");
       const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(SKYPERCH_UIPREVIEW_BIN) + " " +
-                              (dir_->path() / language).string() + " " + language + " 270x400 >/dev/null 2>&1";
+                              (dir_->path() / language).string() + " " + language + " 270x400 >" + log.string() +
+                              " 2>&1";
       const int status = std::system(cmd.c_str());
-      rendered_ = rendered_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+      failure_ += std::string(language) + ": " +
+                  (WIFEXITED(status) ? "the preview exited with " + std::to_string(WEXITSTATUS(status))
+                                     : std::string("the preview crashed"));
+      std::ifstream in(log);
+      failure_ += "; its output:\n" + std::string(std::istreambuf_iterator<char>(in), {});
     }
   }
   static void TearDownTestSuite() {
@@ -60,13 +76,16 @@ class PanelScreenshots : public ::testing::Test {
     dir_ = nullptr;
   }
   static inline testing_support::TempDir* dir_ = nullptr;
-  static inline bool rendered_ = false;
+  static inline bool hasDisplay_ = false;
+  static inline std::string failure_;  // empty when the preview ran and exited 0
 };
 
 class EachPanel : public PanelScreenshots, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(EachPanel, CoversPartOfTheScreenWithContentInBothLanguages) {
-  if (!rendered_) GTEST_SKIP() << "no way to render here";
+  if (!hasDisplay_) GTEST_SKIP() << "no display: DISPLAY is not set";
+  // With a display there, a preview that fails or crashes fails every panel.
+  ASSERT_TRUE(failure_.empty()) << failure_;
   std::shared_ptr<engine::Texture> pictures[2];
   for (int i = 0; i < 2; ++i) {
     const char* language = i == 0 ? "zh" : "en";

@@ -8,19 +8,37 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/resources/Png.h"
 #include "engine/store/KeyValueStore.h"
 #include "support/TempDir.h"
+#include "WindowDriver.h"
 
 namespace {
 
-int RunQuiet(const std::string& args) {
+// Runs the game with its output kept in log; the exit code, or -1 when it did not exit
+// (a crash, a signal).
+int RunQuiet(const std::string& args, const std::filesystem::path& log) {
   // The GL drivers keep caches for the life of the process; the leak checker is not for them.
-  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(SKYPERCH_BIN) + " " + args + " >/dev/null 2>&1";
+  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(SKYPERCH_BIN) + " " + args + " >" +
+                          log.string() + " 2>&1";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Tail(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  std::string line, tail;
+  std::vector<std::string> lines;
+  while (std::getline(in, line)) lines.push_back(line);
+  for (std::size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
+  return tail;
 }
 
 struct Stats {
@@ -56,9 +74,15 @@ TEST(WindowedScreenshot, ShowsTheTowerBesideTheGroundAndMatchesAHeadlessRun) {
   const auto shot = dir.path() / "shot.png";
   const std::string common = " --seed 5 --set CurLevel=12 --set PersonA=5 --config " +
                              (dir.path() / "config.json").string();
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display: DISPLAY is not set";
+  // Held open so the X server does not reset between the test's connections.
+  const testing_support::XDisplayHold hold;
+  const auto log = dir.path() / "window.log";
   const int code = RunQuiet("--data-dir " + (dir.path() / "window").string() + common + " --screenshot " +
-                            shot.string() + " --after 20");
-  if (code != 0) GTEST_SKIP() << "no way to render here (exit " << code << ")";
+                            shot.string() + " --after 20", log);
+  // With a display there, a run that fails or crashes is a failure of the game.
+  ASSERT_EQ(code, 0) << "the windowed run failed (-1: it crashed); its last lines:\n" << Tail(log);
   const auto picture = engine::png::ReadFile(shot);
   ASSERT_NE(picture, nullptr);
   EXPECT_GT(picture->width, 300);
@@ -80,7 +104,10 @@ TEST(WindowedScreenshot, ShowsTheTowerBesideTheGroundAndMatchesAHeadlessRun) {
   EXPECT_GT(hud.luminanceSpread, 0.08) << "the HUD plate should carry its figures";
 
   // The same seed, settings and game time headless reach the same stored state.
-  ASSERT_EQ(RunQuiet("--headless --seconds 20 --data-dir " + (dir.path() / "headless").string() + common), 0);
+  ASSERT_EQ(RunQuiet("--headless --seconds 20 --data-dir " + (dir.path() / "headless").string() + common,
+                     dir.path() / "headless.log"),
+            0)
+      << Tail(dir.path() / "headless.log");
   engine::KeyValueStore windowed(dir.path() / "window" / "prefs.sqlite");
   engine::KeyValueStore headless(dir.path() / "headless" / "prefs.sqlite");
   for (const char* key : {"CurLevel", "MyMoney", "MyParameter1"}) {

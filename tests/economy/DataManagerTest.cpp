@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(Amounts, CountStringGold,
                          ::testing::Values(FormatCase{0, "0"}, FormatCase{9999, "9999"}, FormatCase{-50, "-50"},
                                            FormatCase{10000, "1W"}, FormatCase{12345, "1.23W"},
                                            FormatCase{15000, "1.5W"}, FormatCase{50000, "5W"},
+                                           // Past the half of the second decimal: rounded up.
+                                           FormatCase{12399, "1.24W"}, FormatCase{199999, "20W"},
+                                           FormatCase{125600000, "1.26Y"},
                                            FormatCase{99999999, "1Y"}, FormatCase{123456789, "1.23Y"},
                                            FormatCase{250000000, "2.5Y"}, FormatCase{INT_MAX, "21.47Y"}));
 

@@ -42,6 +42,22 @@ TEST(KeyValueStore, ValuesSurviveReopening) {
   EXPECT_FALSE(s.HasKey("Gone"));
 }
 
+// A killed process loses nothing even without synchronous writes (the system still holds
+// the pages), so the settings that survive a power cut are checked on the store's own
+// connection: the write-ahead journal, and synchronous NORMAL or stricter.
+TEST(KeyValueStore, ItsConnectionKeepsTheDurableSettings) {
+  testing_support::TempDir dir;
+  const auto file = dir.path() / "prefs.sqlite";
+  for (int open = 0; open < 2; ++open) {  // a new file, then the same file reopened
+    KeyValueStore s(file);
+    s.SetInt("MyMoney", 500);
+    const KeyValueStore::Durability d = s.durability();
+    EXPECT_EQ(d.journalMode, "wal") << "open " << open;
+    EXPECT_GE(d.synchronous, 1) << "open " << open;
+  }
+  EXPECT_EQ(KeyValueStore({}).durability().synchronous, -1);
+}
+
 TEST(KeyValueStore, AKilledWriterLosesNothingItHadSet) {
   testing_support::TempDir dir;
   const auto file = dir.path() / "prefs.sqlite";

@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/core/CommonHandle.h"
 #include "game/economy/DisasterHandle.h"
+#include "game/world/SingleFloor.h"
 #include "EventsFixture.h"
 
 namespace {
@@ -109,6 +110,25 @@ TEST(DisasterRules, TheDamageMessageCostsTheEarningsOfTheBrokenFloors) {
   EXPECT_EQ(clamped.MsgNum2, 6);
   EXPECT_EQ(clamped.Broken, 1);
   EXPECT_EQ(clamped.Money, 50);
+}
+
+// On a tower with broken floors the cost is the difference of the tower's earnings, which
+// are not linear: 8 broken, 5 more cross from 50 a floor to 60 a floor.
+TEST(DisasterRules, TheRepairCostOfABrokenTowerSpansTheEarningsBands) {
+  const struct {
+    const char* name;
+    int level, before, drawn, money;
+  } rows[] = {
+      {"8 broken, 5 more: two at 50 and three at 60", 60, 8, 5, 2 * 50 + 3 * 60},
+      {"48 broken, 4 more: two at 60 and two at 80", 60, 48, 4, 2 * 60 + 2 * 80},
+      {"clamped below the top of a 52-floor tower", 52, 49, 9, 1 * 60 + 1 * 80},
+  };
+  for (const auto& r : rows) {
+    const game::MsgData m = DisasterHandle::DamageMessage(
+        DisType::B, DisasterHandle::StrikeOf(r.level, r.before, r.drawn, 1.0f), game::SingleFloor::RarningsCount);
+    EXPECT_EQ(m.MsgNum1, r.before) << r.name;
+    EXPECT_EQ(m.Money, r.money) << r.name;
+  }
 }
 
 TEST(DisasterRules, ARepairLowersTheCountAndStopsAtZero) {

@@ -122,6 +122,7 @@ TEST_F(MessageList, TenFloorsAtOnceCheckEveryFloorInOrder) {
   } rows[] = {
       {"from 40 to 50 only 44", 50, {44}},
       {"from 0 to 10 both 5 and 10", 10, {5, 10}},
+      {"from 5 to 15 only 10, never 5 again", 15, {10}},
       {"from 95 to 105 the hundredth", 105, {100}},
       {"from 50 to 60 none", 60, {}},
   };

@@ -72,6 +72,52 @@ TEST_F(WorldEvents, BelowLevelFiveNoDisasterIsEverAnnounced) {
   EXPECT_EQ(game::GameStats::Get().disasters, 0);
 }
 
+// The countdown runs from the start whatever the level; a tower that grows past level 5
+// during the session gets its first disaster at the next tick of that same timer.
+TEST_F(WorldEvents, ATowerThatGrowsPastLevelFiveMidRunMeetsTheRunningCountdown) {
+  Start({{"CurLevel", 4}});
+  DamageWatch watch(/*repair=*/false);
+  Seconds(3 + 300 * 2 + 10);
+  EXPECT_EQ(hud().disastersAnnounced, 0);
+  hub().RefreshTenFloor();
+  ASSERT_EQ(hub().GetLevel(), 14);
+  // The next tick is at 3 + 3 * 300 s, not 300 s after the growth.
+  Seconds(902.9 - engine().time().time);
+  EXPECT_EQ(hud().disastersAnnounced, 0);
+  Seconds(0.2);
+  EXPECT_EQ(hud().disastersAnnounced, 1);
+  Seconds(300);
+  ASSERT_EQ(watch.damages.size(), 1u);
+  EXPECT_NEAR(watch.times[0], 1203.0, 0.1);
+  EXPECT_EQ(watch.damages[0].MsgNum1, 0);
+}
+
+// Per-floor earnings as the player reads them off the shop: 50 for floors 1-10, 60 up to
+// 50, 80 up to 100. Summed floor by floor, so it shares nothing with the game's formula.
+int EarningsOfFloors(int from, int to) {
+  int sum = 0;
+  for (int f = from + 1; f <= to; ++f) sum += f <= 10 ? 50 : f <= 50 ? 60 : 80;
+  return sum;
+}
+
+// Strikes on a tall tower that is already damaged: each one starts from the floors broken
+// before it, and its repair costs what exactly those floors earn, across the earnings bands.
+TEST_F(WorldEvents, StrikesOnABrokenTallTowerCostTheEarningsOfTheFloorsTheyBreak) {
+  Start({{"CurLevel", 60}, {"BrokenLevel", 8}});
+  DamageWatch watch(/*repair=*/false);
+  Seconds(300 * 6);
+  ASSERT_GE(watch.damages.size(), 3u);
+  int before = 8;
+  for (const MsgData& m : watch.damages) {
+    EXPECT_EQ(m.MsgNum1, before);
+    EXPECT_EQ(m.MsgNum2, before + m.Broken);
+    EXPECT_EQ(m.Money, EarningsOfFloors(m.MsgNum1, m.MsgNum2)) << m.MsgNum1 << "~" << m.MsgNum2;
+    before = m.MsgNum2;
+  }
+  EXPECT_GT(before, 10);  // the strikes crossed into the second band
+  EXPECT_EQ(engine().store().GetInt("BrokenLevel"), before);
+}
+
 TEST_F(WorldEvents, AtLevelSevenEveryDisasterIsAHurricaneOfOneToFourFloors) {
   Start({{"CurLevel", 7}, {"MyParameter1", 1000}});
   DamageWatch watch(/*repair=*/true);
@@ -155,6 +201,14 @@ TEST_F(WorldEvents, GoodBusinessCountsTheIntactFloors) {
   ASSERT_EQ(list().size(), 2u);
   EXPECT_TRUE(list()[1]->SameContent(*list()[0]));
   EXPECT_EQ(prosperity(), before);  // nothing is paid until the panel collects it
+
+  // Two intact floors are the fewest that bring customers.
+  Restart({{"CurLevel", 2}, {"BrokenLevel", 0}});
+  const std::size_t had = list().size();
+  Seconds(30.1);
+  ASSERT_EQ(list().size(), had + 1);
+  EXPECT_EQ(list().back()->MsgNum1, 2);
+  EXPECT_EQ(list().back()->Money, 20);
 }
 
 TEST_F(WorldEvents, ALowBrokenTowerGetsTheReminderAndTheRepairSign) {
@@ -219,11 +273,22 @@ TEST_F(WorldEvents, OnAThreeFloorTowerFloorZeroSeesDeparturesAndFloorOneArrivals
   EXPECT_EQ(cm().arrivals() + cm().departures(), 65);
 }
 
-TEST_F(WorldEvents, AnAllBrokenTowerOnlyLosesCustomers) {
-  Start({{"CurLevel", 10}, {"BrokenLevel", 9}});
-  Seconds(300);
-  EXPECT_EQ(cm().arrivals(), 0);
-  EXPECT_GT(cm().departures(), 50);
+TEST_F(WorldEvents, BrokenFloorsUpToTheHighestOnlyLoseCustomers) {
+  const struct {
+    const char* name;
+    int level, broken, departuresAtLeast;
+  } rows[] = {
+      {"all broken but the top", 10, 9, 50},
+      // Floors 0 to 2 are drawn; floor 2 is the highest broken one and loses customers too.
+      {"the highest broken floor", 4, 2, 30},
+  };
+  for (const auto& r : rows) {
+    Restart({{"CurLevel", r.level}, {"BrokenLevel", r.broken}});
+    const int before = cm().departures();
+    Seconds(300);
+    EXPECT_EQ(cm().arrivals(), 0) << r.name;
+    EXPECT_GT(cm().departures() - before, r.departuresAtLeast) << r.name;
+  }
 }
 
 TEST_F(WorldEvents, AnArrivingFigureEndsAtItsFloorsDoor) {

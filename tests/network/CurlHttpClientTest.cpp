@@ -5,12 +5,16 @@
 #include <openssl/x509.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "engine/http/CurlHttpClient.h"
 #include "network/LoopbackPeer.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -44,7 +48,33 @@ HttpRequest FormOf(std::string url, std::vector<std::pair<std::string, std::stri
   return r;
 }
 
-void AddRoutes(httplib::Server& s) {
+// Holds the answers of "/held" until the test opens it, so a test knows an answer cannot
+// have come from the peer yet. Bounded, so a stopping server never waits on it for long.
+class Gate {
+ public:
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+  bool opened() {
+    std::lock_guard lock(mutex_);
+    return open_;
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, 20s, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+void AddRoutes(httplib::Server& s, Gate& gate) {
   s.Get("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
   s.Get(R"(/status/(\d+))", [](const httplib::Request& q, httplib::Response& r) {
     r.status = std::stoi(q.matches[1]);
@@ -74,8 +104,8 @@ void AddRoutes(httplib::Server& s) {
       return sink.write(chunk.data(), n);
     });
   });
-  s.Get("/slow", [](const httplib::Request&, httplib::Response& r) {
-    std::this_thread::sleep_for(1500ms);
+  s.Get("/held", [&gate](const httplib::Request&, httplib::Response& r) {
+    gate.Wait();
     r.set_content("late", "text/plain");
   });
   s.Get("/to-file", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname"); });
@@ -85,9 +115,11 @@ void AddRoutes(httplib::Server& s) {
 class CurlHttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AddRoutes(peer.server());
+    AddRoutes(peer.server(), gate);
     peer.Start();
   }
+  // Lets held answers go before the peer stops and waits for its handlers.
+  void TearDown() override { gate.Open(); }
 
   // Sends and pumps the loop until the answer arrives.
   std::optional<HttpResponse> Fetch(CurlHttpClient& client, HttpRequest request) {
@@ -99,6 +131,7 @@ class CurlHttpClientTest : public ::testing::Test {
   std::optional<HttpResponse> Get(const std::string& url) { return Fetch(client, GetOf(url)); }
 
   engine::MainLoop loop;
+  Gate gate;
   LoopbackPeer peer;
   CurlHttpClient client{loop};
 };
@@ -136,7 +169,7 @@ TEST_F(CurlHttpClientTest, PostsJsonTextAndFormsEncoded) {
 }
 
 TEST_F(CurlHttpClientTest, FailuresHaveStatusZeroAndAnErrorText) {
-  const std::string closed = "http://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/";
+  const std::string closed = "http://127.0.0.1:" + std::to_string(testing_support::ClosedLoopbackPort()) + "/";
   for (const std::string& url : {closed, peer.url("/to-file"), std::string("gopher://127.0.0.1/")}) {
     SCOPED_TRACE(url);
     const std::optional<HttpResponse> r = Get(url);
@@ -171,11 +204,11 @@ TEST_F(CurlHttpClientTest, TotalTimeOutEndsASlowAnswer) {
   engine::CurlHttpOptions options;
   options.totalTimeoutMs = 200;
   CurlHttpClient quick(loop, options);
-  const auto start = std::chrono::steady_clock::now();
-  const std::optional<HttpResponse> r = Fetch(quick, GetOf(peer.url("/slow")));
+  const std::optional<HttpResponse> r = Fetch(quick, GetOf(peer.url("/held")));
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->ok());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1400ms);
+  EXPECT_EQ(r->status, 0);
+  EXPECT_FALSE(gate.opened());  // ended by the client: the peer never answered
 }
 
 TEST_F(CurlHttpClientTest, CallbacksRunOnTheMainLoopNeverInsideSend) {
@@ -185,8 +218,8 @@ TEST_F(CurlHttpClientTest, CallbacksRunOnTheMainLoopNeverInsideSend) {
     called = true;
     where = std::this_thread::get_id();
   });
-  std::this_thread::sleep_for(100ms);
-  EXPECT_FALSE(called);  // nothing ran the loop yet
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return loop.Pending() > 0; }));
+  EXPECT_FALSE(called);  // the answer is there, but nothing ran the loop yet
   ASSERT_TRUE(PumpUntil(loop, [&] { return called; }));
   EXPECT_EQ(where, std::this_thread::get_id());
 }
@@ -194,14 +227,17 @@ TEST_F(CurlHttpClientTest, CallbacksRunOnTheMainLoopNeverInsideSend) {
 TEST_F(CurlHttpClientTest, CancelledRequestsAreNeverAnswered) {
   // One cancelled while the peer is still working, one whose answer is already posted.
   bool slowCalled = false, postedCalled = false, otherCalled = false;
-  const auto slow = client.Send(GetOf(peer.url("/slow")), [&](const HttpResponse&) { slowCalled = true; });
+  const auto slow = client.Send(GetOf(peer.url("/held")), [&](const HttpResponse&) { slowCalled = true; });
   const auto posted = client.Send(GetOf(peer.url("/hello")), [&](const HttpResponse&) { postedCalled = true; });
-  while (loop.Pending() == 0) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return loop.Pending() > 0; }));
   client.Cancel(slow);
   client.Cancel(posted);
   client.Send(GetOf(peer.url("/hello")), [&](const HttpResponse&) { otherCalled = true; });
   ASSERT_TRUE(PumpUntil(loop, [&] { return otherCalled; }));
-  PumpUntil(loop, [] { return false; }, 1800ms);
+  // Now the peer answers the cancelled one too; nothing of it may come through.
+  gate.Open();
+  ASSERT_TRUE(PumpUntil(loop, [&] { return client.InFlight() == 0; }));
+  loop.Drain();
   EXPECT_FALSE(slowCalled);
   EXPECT_FALSE(postedCalled);
 }
@@ -246,7 +282,7 @@ struct SelfSigned {
 TEST_F(CurlHttpClientTest, RefusesAnUntrustedCertificate) {
   SelfSigned tls;
   LoopbackPeer secure(std::make_unique<httplib::SSLServer>(tls.cert, tls.key));
-  AddRoutes(secure.server());
+  AddRoutes(secure.server(), gate);
   secure.Start();
   const std::optional<HttpResponse> r = Get(secure.url("/hello", "https"));
   ASSERT_TRUE(r);
@@ -257,12 +293,15 @@ TEST_F(CurlHttpClientTest, RefusesAnUntrustedCertificate) {
 TEST_F(CurlHttpClientTest, ShutdownWithRequestsInFlightJoinsAndDropsTheirAnswers) {
   bool called = false;
   auto local = std::make_unique<CurlHttpClient>(loop);
-  local->Send(GetOf(peer.url("/slow")), [&](const HttpResponse&) { called = true; });
+  local->Send(GetOf(peer.url("/held")), [&](const HttpResponse&) { called = true; });
   local->Send(GetOf(peer.url("/hello")), [&](const HttpResponse&) { called = true; });
-  while (loop.Pending() == 0) std::this_thread::sleep_for(1ms);
-  const auto start = std::chrono::steady_clock::now();
-  local.reset();  // the slow transfer must not hold this up
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return loop.Pending() > 0; }));
+  // The held transfer must not hold this up: the peer answers only after the client is gone.
+  auto gone = std::async(std::launch::async, [&] { local.reset(); });
+  const bool quick = gone.wait_for(10s) == std::future_status::ready;
+  gate.Open();
+  gone.wait();
+  EXPECT_TRUE(quick) << "the client waited for the peer's answer";
   loop.Drain();
   EXPECT_FALSE(called);
 }

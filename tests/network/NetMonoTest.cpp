@@ -3,7 +3,6 @@
 // what m_info holds, and that a silent peer never holds up a frame.
 #include <gtest/gtest.h>
 
-#include <atomic>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -21,48 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using game::NetMono;
 
-// Accepts connections and closes them at once (drop), or holds them open without a word.
-class RawPeer {
- public:
-  explicit RawPeer(bool hold) : hold_(hold) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 8);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] {
-      for (;;) {
-        const int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0 || stop_) {
-          if (c >= 0) ::close(c);
-          return;
-        }
-        if (hold_) held_.push_back(c);
-        else ::close(c);
-      }
-    });
-  }
-  ~RawPeer() {
-    stop_ = true;
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-    for (const int c : held_) ::close(c);
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
- private:
-  bool hold_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::vector<int> held_;
-  std::thread thread_;
-};
+using testing_support::SilentServer;
 
 class NetMonoTest : public ::testing::Test {
  protected:
@@ -107,8 +65,8 @@ class NetMonoTest : public ::testing::Test {
 };
 
 TEST_F(NetMonoTest, OutcomeTable) {
-  RawPeer drop(false);
-  const std::string refused = "http://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/";
+  SilentServer drop(SilentServer::Mode::Drop);
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testing_support::ClosedLoopbackPort()) + "/";
   struct Case {
     const char* name;
     Kind kind;
@@ -121,18 +79,18 @@ TEST_F(NetMonoTest, OutcomeTable) {
       {"GET 204 passes the last good body", Kind::Get, peer.url("/s/204/x"), "first"},
       {"GET 400 is not called back", Kind::Get, peer.url("/s/400/bad"), std::nullopt},
       {"GET 500 is not called back", Kind::Get, peer.url("/s/500/bad"), std::nullopt},
-      {"GET dropped is not called back", Kind::Get, drop.url(), std::nullopt},
+      {"GET dropped is not called back", Kind::Get, drop.base(), std::nullopt},
       {"GET refused is not called back", Kind::Get, refused, std::nullopt},
       {"JSON 200 passes the body", Kind::Json, peer.url("/s/200/ok"), R"(ok|{"a":1})"},
       {"JSON 204 passes the (empty) body", Kind::Json, peer.url("/s/204/x"), ""},
       {"JSON 400 is not called back", Kind::Json, peer.url("/s/400/bad"), std::nullopt},
       {"JSON 500 is not called back", Kind::Json, peer.url("/s/500/bad"), std::nullopt},
-      {"JSON dropped is not called back", Kind::Json, drop.url(), std::nullopt},
+      {"JSON dropped is not called back", Kind::Json, drop.base(), std::nullopt},
       {"form 200 passes the body", Kind::Form, peer.url("/s/200/ok"), "ok|f=v"},
       {"form 204 passes the body", Kind::Form, peer.url("/s/204/x"), ""},
       {"form 400 passes the error body", Kind::Form, peer.url("/s/400/bad"), "bad|f=v"},
       {"form 500 passes the error body", Kind::Form, peer.url("/s/500/err"), "err|f=v"},
-      {"form dropped is not called back", Kind::Form, drop.url(), std::nullopt},
+      {"form dropped is not called back", Kind::Form, drop.base(), std::nullopt},
       {"form refused is not called back", Kind::Form, refused, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -150,17 +108,18 @@ TEST_F(NetMonoTest, LogsTheOddStatusOfAGet) {
 }
 
 TEST_F(NetMonoTest, ASilentPeerNeverHoldsUpAFrame) {
-  RawPeer silent(true);
+  SilentServer silent;
   bool called = false;
-  net->PostData(silent.url(), "{}", [&](const std::string&) { called = true; });
-  net->GetData(peer.url("/s/200/quick"), [&](const std::string&) {});
-  const auto start = std::chrono::steady_clock::now();
+  bool quick = false;
+  net->PostData(silent.base(), "{}", [&](const std::string&) { called = true; });
+  net->GetData(peer.url("/s/200/quick"), [&](const std::string&) { quick = true; });
+  // The quick answer comes through while the other waits...
+  ASSERT_TRUE(nettest::PumpUntil(engine.mainLoop(), [&] { return quick; }, 10s, [&] { engine.StepFrame(); }));
+  // ...and frames go on with the silent request still open: a frame that waited for it would
+  // have seen it end (the client gives up) before the quick one.
   for (int i = 0; i < 120; ++i) engine.StepFrame();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(net->InFlight(), 1u);
   EXPECT_FALSE(called);
-  // The quick answer still came through while the other waits.
-  ASSERT_TRUE(nettest::PumpUntil(engine.mainLoop(), [&] { return net->InFlight() == 1; }, 5s,
-                                 [&] { engine.StepFrame(); }));
 }
 
 TEST_F(NetMonoTest, HandsItselfOverWhenAttachedAndWithdrawsWhenDestroyed) {

@@ -122,7 +122,7 @@ TEST_F(SensitiveWordFallbackTest, SlowDownloadFallsBackAfterThreeSeconds) {
 }
 
 TEST_F(SensitiveWordFallbackTest, NoNetworkUsesTheLocalListThenAnswersAtOnce) {
-  filter.NetworkPath = "http://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/badword.txt";
+  filter.NetworkPath = "http://127.0.0.1:" + std::to_string(testing_support::ClosedLoopbackPort()) + "/badword.txt";
   filter.HasSensitiveWord("砖匠", record);
   Wait([&] { return net->InFlight() == 0; });
   EXPECT_TRUE(answers.empty());

@@ -23,6 +23,7 @@
 #include "game/resources/hotfix/HotfixResData.h"
 #include "game/resources/hotfix/StartScene.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 namespace testing_support {
 
@@ -144,13 +145,8 @@ class HotFixFixture : public ::testing::Test {
   // Steps frames of 1/60 s until the condition holds or a few real seconds pass.
   template <typename Pred>
   bool RunUntil(Pred pred, double realSeconds = 15) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (pred()) return true;
-      engine_->StepFrame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
+    return testing_support::PumpUntil(pred, [this] { engine_->StepFrame(); },
+                                      std::chrono::milliseconds(static_cast<long>(realSeconds * 1000)));
   }
   // Runs frames while answers may still arrive, for checks that nothing more happens.
   void Settle(int frames = 120) {

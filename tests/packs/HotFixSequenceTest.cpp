@@ -124,7 +124,7 @@ TEST_F(HotFixSequenceTest, UnreachableServerStartsWithWhatItHas) {
   MakeSources();
   BuildFolder(Src("one"), Package(), 1);
   // A port that was just free: nobody listens there.
-  const int port = testing_support::FreeLoopbackPort();
+  const int port = testing_support::ClosedLoopbackPort();
   StartEngine("http://127.0.0.1:" + std::to_string(port) + "/");
   PressStart();
   ASSERT_TRUE(RunUntil([&] { return InMainScene(); }));

@@ -77,6 +77,9 @@ TEST(UpdatePanel, SizeTextCountsBytes) {
       {8192LL * 1024, "本次更新共需要更新内容：8.0MB"},
       {12LL * 1024 * 1024 + 512 * 1024, "本次更新共需要更新内容：12.5MB"},
       {4194304LL * 1024, "4.00GB"},
+      // Past the half of the last decimal: rounded up, not cut.
+      {13288LL * 1024, "本次更新共需要更新内容：13.0MB"},
+      {8384413LL * 1024, "8.00GB"},
   };
   for (const auto& [size, text] : cases) EXPECT_EQ(HotFixMono::SizeText(size), text) << size;
 }

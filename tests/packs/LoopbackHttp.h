@@ -1,6 +1,7 @@
 // Test doubles for the network: a file server on 127.0.0.1 that serves one folder (with
-// per-path overrides and a request count), a server that never answers, and an HTTP client for http:// (to loopback
-// only) and file:// addresses that answers on the engine's main loop.
+// per-path overrides and a request count), and an HTTP client for http:// (to loopback only)
+// and file:// addresses that answers on the engine's main loop. The silent peer lives with
+// the other loopback servers in support/.
 #pragma once
 
 #include <arpa/inet.h>
@@ -23,22 +24,9 @@
 #include "engine/core/MainLoop.h"
 #include "engine/http/FileHttpClient.h"
 #include "engine/http/HttpClient.h"
+#include "support/LoopbackServer.h"
 
 namespace testing_support {
-
-// A loopback port nobody listens on (bound, read and closed again).
-inline int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 class LoopbackFileServer {
  public:
@@ -46,17 +34,11 @@ class LoopbackFileServer {
   using Override = std::function<bool(const std::string& path, httplib::Response&)>;
 
   explicit LoopbackFileServer(std::filesystem::path folder) : folder_(std::move(folder)) {
-    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Serve(req.path, res); });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~LoopbackFileServer() {
-    server_.stop();
-    thread_.join();
+    server_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Serve(req.path, res); });
+    server_.Start();
   }
 
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string base() const { return server_.url("/"); }
   void SetOverride(Override o) {
     std::lock_guard lock(mutex_);
     override_ = std::move(o);
@@ -88,55 +70,11 @@ class LoopbackFileServer {
   }
 
   std::filesystem::path folder_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
   mutable std::mutex mutex_;
   Override override_;
   std::map<std::string, int> counts_;
-};
-
-// A server on 127.0.0.1 that takes every connection and never answers: the file server
-// of a player whose network swallows requests. Counts the connections it took.
-class SilentServer {
- public:
-  SilentServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 64);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] {
-      for (;;) {
-        const int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) return;  // closed: the server is going
-        std::lock_guard lock(mutex_);
-        conns_.push_back(c);
-      }
-    });
-  }
-  ~SilentServer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-    for (int c : conns_) ::close(c);
-  }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  int connections() const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(conns_.size());
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  mutable std::mutex mutex_;
-  std::vector<int> conns_;
+  // Last, so it stops (and its handlers end) before the state they read goes.
+  LoopbackServer server_;
 };
 
 class LoopbackHttpClient final : public engine::HttpClient {

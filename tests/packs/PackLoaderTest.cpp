@@ -9,6 +9,7 @@
 #include "game/presentation/EffectHandle.h"
 #include "game/resources/ResourceHooks.h"
 #include "game/resources/ABHandle.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -70,13 +71,9 @@ class PackLoaderTest : public ::testing::Test {
 
   template <typename Pred>
   bool Drain(Pred pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      engine_->mainLoop().Drain();
-      if (pred()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
+    const auto drain = [this] { engine_->mainLoop().Drain(); };
+    drain();
+    return testing_support::PumpUntil(pred, drain);
   }
   void Settle() {
     for (int i = 0; i < 50; ++i) {

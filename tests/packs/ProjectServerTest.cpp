@@ -6,6 +6,7 @@
 #include "app/server/ReferenceServer.h"
 #include "game/core/GameSession.h"
 #include "game/core/MainMono.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -40,12 +41,8 @@ TEST(ProjectServer, StartModeUpdatesFromTheReferenceFileServer) {
     game::GameSession session(std::move(eo));
     game::hotfix::RegisterStartScene(session.engine());
     game::hotfix::BeginStartUp(session.engine(), game::hotfix::HotUpdateMode::Start);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(session.mono() && session.mono()->started()) && std::chrono::steady_clock::now() < end) {
-      session.RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(session.mono() && session.mono()->started());
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return session.mono() && session.mono()->started(); },
+                                           [&] { session.RunFrames(1); }, std::chrono::seconds(20)));
   }
   const fs::path packs = dir.path() / "data" / "Linux";
   EXPECT_TRUE(log.Contains("****************************拷贝****************************"));

@@ -9,6 +9,7 @@
 #include "game/resources/ResourceHooks.h"
 #include "engine/ui/Text.h"
 #include "game/resources/ToolsManager.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ class StartUpTest : public ::testing::Test {
   }
   template <typename Pred>
   bool RunUntil(Pred pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < end) {
-      if (pred()) return true;
-      session_->RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
+    return testing_support::PumpUntil(pred, [this] { session_->RunFrames(1); }, std::chrono::seconds(15));
   }
   bool GameRunning() { return session_->mono() && session_->mono()->started(); }
 

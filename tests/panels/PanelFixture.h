@@ -17,6 +17,7 @@
 #include "game/ui/BasePanel.h"
 #include "game/ui/UIManager.h"
 #include "support/GameFixture.h"
+#include "support/Wait.h"
 
 namespace paneltest {
 
@@ -89,13 +90,8 @@ class PanelGame : public testing_support::GameFixture {
 
   // Steps frames until done() holds, for answers handed over from other threads.
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      Frames(1);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+    Frames(1);
+    return testing_support::PumpUntil(done, [this] { Frames(1); }, limit);
   }
 };
 

@@ -100,6 +100,8 @@ TEST_F(Shop, UpgradingStoresTheLevelAndRaisesThePrice) {
   EXPECT_EQ(game::DataManager::Instance().GetGold(), 0);
   EXPECT_EQ(T("Panel/Science/BtnSkillsA/BtnBuy/Text"), "2000");
   EXPECT_EQ(T("Panel/Science/BtnSkillsA/Text"), "+1.0%");
+  // The bought level acts at once, not from the next start.
+  EXPECT_FLOAT_EQ(game::CommonHandle::StairsTime, game::CommonHandle::StairsOriginTime / 1.01f);
 }
 
 TEST_F(Shop, ShortMoneyOpensTheMoneyOfferAndChangesNothing) {

@@ -192,6 +192,8 @@ TEST(Animator, StatesSwingTheLimbsAndIdleRestoresThem) {
   engine::GameObject& body = e.scene().CreateObject("Body", &fig.transform());
   engine::GameObject& leg = e.scene().CreateObject("LegL", &body.transform());
   auto& anim = fig.AddComponent<engine::Animator>();
+  using Motion = engine::Animator::Motion;
+  anim.motions = {{"Move", Motion::Walk}, {"ClimbUp", Motion::Climb}, {"ClimbDown", Motion::ClimbBack}};
   EXPECT_EQ(anim.state(), "Idle");
   for (const char* state : {"Move", "ClimbUp", "ClimbDown"}) {
     SCOPED_TRACE(state);

@@ -339,8 +339,19 @@ TEST_F(ReferenceServerTest, PayoutsNeedTheRightSignature) {
   EXPECT_EQ(msg["data"]["total_amount"], 0);
 
   const std::string good = Md5Hex("30" + std::to_string(id) + "test-phrase-of-28-characters");
-  const json bad = Post("/api/wechat/take_bonus", {{"user_id", id}, {"amount", 30}, {"sign", Md5Hex("30")}, {"is_open", true}});
-  EXPECT_EQ(bad["code"], 4);
+  // Refused: a digest of the right length but the wrong text, nothing at all, the first half
+  // and all but the last digit of the right one, and the right one with one digit more.
+  const struct { const char* name; std::string sign; } refused[] = {
+      {"wrong digest", Md5Hex("30")},
+      {"empty", ""},
+      {"half of it", good.substr(0, 16)},
+      {"all but the last digit", good.substr(0, good.size() - 1)},
+      {"one digit more", good + "0"},
+  };
+  for (const auto& r : refused) {
+    const json bad = Post("/api/wechat/take_bonus", {{"user_id", id}, {"amount", 30}, {"sign", r.sign}, {"is_open", true}});
+    EXPECT_EQ(bad["code"], 4) << r.name;
+  }
   const json other = Post("/api/wechat/take_bonus", {{"user_id", id}, {"amount", 31}, {"sign", good}, {"is_open", true}});
   EXPECT_EQ(other["code"], 4);  // a signature is for one amount only
   const json ok = Post("/api/wechat/take_bonus", {{"user_id", id}, {"amount", 30}, {"sign", good}, {"is_open", true}});

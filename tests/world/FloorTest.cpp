@@ -85,6 +85,18 @@ TEST(Floor, SeventiethBrickShowsTheWallsAndTheLastFinishesTheFloor) {
   EXPECT_TRUE(f.floorObject()->transform().Find("Wall")->gameObject().activeSelf());
 }
 
+// A finished floor adds its own earnings (the band of the floor it becomes) plus one.
+TEST(Floor, AFinishedFloorAddsTheProsperityOfTheBandItLandsIn) {
+  const struct { int from, added; } rows[] = {{9, 51}, {10, 61}, {50, 81}};
+  for (const auto& r : rows) {
+    worldtest::Game g({{"CurLevel", r.from}});
+    const int prosperity = game::DataManager::Instance().GetParameter1();
+    worldtest::FinishFloor(g);
+    EXPECT_EQ(g.hub().GetLevel(), r.from + 1);
+    EXPECT_EQ(game::DataManager::Instance().GetParameter1(), prosperity + r.added) << "from " << r.from;
+  }
+}
+
 TEST(Floor, GroundClaimedButNotArrivedGivesNoSlotUntilTheSeventiethLands) {
   worldtest::Game g;
   Lay(g, 68);
@@ -119,6 +131,7 @@ TEST(Floor, EarningsEveryFiveSecondsWithTheUpgradeActingTwice) {
       {"level 0 earns nothing", 0, 0, 0},
       {"level 10 without upgrade", 10, 0, 500},
       {"level 10 with earnings 10", 10, 10, 605},
+      {"level 11 with earnings 2: 582.62 pays 582, never 583", 11, 2, 582},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,7 +3,7 @@
 // Every callback into the app is queued; a worker thread of the library then asks the app
 // for main-thread dispatch, and Qusdk_dispatchAppMainThread runs the queued callbacks on
 // the caller's thread, as the real library does.
-#include "qusdk.h"
+#include "qusdk/qusdk.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -13,13 +13,8 @@ void Animator::Play(const std::string& state) {
   state_ = state;
   ++playCount_;
   phase_ = 0;
-  if (state == "Move") {
-    pose_ = Pose::Walk;
-  } else if (state == "ClimbUp" || state == "ClimbDown") {
-    pose_ = Pose::Climb;
-  } else {
-    pose_ = Pose::Rest;
-  }
+  const auto it = motions.find(state);
+  motion_ = it != motions.end() ? it->second : Motion::Rest;
 }
 
 void Animator::FindLimbs() {
@@ -72,7 +67,7 @@ void Animator::Apply(const std::array<Quaternion, 4>& rotations) {
 
 void Animator::Update() {
   if (!found_) FindLimbs();
-  if (pose_ == Pose::Rest) {
+  if (motion_ == Motion::Rest) {
     // Standing still costs nothing once the limbs are back at rest.
     if (!atRest_) {
       const Quaternion rest{};
@@ -85,11 +80,12 @@ void Animator::Update() {
   const float dt = Engine::Get().time().deltaTime * speed;
   // Phase in cycles: a walk step is 12 rad/s, a climb 16 rad/s (backwards going down).
   constexpr float kTwoPi = 6.2831853f;
-  const float rate = pose_ == Pose::Walk ? 12.0f : (state_ == "ClimbUp" ? 16.0f : -16.0f);
+  const bool walk = motion_ == Motion::Walk;
+  const float rate = walk ? 12.0f : (motion_ == Motion::Climb ? 16.0f : -16.0f);
   phase_ += dt * rate / kTwoPi;
   phase_ -= std::floor(phase_);
   const int index = std::min(kSamples - 1, static_cast<int>(phase_ * kSamples));
-  Apply((pose_ == Pose::Walk ? WalkTable() : ClimbTable())[static_cast<std::size_t>(index)]);
+  Apply((walk ? WalkTable() : ClimbTable())[static_cast<std::size_t>(index)]);
 }
 
 }  // namespace engine

@@ -1,9 +1,10 @@
 // Plays named states on a figure. The figures have no baked clips: each state swings the
-// figure's limb nodes (found by child path) procedurally, so "Move" walks, "ClimbUp" and
-// "ClimbDown" climb and "Idle" stands at rest. Unknown state names stand at rest too.
+// figure's limb nodes (found by child path) procedurally. Which motion a state name plays
+// comes from its owner's table (`motions`); a name not in it stands at rest.
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 
 #include "engine/math/Vector.h"
@@ -14,11 +15,15 @@ namespace engine {
 
 class Animator final : public ComponentOf<Animator> {
  public:
+  // Climbing runs the climb cycle forwards, climbing back runs it backwards.
+  enum class Motion { Rest, Walk, Climb, ClimbBack };
+
   Animator() : ComponentOf(kUpdate) {}
 
   // Child paths of the four limbs, relative to this object; a missing one is skipped.
   std::array<std::string, 4> limbPaths{"Body/LegL", "Body/LegR", "Body/ArmL", "Body/ArmR"};
   float speed = 1.0f;
+  std::map<std::string, Motion> motions;
 
   void Play(const std::string& state);
   const std::string& state() const { return state_; }
@@ -28,17 +33,17 @@ class Animator final : public ComponentOf<Animator> {
   void CopySettingsFrom(const Animator& o) {
     limbPaths = o.limbPaths;
     speed = o.speed;
+    motions = o.motions;
   }
 
   void Update() override;
 
  private:
-  enum class Pose { Rest, Walk, Climb };
   void FindLimbs();
   void Apply(const std::array<Quaternion, 4>& rotations);
 
   std::string state_ = "Idle";
-  Pose pose_ = Pose::Rest;
+  Motion motion_ = Motion::Rest;
   float phase_ = 0;  // in cycles, 0 to 1
   bool found_ = false;
   bool atRest_ = true;

@@ -1,4 +1,4 @@
-// MD5 digest of a byte string: the bonus payout signature and the hot-update lists' pack
+// MD5 digest of a byte string (OpenSSL's): the bonus payout signature and the hot-update lists' pack
 // digests use it (nothing that needs a secure hash).
 #pragma once
 

@@ -143,6 +143,20 @@ int KeyValueStore::OpenWritable(bool loadValues) {
   return sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &remove_, nullptr);
 }
 
+KeyValueStore::Durability KeyValueStore::durability() const {
+  Durability d;
+  if (!db_) return d;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+    d.journalMode = ColumnText(q, 0);
+  sqlite3_finalize(q);
+  q = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA synchronous", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+    d.synchronous = sqlite3_column_int(q, 0);
+  sqlite3_finalize(q);
+  return d;
+}
+
 int KeyValueStore::LoadValues(sqlite3* db) {
   sqlite3_stmt* read = nullptr;
   int rc = sqlite3_prepare_v2(db, "SELECT key, is_text, num, txt FROM kv", -1, &read, nullptr);

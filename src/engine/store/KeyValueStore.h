@@ -106,6 +106,13 @@ class KeyValueStore {
   const std::filesystem::path& movedAside() const { return movedAside_; }
   // Stored rows that could not be read as a value and were skipped.
   int skippedRows() const { return skippedRows_; }
+  // What the open connection was set to keep writes durable: the journal mode ("wal") and
+  // the synchronous level (1 is NORMAL); empty and -1 with no file open.
+  struct Durability {
+    std::string journalMode;
+    int synchronous = -1;
+  };
+  Durability durability() const;
 
  private:
   struct Value {

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiWalk.h"
 
 namespace engine {
 namespace {
@@ -33,37 +34,30 @@ void Emit(const Walk& w, const Matrix4& m, const UiRect& r, UiDrawItem item) {
   w.out.push_back(std::move(item));
 }
 
-// own: the canvas being drawn; at its root object, rootMatrix places it.
-void Visit(const Walk& w, GameObject& g, const Matrix4& parent, const Matrix4* rootMatrix) {
-  if (!g.activeInHierarchy()) return;
-  // A nested canvas draws on its own, in its own turn.
-  if (const Canvas* c = g.GetComponent<Canvas>(); c && c != w.canvas) return;
-  RectTransform* rt = g.GetComponent<RectTransform>();
-  if (rt) rt->Sync();
-  const Transform& t = g.transform();
-  const Matrix4 m = rootMatrix ? *rootMatrix : parent * Matrix4::TRS(t.localPosition(), t.localRotation(), t.localScale());
-  if (rt || rootMatrix) {
-    const UiRect r = rt ? rt->rect() : UiRect{};
-    if (const Image* img = g.GetComponent<Image>(); img && img->enabled() && img->color.a > 0) {
-      UiDrawItem item;
-      item.kind = UiDrawItem::Kind::Image;
-      item.color = img->color;
-      item.texture = img->texture;
-      UiRect shown = r;
-      const float fill = mathf::Clamp01(img->fillAmount);
-      shown.width *= fill;
-      item.uvMax = {fill, 1};
-      if (fill > 0) Emit(w, m, shown, std::move(item));
-    }
-    if (const Text* txt = g.GetComponent<Text>(); txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0) {
-      UiDrawItem item;
-      item.kind = UiDrawItem::Kind::Text;
-      item.color = txt->color;
-      item.text = txt;
-      Emit(w, m, r, std::move(item));
-    }
+// What one widget draws: its image, then its text.
+void Draw(const Walk& w, GameObject& g, const Matrix4& m, const UiRect& r) {
+  if (const Image* img = g.GetComponent<Image>(); img && img->enabled() && img->color.a > 0) {
+    UiDrawItem item;
+    item.kind = UiDrawItem::Kind::Image;
+    item.color = img->color;
+    item.texture = img->texture;
+    UiRect shown = r;
+    const float fill = mathf::Clamp01(img->fillAmount);
+    shown.width *= fill;
+    item.uvMax = {fill, 1};
+    if (fill > 0) Emit(w, m, shown, std::move(item));
   }
-  for (Transform* child : t.children()) Visit(w, child->gameObject(), m, nullptr);
+  if (const Text* txt = g.GetComponent<Text>(); txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0) {
+    UiDrawItem item;
+    item.kind = UiDrawItem::Kind::Text;
+    item.color = txt->color;
+    item.text = txt;
+    Emit(w, m, r, std::move(item));
+  }
+}
+
+void DrawCanvas(const Walk& w, const Matrix4& root) {
+  WalkUiCanvas(*w.canvas, root, [&w](GameObject& g, const Matrix4& m, const UiRect& r) { Draw(w, g, m, r); });
 }
 
 }  // namespace
@@ -73,9 +67,8 @@ void BuildUiDrawList(const Scene& scene, Vector2 screen, std::vector<UiDrawItem>
   RectTransform::SetScreenSize(screen);
   for (Canvas* c : Canvas::DrawOrder(scene)) {
     if (c->worldSpace) continue;
-    Matrix4 root = c->ScreenRoot();
     const Walk w{screen, c->ScaleFactor(screen), c, out};
-    Visit(w, c->gameObject(), root, &root);
+    DrawCanvas(w, c->ScreenRoot());
   }
   RectTransform::SetScreenSize({0, 0});
 }
@@ -84,10 +77,8 @@ void BuildWorldUiDrawList(const Scene& scene, std::vector<UiDrawItem>& out) {
   out.clear();
   for (Canvas* c : Canvas::DrawOrder(scene)) {
     if (!c->worldSpace) continue;
-    const Transform& t = c->transform();
-    const Matrix4 root = Matrix4::TRS(t.position(), t.rotation(), t.lossyScale());
     const Walk w{{0, 0}, 1, c, out};
-    Visit(w, c->gameObject(), root, &root);
+    DrawCanvas(w, WorldCanvasRoot(*c));
   }
 }
 

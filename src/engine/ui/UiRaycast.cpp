@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiWalk.h"
 
 namespace engine {
 namespace {
@@ -64,18 +65,8 @@ Quad ToScreen(const Visitor& v, const Matrix4& m, const UiRect& r) {
   return q;
 }
 
-void Visit(const Visitor& v, GameObject& g, const Matrix4& parent, const Matrix4* rootMatrix) {
-  if (!g.activeInHierarchy()) return;
-  if (const Canvas* c = g.GetComponent<Canvas>(); c && c != v.canvas) return;
-  RectTransform* rt = g.GetComponent<RectTransform>();
-  if (rt) rt->Sync();
-  const Transform& t = g.transform();
-  const Matrix4 m = rootMatrix ? *rootMatrix : parent * Matrix4::TRS(t.localPosition(), t.localRotation(), t.localScale());
-  if (rt || rootMatrix) {
-    const UiRect r = rt ? rt->rect() : UiRect{};
-    v.fn(g, ToScreen(v, m, r), v.scale);
-  }
-  for (Transform* child : t.children()) Visit(v, child->gameObject(), m, nullptr);
+void VisitCanvas(const Visitor& v, const Matrix4& root) {
+  WalkUiCanvas(*v.canvas, root, [&v](GameObject& g, const Matrix4& m, const UiRect& r) { v.fn(g, ToScreen(v, m, r), v.scale); });
 }
 
 // World-space canvases (labels and boards in the scene) are drawn by the cameras under all
@@ -85,10 +76,8 @@ void WalkWorld(const Scene& scene, Vector2 screen, const std::function<void(Game
   if (!camera) return;
   for (Canvas* c : Canvas::DrawOrder(scene)) {
     if (!c->worldSpace) continue;
-    const Transform& t = c->transform();
-    const Matrix4 root = Matrix4::TRS(t.position(), t.rotation(), t.lossyScale());
     const Visitor v{screen, 1, c, camera, fn};
-    Visit(v, c->gameObject(), root, &root);
+    VisitCanvas(v, WorldCanvasRoot(*c));
   }
 }
 
@@ -97,9 +86,8 @@ void Walk(const Scene& scene, Vector2 screen, const std::function<void(GameObjec
   WalkWorld(scene, screen, fn);
   for (Canvas* c : Canvas::DrawOrder(scene)) {
     if (c->worldSpace) continue;
-    Matrix4 root = c->ScreenRoot();
     const Visitor v{screen, c->ScaleFactor(screen), c, nullptr, fn};
-    Visit(v, c->gameObject(), root, &root);
+    VisitCanvas(v, c->ScreenRoot());
   }
   RectTransform::SetScreenSize({0, 0});
 }

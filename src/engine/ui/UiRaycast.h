@@ -1,5 +1,5 @@
 // Hit-testing of the canvases: which widgets lie under a screen point, top-most first, with
-// the same geometry the draw list uses. World-space canvases are seen through the main
+// the same walk (UiWalk) and geometry the draw list uses. World-space canvases are seen through the main
 // camera and lie under every screen canvas. Images and texts take part when
 // their raycastTarget is set; inactive objects and collapsed (zero-scale) widgets never do.
 // Works headless, so panels are tested by clicking them.

@@ -1,6 +1,8 @@
 #include "game/characters/CharacterBase.h"
 
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "game/characters/CharacterMono.h"
@@ -15,6 +17,18 @@ void CharacterBase::CreateCharacter() {
   SetMono();
 }
 
+namespace {
+
+// The motion each animation state plays; "Idle" stands at rest.
+std::map<std::string, engine::Animator::Motion> AnimatorMotions() {
+  using Motion = engine::Animator::Motion;
+  return {{AnimTypeName(AnimType::Move), Motion::Walk},
+          {AnimTypeName(AnimType::ClimbUp), Motion::Climb},
+          {AnimTypeName(AnimType::ClimbDown), Motion::ClimbBack}};
+}
+
+}  // namespace
+
 void CharacterBase::BuildFigure(const std::string& path) {
   m_intMaxBox = CommonHandle::MaxBoxCount;
   m_listCurBox.clear();
@@ -24,6 +38,7 @@ void CharacterBase::BuildFigure(const std::string& path) {
   model->transform().SetLocalPosition({-10, 0, -5});
   m_rigid = model->GetComponent<engine::Rigidbody>();
   m_anim = model->GetComponent<engine::Animator>();
+  if (engine::Animator* a = m_anim.Get()) a->motions = AnimatorMotions();
   if (engine::Transform* t = model->transform().Find(kBoxGroupPath)) m_tranBoxGroup = &t->gameObject();
   m_flMySpeed = CommonHandle::CharacterDefaultSpeed;
 }

@@ -14,6 +14,7 @@
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/core/PlatformSeam.h"
+#include "game/core/Services.h"
 #include "game/economy/DataManager.h"
 #include "game/network/MiniGameSingleton.h"
 #include "game/network/NetMono.h"
@@ -26,24 +27,20 @@
 #include "game/presentation/DecorBehaviours.h"
 #include "game/resources/ResourceHooks.h"
 #include "game/resources/ToolsManager.h"
+#include "game/resources/hotfix/HotFixMono.h"
 #include "game/resources/hotfix/StartScene.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
 
 void ResetGameSingletons() {
-  // Reverse order of creation: the handlers unregister from the hub as they go.
-  UIManager::ResetInstance();
-  ResetNetworkSingletons();
-  hotfix::ResetResourceSingletons();
-  DataManager::ResetInstance();
-  ToolsManager::ResetInstance();
-  MainManager::ResetInstance();
+  // The services go down in their declared order (Services.h).
+  ServiceStore::Current().Clear();
+  hotfix::HotFixMono::autoPress = hotfix::HotFixMono::AutoPress::None;
   CommonHandle::ResetRuntimeValues();
   GameStats::Reset();
   MainMono::afterDefaults = nullptr;
   MainMono::debugKeys = false;
-  Texts::ResetInstance();
 }
 
 void GameSession::RegisterGameComponents() {
@@ -67,6 +64,7 @@ void GameSession::RegisterGameComponents() {
 
 GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions options) : options_(std::move(options)) {
   ResetGameSingletons();
+  services_.Install();
   engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
   // Trigger physics before any scene object exists, so every collider finds the world.
   engine_->SetPhysics(std::make_unique<engine::PhysicsWorld>());
@@ -118,6 +116,7 @@ GameSession::~GameSession() {
   if (platformInstalled_) PlatformSetup::Shutdown();
   engine_->scene().Clear();
   ResetGameSingletons();
+  services_.Release();
   NetworkSeam::showToast = nullptr;
   NetworkSeam::platformName = nullptr;
   QuUserManager::clients = {};

@@ -1,5 +1,5 @@
-// One running game: the engine context, the game's singletons and the main scene, set up
-// in order and torn down in reverse. The executable and the integration tests use it.
+// One running game: the engine context, the store of the game's services and the main
+// scene, set up in order and torn down in reverse. The executable and the integration tests use it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "game/core/Services.h"
 #include "game/core/Texts.h"
 #include "game/platform/PlatformConfig.h"
 #include "game/resources/hotfix/StartScene.h"
@@ -67,11 +68,13 @@ class GameSession {
   void InstallTexts();
 
   std::unique_ptr<engine::Engine> engine_;
+  // The managers and the other process-wide services live here while the session runs.
+  ServiceStore services_;
   GameOptions options_;
   bool platformInstalled_ = false;
 };
 
-// Drops every game singleton; the engine is untouched.
+// Takes every game service down and puts the tuning values back; the engine is untouched.
 void ResetGameSingletons();
 
 }  // namespace game

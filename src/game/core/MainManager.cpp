@@ -10,39 +10,22 @@
 #include "game/economy/DisasterHandle.h"
 #include "game/economy/TipsMsgHandle.h"
 #include "game/presentation/SkyHandle.h"
+#include "game/resources/PlatformPaths.h"
 #include "game/world/MapHandle.h"
 
 namespace game {
-namespace {
-std::unique_ptr<MainManager>& Slot() {
-  static std::unique_ptr<MainManager> instance;
-  return instance;
-}
-}  // namespace
-
-MainManager& MainManager::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<MainManager>();
-  return *slot;
-}
-
-bool MainManager::HasInstance() { return Slot() != nullptr; }
-
-void MainManager::ResetInstance() {
+void MainManager::Dispose() {
   // Handlers unregister from the hub as they go, so the hub must outlive them: take the
   // handlers down first, then the hub.
-  auto& slot = Slot();
-  if (!slot) return;
-  slot->SkyH.reset();
-  slot->ClientH.reset();
-  slot->TipsH.reset();
-  slot->DH.reset();
-  slot->AH.reset();
-  slot->MH.reset();
-  slot->PH.reset();
-  slot->CH.reset();
-  slot->Mph.reset();
-  slot.reset();
+  SkyH.reset();
+  ClientH.reset();
+  TipsH.reset();
+  DH.reset();
+  AH.reset();
+  MH.reset();
+  PH.reset();
+  CH.reset();
+  Mph.reset();
 }
 
 MainManager::MainManager() = default;
@@ -153,53 +136,21 @@ void MainManager::CloseArrow() {
   if (PH) PH->CloseArrow();
 }
 
-namespace {
-
-enum class AbPlatform { Windows, IOS, Android, Other };
-
-// This desktop follows the Windows row's scheme under its own folder name.
-AbPlatform CurrentPlatform(std::string& folder) {
-  const std::string& p = engine::Engine::Get().app().platform;
-  folder = p;
-  if (p == "Windows" || p == "Linux") return AbPlatform::Windows;
-  if (p == "IOS") return AbPlatform::IOS;
-  if (p == "Android") return AbPlatform::Android;
-  return AbPlatform::Other;
-}
-
-std::string Persistent() { return engine::Engine::Get().app().persistentDataPath.string(); }
-std::string Streaming() { return engine::Engine::Get().app().streamingAssetsPath.string(); }
-
-}  // namespace
-
 std::optional<std::string> MainManager::GetReadPersistentABPath() const {
-  std::string folder;
-  switch (CurrentPlatform(folder)) {
-    case AbPlatform::Windows: return Persistent() + "/" + folder + "/";
-    case AbPlatform::IOS: return "file://" + Persistent() + "/IOS/";
-    case AbPlatform::Android: return "file:///" + Persistent() + "/Android/";
-    case AbPlatform::Other: return std::nullopt;
-  }
-  return std::nullopt;
+  const auto p = CurrentPlatformPaths();
+  return p ? std::optional(p->readPersistentAB) : std::nullopt;
 }
 
 std::optional<std::string> MainManager::GetABReadPersistentPath() const {
-  std::string folder;
-  if (CurrentPlatform(folder) == AbPlatform::Other) return std::nullopt;
-  return Persistent() + "/" + folder + "/";
+  const auto p = CurrentPlatformPaths();
+  return p ? std::optional(p->writePersistentAB) : std::nullopt;
 }
 
 std::optional<std::string> MainManager::GetWritePersistentABPath() const { return GetABReadPersistentPath(); }
 
 std::optional<std::string> MainManager::GetReadStreamingABPath() const {
-  std::string folder;
-  switch (CurrentPlatform(folder)) {
-    case AbPlatform::Windows: return Streaming() + "/" + folder + "/";
-    case AbPlatform::IOS: return "file://" + Streaming() + "/IOS/";
-    case AbPlatform::Android: return Streaming() + "/Android/";
-    case AbPlatform::Other: return std::nullopt;
-  }
-  return std::nullopt;
+  const auto p = CurrentPlatformPaths();
+  return p ? std::optional(p->readStreamingAB) : std::nullopt;
 }
 
 std::size_t MainManager::ListenerCount() const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/Services.h"
 #include "engine/core/Event.h"
 #include "engine/resources/Assets.h"
 #include "engine/math/Vector.h"
@@ -33,12 +34,10 @@ class MsgData;
 
 using MessagePtr = std::shared_ptr<MessageBase>;
 
-class MainManager {
+class MainManager : public Service<MainManager> {
  public:
-  static MainManager& Instance();
-  static bool HasInstance();
-  // Drops the instance and its handlers (a new game in the same process: tests, restarts).
-  static void ResetInstance();
+  // Takes the handlers down before the hub they unregister from (the store calls it).
+  void Dispose();
 
   MainManager();
   ~MainManager();

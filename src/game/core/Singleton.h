@@ -1,37 +1,15 @@
-// Base for managers that want one lazily created instance, guarded by a lock so that two
-// threads asking at once get the same one. Init runs inside the lock.
+// Base for the services that set themselves up in Init and take themselves down in UnInit
+// (the table readers, the message store, the hot update). Creation is guarded by the
+// service store's lock, so two threads asking at once get the same one; Init runs inside it.
 #pragma once
 
-#include <memory>
-#include <mutex>
+#include "game/core/Services.h"
 
 namespace game {
 
 template <typename T>
-class Singleton {
+class Singleton : public Service<T> {
  public:
-  static T& Instance() {
-    std::lock_guard lock(SysLock());
-    auto& slot = Slot();
-    if (!slot) {
-      slot = std::unique_ptr<T>(new T());
-      slot->Init();
-    }
-    return *slot;
-  }
-  static bool HasInstance() {
-    std::lock_guard lock(SysLock());
-    return Slot() != nullptr;
-  }
-  // Drops the instance after UnInit (a new game in the same process).
-  static void ResetInstance() {
-    std::lock_guard lock(SysLock());
-    if (auto& slot = Slot()) {
-      slot->Dispose();
-      slot.reset();
-    }
-  }
-
   virtual ~Singleton() = default;
   virtual void Dispose() { UnInit(); }
 
@@ -41,14 +19,8 @@ class Singleton {
   virtual void UnInit() = 0;
 
  private:
-  static std::unique_ptr<T>& Slot() {
-    static std::unique_ptr<T> instance;
-    return instance;
-  }
-  static std::mutex& SysLock() {
-    static std::mutex lock;
-    return lock;
-  }
+  friend class ServiceStore;
+  void OnServiceCreated() { Init(); }
 };
 
 }  // namespace game

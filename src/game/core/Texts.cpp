@@ -8,24 +8,6 @@
 #include "engine/ui/Text.h"
 
 namespace game {
-namespace {
-
-std::unique_ptr<Texts>& Slot() {
-  static std::unique_ptr<Texts> instance;
-  return instance;
-}
-
-}  // namespace
-
-Texts& Texts::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<Texts>();
-  return *slot;
-}
-
-bool Texts::HasInstance() { return Slot() != nullptr; }
-void Texts::ResetInstance() { Slot().reset(); }
-
 Language Texts::Current() { return HasInstance() ? Instance().language() : Language::Chinese; }
 
 void Texts::EnsureLoaded() const {

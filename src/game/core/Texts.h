@@ -17,6 +17,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/resources/StringTable.h"
+#include "game/core/Services.h"
 
 namespace engine {
 class Engine;
@@ -27,11 +28,8 @@ namespace game {
 
 enum class Language { Chinese, English };
 
-class Texts {
+class Texts : public Service<Texts> {
  public:
-  static Texts& Instance();
-  static bool HasInstance();
-  static void ResetInstance();
   // The language in use; Chinese while no table is loaded.
   static Language Current();
 

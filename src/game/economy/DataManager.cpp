@@ -10,21 +10,6 @@
 #include "game/ui/UIManager.h"
 
 namespace game {
-namespace {
-std::unique_ptr<DataManager>& Slot() {
-  static std::unique_ptr<DataManager> instance;
-  return instance;
-}
-}  // namespace
-
-DataManager& DataManager::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<DataManager>();
-  return *slot;
-}
-
-bool DataManager::HasInstance() { return Slot() != nullptr; }
-void DataManager::ResetInstance() { Slot().reset(); }
 
 DataManager::~DataManager() {
   if (engine::Engine* e = engine::Engine::TryGet()) e->store().SetProblemListener(nullptr);

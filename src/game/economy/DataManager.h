@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "game/core/Services.h"
 #include "engine/core/Event.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/economy/GoldHandle.h"
@@ -15,11 +16,8 @@ namespace game {
 
 class MainMono;
 
-class DataManager {
+class DataManager : public Service<DataManager> {
  public:
-  static DataManager& Instance();
-  static bool HasInstance();
-  static void ResetInstance();
 
   ~DataManager();
   void Init();

@@ -58,7 +58,7 @@ class JsonDataManager final : public Singleton<JsonDataManager> {
   void UnInit() override { Flush(); }
 
  private:
-  friend class Singleton<JsonDataManager>;
+  friend class ServiceStore;
   JsonDataManager() = default;
   std::optional<std::string> ReadText(const std::string& fileName, std::filesystem::path& path);
   void MoveAside(const std::filesystem::path& path, const std::string& why, bool partly = false);

@@ -11,10 +11,6 @@
 namespace game {
 namespace {
 
-std::unique_ptr<MiniGameSingleton>& Slot() {
-  static std::unique_ptr<MiniGameSingleton> instance;
-  return instance;
-}
 
 
 // The shared failure path: the parse or code error, the toast and the failure text.
@@ -27,16 +23,9 @@ void Fail(bool parsed, std::int64_t code, const char* parseError, const char* fa
 
 }  // namespace
 
-MiniGameSingleton& MiniGameSingleton::Instance() {
-  auto& slot = Slot();
-  if (!slot) {
-    slot = std::make_unique<MiniGameSingleton>();
-    slot->m_TestPath = NetworkConfig::Current().gatewayBase;
-  }
-  return *slot;
+void MiniGameSingleton::OnServiceCreated() {
+  m_TestPath = NetworkConfig::Current().gatewayBase;
 }
-
-void MiniGameSingleton::ResetInstance() { Slot().reset(); }
 
 void MiniGameSingleton::SetMono(NetMono* m) {
   mono = m;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "game/core/Services.h"
 #include "game/core/SingleLevelHandle.h"
 #include "game/network/NetRecords.h"
 
@@ -19,10 +20,8 @@ class NetMono;
 
 enum class NetworkChangeInf : std::int32_t { Name = 0, Props = 1, Skins = 2, Picture = 3 };
 
-class MiniGameSingleton {
+class MiniGameSingleton : public Service<MiniGameSingleton> {
  public:
-  static MiniGameSingleton& Instance();
-  static void ResetInstance();
 
   NetMono* mono = nullptr;
   std::string m_TestPath;  // the gateway's base address
@@ -62,6 +61,8 @@ class MiniGameSingleton {
   static std::string GetSeason();
 
  private:
+  friend class ServiceStore;
+  void OnServiceCreated();
   // The device identifier, made once per installation and kept under "UnrealUid".
   std::string CreateUnreal();
   void MiniGameLogin();

@@ -11,10 +11,6 @@
 namespace game {
 namespace {
 
-std::unique_ptr<UserInfoSingleton>& Slot() {
-  static std::unique_ptr<UserInfoSingleton> instance;
-  return instance;
-}
 
 constexpr const char* kParseError = "数据无法解析";
 
@@ -34,16 +30,9 @@ bool Check(const std::optional<R>& a) {
 
 }  // namespace
 
-UserInfoSingleton& UserInfoSingleton::Instance() {
-  auto& slot = Slot();
-  if (!slot) {
-    slot = std::make_unique<UserInfoSingleton>();
-    slot->m_Path = NetworkConfig::Current().accountBase;
-  }
-  return *slot;
+void UserInfoSingleton::OnServiceCreated() {
+  m_Path = NetworkConfig::Current().accountBase;
 }
-
-void UserInfoSingleton::ResetInstance() { Slot().reset(); }
 
 void UserInfoSingleton::SetMono(NetMono* m) {
   mono = m;

@@ -10,16 +10,15 @@
 #include <optional>
 #include <string>
 
+#include "game/core/Services.h"
 #include "game/network/NetRecords.h"
 
 namespace game {
 
 class NetMono;
 
-class UserInfoSingleton {
+class UserInfoSingleton : public Service<UserInfoSingleton> {
  public:
-  static UserInfoSingleton& Instance();
-  static void ResetInstance();
 
   NetMono* mono = nullptr;
   std::string m_Path;  // the account server's base address
@@ -48,6 +47,8 @@ class UserInfoSingleton {
   const std::string& GetUserName() const { return user_name; }
 
  private:
+  friend class ServiceStore;
+  void OnServiceCreated();
   std::string GetUnrealUid() const;
   void NetWordLogin(const std::string& text);
 };

@@ -12,10 +12,6 @@
 namespace game {
 namespace {
 
-std::unique_ptr<WeChatSingleton>& Slot() {
-  static std::unique_ptr<WeChatSingleton> instance;
-  return instance;
-}
 
 std::int64_t ToIntOrZero(const std::string& s) {
   std::int64_t v = 0;
@@ -62,17 +58,10 @@ bool CheckLogged(const std::optional<WeChatStruct>& a) {
 
 }  // namespace
 
-WeChatSingleton& WeChatSingleton::Instance() {
-  auto& slot = Slot();
-  if (!slot) {
-    slot = std::make_unique<WeChatSingleton>();
-    slot->m_Path = NetworkConfig::Current().bonusBase;
-    slot->m_key = NetworkConfig::Current().bonusKey;
-  }
-  return *slot;
+void WeChatSingleton::OnServiceCreated() {
+  m_Path = NetworkConfig::Current().bonusBase;
+  m_key = NetworkConfig::Current().bonusKey;
 }
-
-void WeChatSingleton::ResetInstance() { Slot().reset(); }
 
 std::string WeChatSingleton::UserMd5(const std::string& text) { return engine::Md5HexUpper(text); }
 

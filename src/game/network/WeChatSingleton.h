@@ -10,18 +10,17 @@
 #include <optional>
 #include <string>
 
+#include "game/core/Services.h"
 #include "game/network/NetRecords.h"
 
 namespace game {
 
 class NetMono;
 
-class WeChatSingleton {
+class WeChatSingleton : public Service<WeChatSingleton> {
  public:
   using Callback = std::function<void(const std::optional<WeChatStruct>&)>;
 
-  static WeChatSingleton& Instance();
-  static void ResetInstance();
 
   NetMono* mono = nullptr;
   std::string m_Path;  // the bonus service's base address
@@ -41,6 +40,8 @@ class WeChatSingleton {
   static std::string UserMd5(const std::string& text);
 
  private:
+  friend class ServiceStore;
+  void OnServiceCreated();
   std::string SignHandle(std::int64_t amount, std::int64_t userId) const;
 };
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/native/qusdk.h"
+#include "qusdk/qusdk.h"
 #include "game/platform/CMap.h"
 #include "game/platform/SdkTypes.h"
 

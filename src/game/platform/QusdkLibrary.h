@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/native/qusdk.h"
+#include "qusdk/qusdk.h"
 
 namespace game {
 

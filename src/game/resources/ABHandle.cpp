@@ -4,34 +4,30 @@
 #include "engine/core/Log.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
+#include "game/core/Services.h"
 
 namespace game {
-namespace {
 
-std::unique_ptr<ABHandle>& MainSlot() {
-  static std::unique_ptr<ABHandle> instance;
-  return instance;
-}
+// The main scene's pack loader, one of the game's services.
+class MainPackLoader final : public Service<MainPackLoader> {
+ public:
+  ABHandle handle;
 
-}  // namespace
+ private:
+  friend class ServiceStore;
+  void OnServiceCreated() { handle.Init(); }
+};
 
-ABHandle& ABHandle::Main() {
-  auto& slot = MainSlot();
-  if (!slot) {
-    slot = std::make_unique<ABHandle>();
-    slot->Init();
-  }
-  return *slot;
-}
+ABHandle& ABHandle::Main() { return MainPackLoader::Instance().handle; }
 
-void ABHandle::ResetMain() { MainSlot().reset(); }
+void ABHandle::ResetMain() { MainPackLoader::ResetInstance(); }
 
 std::optional<std::string> ABHandle::ReadPath() const { return MainManager::Instance().GetReadPersistentABPath(); }
 std::optional<std::string> ABHandle::WritePath() const { return MainManager::Instance().GetABReadPersistentPath(); }
 
 void ABHandle::GetResPack(const std::string& path, PackCallback callback) {
   RequestPack(
-      path, [](const std::string& p) { return MainSlot() && MainSlot()->CheckIsLoad(p); }, std::move(callback));
+      path, [](const std::string& p) { return MainPackLoader::HasInstance() && MainPackLoader::Instance().handle.CheckIsLoad(p); }, std::move(callback));
 }
 
 void ABHandle::StartPackRequest(const std::string& path, PackCallback callback) {

@@ -28,7 +28,7 @@ class BinDataReader : public Singleton<BinDataReader> {
   static BuriedPoint ParseBuriedPoint(const std::string& bytes);
 
  protected:
-  friend class Singleton<BinDataReader>;
+  friend class ServiceStore;
   BinDataReader() = default;
   void Init() override {}
   void UnInit() override {}

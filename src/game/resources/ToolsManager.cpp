@@ -18,21 +18,6 @@
 #include "game/presentation/PoolHandle.h"
 
 namespace game {
-namespace {
-std::unique_ptr<ToolsManager>& Slot() {
-  static std::unique_ptr<ToolsManager> instance;
-  return instance;
-}
-}  // namespace
-
-ToolsManager& ToolsManager::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<ToolsManager>();
-  return *slot;
-}
-
-bool ToolsManager::HasInstance() { return Slot() != nullptr; }
-void ToolsManager::ResetInstance() { Slot().reset(); }
 
 ToolsManager::ToolsManager() = default;
 ToolsManager::~ToolsManager() = default;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/Services.h"
 #include "engine/math/Vector.h"
 #include "engine/render/Camera.h"
 #include "engine/resources/Assets.h"
@@ -33,11 +34,8 @@ class LStr;
 class PoolHandle;
 class SensitiveWordHandle;
 
-class ToolsManager {
+class ToolsManager : public Service<ToolsManager> {
  public:
-  static ToolsManager& Instance();
-  static bool HasInstance();
-  static void ResetInstance();
 
   ToolsManager();
   ~ToolsManager();

@@ -32,10 +32,6 @@ namespace {
 const char kBackKeyTag = 0;
 const char kLanguageTag = 0;
 
-std::unique_ptr<UIManager>& Slot() {
-  static std::unique_ptr<UIManager> instance;
-  return instance;
-}
 
 struct NamedPanel {
   const char* name;
@@ -76,15 +72,6 @@ void EnsureCanvas(engine::GameObject* root, engine::CanvasLayer layer) {
 }
 
 }  // namespace
-
-UIManager& UIManager::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<UIManager>();
-  return *slot;
-}
-
-bool UIManager::HasInstance() { return Slot() != nullptr; }
-void UIManager::ResetInstance() { Slot().reset(); }
 
 UIManager::UIManager() = default;
 

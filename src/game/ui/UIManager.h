@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/Services.h"
 #include "engine/scene/GameObject.h"
 #include "game/economy/DisType.h"
 #include "game/ui/BasePanel.h"
@@ -23,11 +24,8 @@ namespace game {
 class MainMono;
 class PanelMain;
 
-class UIManager {
+class UIManager : public Service<UIManager> {
  public:
-  static UIManager& Instance();
-  static bool HasInstance();
-  static void ResetInstance();
 
   UIManager();
   ~UIManager();

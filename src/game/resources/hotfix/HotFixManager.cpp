@@ -10,6 +10,7 @@
 #include "game/network/NetworkConfig.h"
 #include "engine/store/AtomicFile.h"
 #include "game/resources/MD5Manager.h"
+#include "game/resources/PlatformPaths.h"
 #include "game/resources/hotfix/HotFixMono.h"
 
 namespace game::hotfix {
@@ -18,23 +19,6 @@ namespace {
 void Info(const std::string& text) { engine::Log::Info(text); }
 void Error(const std::string& text) { engine::Log::Error(text); }
 const char* TrueFalse(bool b) { return b ? "True" : "False"; }
-
-enum class Scheme { Windows, IOS, OSX, Android, Other };
-
-// The package and persistent places follow one of the shipped platforms' schemes; this
-// desktop takes the Windows scheme under its own folder name.
-Scheme CurrentScheme(std::string& folder) {
-  const std::string& p = engine::Engine::Get().app().platform;
-  folder = p;
-  if (p == "Windows" || p == "Linux") return Scheme::Windows;
-  if (p == "IOS") return Scheme::IOS;
-  if (p == "OSX") return Scheme::OSX;
-  if (p == "Android") return Scheme::Android;
-  return Scheme::Other;
-}
-
-std::string Persistent() { return engine::Engine::Get().app().persistentDataPath.string(); }
-std::string Streaming() { return engine::Engine::Get().app().streamingAssetsPath.string(); }
 
 bool SameDigest(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -71,52 +55,26 @@ bool HotFixManager::CheckIsLoad(const std::string& path) const { return ABH->Che
 
 // ---- Places ----
 
-std::optional<std::string> HotFixManager::GetReadStreamingBasePath() const {
-  std::string folder;
-  switch (CurrentScheme(folder)) {
-    case Scheme::Windows:
-    case Scheme::Android: return Streaming() + "/";
-    case Scheme::IOS:
-    case Scheme::OSX: return "file://" + Streaming() + "/";
-    case Scheme::Other: break;
-  }
-  return std::nullopt;
+namespace {
+std::optional<std::string> Field(std::string PlatformPaths::*field) {
+  const auto p = CurrentPlatformPaths();
+  return p ? std::optional((*p).*field) : std::nullopt;
 }
+}  // namespace
 
-std::optional<std::string> HotFixManager::GetReadStreamingABPath() const {
-  std::string folder;
-  switch (CurrentScheme(folder)) {
-    case Scheme::Windows:
-    case Scheme::Android: return Streaming() + "/" + folder + "/";
-    case Scheme::IOS:
-    case Scheme::OSX: return "file://" + Streaming() + "/" + folder + "/";
-    case Scheme::Other: break;
-  }
-  return std::nullopt;
-}
+std::optional<std::string> HotFixManager::GetReadStreamingBasePath() const { return Field(&PlatformPaths::readStreamingBase); }
+std::optional<std::string> HotFixManager::GetReadStreamingABPath() const { return Field(&PlatformPaths::readStreamingAB); }
+std::optional<std::string> HotFixManager::GetReadPersistentABPath() const { return Field(&PlatformPaths::readPersistentAB); }
+std::optional<std::string> HotFixManager::GetWritePersistentABPath() const { return Field(&PlatformPaths::writePersistentAB); }
+std::optional<std::string> HotFixManager::FromPlatformGetPath() const { return Field(&PlatformPaths::folder); }
 
-std::optional<std::string> HotFixManager::GetReadPersistentABPath() const {
-  std::string folder;
-  switch (CurrentScheme(folder)) {
-    case Scheme::Windows: return Persistent() + "/" + folder + "/";
-    case Scheme::Android: return "file:///" + Persistent() + "/" + folder + "/";
-    case Scheme::IOS:
-    case Scheme::OSX: return "file://" + Persistent() + "/" + folder + "/";
-    case Scheme::Other: break;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> HotFixManager::GetWritePersistentABPath() const {
-  std::string folder;
-  if (CurrentScheme(folder) == Scheme::Other) return std::nullopt;
-  return Persistent() + "/" + folder + "/";
-}
-
-std::optional<std::string> HotFixManager::FromPlatformGetPath() const {
-  std::string folder;
-  if (CurrentScheme(folder) == Scheme::Other) return std::nullopt;
-  return folder + "/";
+// The places are worked out once per run; an unknown platform ends the update here.
+bool HotFixManager::WorkOutPaths() {
+  paths_ = CurrentPlatformPaths();
+  if (paths_) return true;
+  Error("HotFixManager: 当前平台没有资源路径");
+  Stop();
+  return false;
 }
 
 // ---- Entry points ----
@@ -151,6 +109,7 @@ void HotFixManager::StartGame() {
 void HotFixManager::DownloadRes() {
   // Downloads already running: a second set would never be counted to the end.
   if (downloading_) return;
+  if (!paths_ && !WorkOutPaths()) return;
   DownloadPacks();
 }
 
@@ -162,11 +121,7 @@ void HotFixManager::RunSequence() {
     return;
   }
   Info("当前平台是:" + engine::Engine::Get().app().platform);
-  if (!GetWritePersistentABPath()) {
-    Error("HotFixManager: 当前平台没有资源路径");
-    Stop();
-    return;
-  }
+  if (!WorkOutPaths()) return;
   phase_ = Phase::Local;
   ReadPersistentVersion([this](bool ok) {
     Info(std::string("第一步,结果为") + TrueFalse(ok) + "  本地persistent版本号:" + std::to_string(intPersistentVersion));
@@ -184,7 +139,7 @@ void HotFixManager::RunSequence() {
 }
 
 void HotFixManager::ReadPersistentVersion(Done done) {
-  const std::string path = *GetReadPersistentABPath() + strVersionTxt;
+  const std::string path = paths_->readPersistentAB + strVersionTxt;
   Info("取本地Persistent版本表信息" + path);
   Com->GetText(path, [this, done](const std::string& text) {
     if (text == "Error" || text.empty()) {
@@ -204,7 +159,7 @@ void HotFixManager::ReadPersistentVersion(Done done) {
 }
 
 void HotFixManager::ReadStreamingVersion(Done done) {
-  const std::string path = *GetReadStreamingBasePath() + strVersionTxt;
+  const std::string path = paths_->readStreamingBase + strVersionTxt;
   Info("第二步实际读取地址:" + path);
   Com->GetText(path, [this, done](const std::string& text) {
     if (text == "Error" || text.empty()) {
@@ -259,7 +214,7 @@ bool HotFixManager::StorePackFile(const HotfixResData& entry, const std::filesys
     std::filesystem::remove(temp, ec);
     return false;
   }
-  const std::string file = *GetWritePersistentABPath() + entry.Name + engine::Pack::kExtension;
+  const std::string file = paths_->writePersistentAB + entry.Name + engine::Pack::kExtension;
   const std::string digest = MD5Manager::BuildFileMd5(temp).value_or(std::string());
   if (!SameDigest(digest, entry.Md5)) {
     Error(step + "资源校验失败 资源:" + entry.Name + " 期望MD5:" + entry.Md5 + " 实际MD5:" + digest);
@@ -280,7 +235,7 @@ void HotFixManager::FetchPack(const std::string& from, const HotfixResData& entr
     done(false);
     return;
   }
-  const std::filesystem::path temp = *GetWritePersistentABPath() + entry.Name + engine::Pack::kExtension + ".download";
+  const std::filesystem::path temp = paths_->writePersistentAB + entry.Name + engine::Pack::kExtension + ".download";
   Com->DownloadToFile(
       from, temp, PackLimit(entry),
       [this, name = entry.Name](std::uint64_t bytes) {
@@ -290,7 +245,7 @@ void HotFixManager::FetchPack(const std::string& from, const HotfixResData& entr
       [this, from, entry, step, attempts, temp, done](const std::string& error) {
         bool ok = false;
         if (error.empty()) {
-          if (step == "六、") Info("热更写入:" + *GetWritePersistentABPath() + entry.Name + engine::Pack::kExtension);
+          if (step == "六、") Info("热更写入:" + paths_->writePersistentAB + entry.Name + engine::Pack::kExtension);
           ok = StorePackFile(entry, temp, step);
         }
         if (!ok && attempts > 1) {
@@ -318,7 +273,7 @@ void HotFixManager::ShowProgress() {
 }
 
 void HotFixManager::CopyStreaming2Persistent() {
-  const std::string path = *GetReadStreamingBasePath() + strResInfoTxt;
+  const std::string path = paths_->readStreamingBase + strResInfoTxt;
   Info("第三步、实际读取地址:" + path);
   Com->GetText(path, [this](const std::string& text) {
     auto failed = [this] {
@@ -346,9 +301,9 @@ void HotFixManager::CopyStreaming2Persistent() {
     const std::size_t listed = parsed->size();
     auto list = std::make_shared<std::vector<HotfixResData>>(RefuseUnsafeNames(std::move(*parsed)));
     packageListTrimmed_ = list->size() != listed;
-    const std::string from = *GetReadStreamingABPath();
+    const std::string from = paths_->readStreamingAB;
     Info("第三步、从连名全地址:" + from);
-    Info("第三步、拷贝到:" + *GetWritePersistentABPath());
+    Info("第三步、拷贝到:" + paths_->writePersistentAB);
     failedPacks_.clear();
     auto state = std::make_shared<std::pair<std::size_t, int>>(0, 0);  // deliveries, errors
     auto finish = [this, list, state] {
@@ -377,8 +332,8 @@ void HotFixManager::CopyStreaming2Persistent() {
 
 void HotFixManager::CopyStreamingLists() {
   intPersistentVersion = intStreamingVersion;
-  const std::string from = *GetReadStreamingBasePath();
-  const std::string to = *GetWritePersistentABPath();
+  const std::string from = paths_->readStreamingBase;
+  const std::string to = paths_->writePersistentAB;
   struct Pending {
     std::optional<std::string> list, version;
     int arrived = 0;
@@ -512,7 +467,7 @@ void HotFixManager::ReadServerResInfo() {
 }
 
 void HotFixManager::ReadPersistentResInfo() {
-  Com->GetText(*GetReadPersistentABPath() + strResInfoTxt, [this](const std::string& text) {
+  Com->GetText(paths_->readPersistentAB + strResInfoTxt, [this](const std::string& text) {
     if (phase_ != Phase::Network) return;
     std::optional<std::vector<HotfixResData>> parsed;
     if (text == "Error" || text.empty()) {
@@ -523,14 +478,14 @@ void HotFixManager::ReadPersistentResInfo() {
     }
     if (!parsed) {
       Info("五、Persistent读取“资源表”错误");
-      const std::string from = *GetReadStreamingBasePath() + strResInfoTxt;
+      const std::string from = paths_->readStreamingBase + strResInfoTxt;
       Com->GetPathByte(from, strResInfoTxt, [this](const std::optional<std::string>& bytes, const std::string&) {
         if (phase_ != Phase::Network) return;
         if (!bytes) Info("__CopyStreamming2PersistentDate 资源:" + strResInfoTxt + "加载错误");
         // A package list that does not read either would send this step round forever.
         const bool readable = bytes && ParseResList(Trim(DecodeListText(*bytes)));
         std::string error;
-        if (!readable || !engine::AtomicFile::Write(*GetWritePersistentABPath() + strResInfoTxt, *bytes, &error)) {
+        if (!readable || !engine::AtomicFile::Write(paths_->writePersistentAB + strResInfoTxt, *bytes, &error)) {
           Error("五、本地Persistent写入“资源表”错误");
           Stop();
           return;
@@ -575,7 +530,7 @@ void HotFixManager::DownloadPacks() {
   }
   const auto list = std::make_shared<std::vector<HotfixResData>>(listHotFixResInfo);
   auto state = std::make_shared<std::pair<std::size_t, int>>(0, 0);  // deliveries, errors
-  const std::string folder = *FromPlatformGetPath();
+  const std::string folder = paths_->folder;
   packBytes_.clear();
   progressTotal_ = 0;
   for (const HotfixResData& d : *list) progressTotal_ += static_cast<std::uint64_t>(std::max(d.Size, 0));
@@ -600,7 +555,7 @@ void HotFixManager::DownloadPacks() {
 
 void HotFixManager::StoreServerLists() {
   Info("**************下载服务器双表**************");
-  const std::string to = *GetWritePersistentABPath();
+  const std::string to = paths_->writePersistentAB;
   // The lists stored are the very texts read before the downloads, whose digests the packs
   // were checked against: a list the server changed since is never recorded as up to date.
   bool listOk = false;

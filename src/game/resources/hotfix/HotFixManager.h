@@ -17,6 +17,7 @@
 
 #include "engine/math/Vector.h"
 #include "engine/scene/Ref.h"
+#include "game/resources/PlatformPaths.h"
 #include "game/resources/hotfix/ABHandle.h"
 #include "game/resources/hotfix/HotfixResData.h"
 #include "game/resources/hotfix/HotfixSingleton.h"
@@ -90,6 +91,7 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   using Done = std::function<void(bool)>;
 
   void RunSequence();
+  bool WorkOutPaths();
   // Step 1 and 2: the persistent and package version files.
   void ReadPersistentVersion(Done done);
   void ReadStreamingVersion(Done done);
@@ -125,6 +127,7 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   std::unique_ptr<ABHandle> ABH;
   bool downloading_ = false;
   Phase phase_ = Phase::Idle;
+  std::optional<PlatformPaths> paths_;  // this run's places, set before any step reads them
   std::set<std::string> failedPacks_;   // packs of this run not stored as listed
   std::map<std::string, std::uint64_t> packBytes_;  // bytes fetched per pack, for the progress bar
   std::uint64_t progressTotal_ = 0;

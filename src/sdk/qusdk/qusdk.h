@@ -1,7 +1,7 @@
 /* The C interface of the publisher's native library "qusdk" as the game binds it at run
- * time. This folder also builds a desktop stand-in with these entry points (libqusdk.so):
- * it answers from its own properties and delivers its callbacks through the app's
- * main-thread dispatch, asking for that dispatch from a thread of its own. */
+ * time (target qusdk_api). src/app/native builds a desktop stand-in with these entry points
+ * (libqusdk.so): it answers from its own properties and delivers its callbacks through the
+ * app's main-thread dispatch, asking for that dispatch from a thread of its own. */
 #ifndef SKYPERCH_QUSDK_H
 #define SKYPERCH_QUSDK_H
 
