@@ -2,7 +2,8 @@
 // leaderboard requests over a board of 1,000,000 stored scores, on the SQLite store (one
 // instance) and on one PostgreSQL database served by 1, 2 and 4 instances (clients spread
 // over them). PostgreSQL runs from the system's binaries in a temporary folder, as the tests
-// do; without them those cases are skipped. Plus the stores' own rank reads alone.
+// do, but durable (every commit flushed to disk, like a production server); without them those
+// cases are skipped. Plus the stores' own rank reads alone.
 // SKYPERCH_BENCH_SCORES sets the board size (e.g. 10000000 for the ranking-at-scale figures).
 // items_per_second is requests per second over all client threads.
 #include <benchmark/benchmark.h>
@@ -58,7 +59,7 @@ struct Seeded {
     fs::remove_all(dir);
     location = "sqlite:" + (dir / "bench.sqlite").string();
     if (postgres) {
-      teststores::TempPostgres* pg = teststores::TempPostgres::Shared(why);
+      teststores::TempPostgres* pg = teststores::TempPostgres::Shared(why, true);
       if (!pg) return;
       location = pg->NewDatabase();
     }
@@ -136,6 +137,12 @@ httplib::Client& ClientFor(const Deployment& d, int thread) {
   return *c;
 }
 
+// What went wrong with an answer, for the error line.
+std::string Why(const httplib::Result& r) {
+  if (!r) return httplib::to_string(r.error());
+  return "status " + std::to_string(r->status) + ": " + r->body.substr(0, 200);
+}
+
 std::string RankBody(const std::string& id) {
   return R"({"user_id":")" + id + R"(","start_num":0,"end_num":100,"game":")" + kGame +
          R"(","rank_type":4,"season":"01","sub_game":null,"check_point":"Default"})";
@@ -152,9 +159,10 @@ void BM_ScoreUpload(benchmark::State& state, bool postgres) {
                              R"(","sub_game":null,"season":"01","check_point":"Default","check_point_score":)" +
                              std::to_string(scores(random)) +
                              R"(,"user_exp":0,"user_gold":0,"user_diamonds":0,"max_score":0,"user_gate_count":0,"day_max_score":0})";
+    const auto t0 = std::chrono::steady_clock::now();
     auto r = c.Post("/mini/rank/upload_game_data", body, "application/json;charset=utf-8");
     if (!r || r->status != 200 || r->body.find("\"code\":0") == std::string::npos) {
-      state.SkipWithError("upload failed");
+      state.SkipWithError(("upload failed after " + std::to_string(Ms(t0)) + " ms: " + Why(r)).c_str());
       break;
     }
   }
@@ -168,9 +176,10 @@ void BM_Top100(benchmark::State& state, bool postgres, bool midRanked) {
   httplib::Client& c = ClientFor(d, state.thread_index());
   const std::string body = RankBody(midRanked ? std::to_string(Scores() / 2) : d.fresh);
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     auto r = c.Post("/mini/rank/get_rank", body, "application/json;charset=utf-8");
     if (!r || r->status != 200 || r->body.size() < 1000) {
-      state.SkipWithError("rank failed");
+      state.SkipWithError(("rank failed after " + std::to_string(Ms(t0)) + " ms: " + Why(r)).c_str());
       break;
     }
   }

@@ -47,17 +47,21 @@ inline std::filesystem::path PostgresBinaries() {
 class TempPostgres {
  public:
   // Null with why when the binaries are missing or the cluster does not start.
-  static TempPostgres* Shared(std::string& why) {
+  // The tests' cluster skips flushing to disk; the durable one (for the benchmarks) waits for
+  // every commit to reach the disk, as a production server does.
+  static TempPostgres* Shared(std::string& why, bool durable = false) {
     static std::mutex mutex;
-    static std::unique_ptr<TempPostgres> shared;
-    static std::string failure;
+    static std::unique_ptr<TempPostgres> shared[2];
+    static std::string failure[2];
     std::lock_guard lock(mutex);
-    if (!shared && failure.empty()) {
+    const int kind = durable ? 1 : 0;
+    if (!shared[kind] && failure[kind].empty()) {
       auto pg = std::unique_ptr<TempPostgres>(new TempPostgres());
-      if (pg->Start(failure)) shared = std::move(pg);
+      pg->durable_ = durable;
+      if (pg->Start(failure[kind])) shared[kind] = std::move(pg);
     }
-    why = failure;
-    return shared.get();
+    why = failure[kind];
+    return shared[kind].get();
   }
 
   ~TempPostgres() {
@@ -114,9 +118,8 @@ class TempPostgres {
       return false;
     }
     // Only a unix socket in the folder: no port to collide with, nothing reachable from outside.
-    const std::string options = "-k " + dir_.string() +
-                                " -c listen_addresses= -c fsync=off -c synchronous_commit=off"
-                                " -c full_page_writes=off -c max_connections=300";
+    const std::string options = "-k " + dir_.string() + " -c listen_addresses= -c max_connections=300" +
+                                (durable_ ? "" : " -c fsync=off -c synchronous_commit=off -c full_page_writes=off");
     if (Run({(bin_ / "pg_ctl").string(), "-D", data, "-o", options, "-l", (dir_ / "log").string(), "-w", "start"}) != 0) {
       why = "pg_ctl start failed (see " + (dir_ / "log").string() + ")";
       return false;
@@ -175,6 +178,7 @@ class TempPostgres {
   uid_t uid_ = 0;
   gid_t gid_ = 0;
   bool started_ = false;
+  bool durable_ = false;
   std::atomic<int> databases_{0};
 };
 

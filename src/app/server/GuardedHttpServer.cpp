@@ -165,6 +165,12 @@ GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : limits_(limits) 
   };
 }
 
+void GuardedHttpServer::WidenBacklog() {
+  const socket_t sock = svr_sock_;
+  // listen() again on a listening socket only changes its backlog.
+  if (sock != INVALID_SOCKET) ::listen(sock, SOMAXCONN);
+}
+
 void GuardedHttpServer::CloseAfterAnswer() {
   if (t_current) t_current->CloseAfter();
 }

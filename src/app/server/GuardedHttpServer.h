@@ -33,6 +33,11 @@ class GuardedHttpServer : public httplib::Server {
 
   const ConnectionLimits& limits() const { return limits_; }
 
+  // Once bound: lets many connections queue for accepting at once. The HTTP library listens
+  // with a backlog of five, so clients connecting together lost their handshake and waited a
+  // second to send it again.
+  void WidenBacklog();
+
   // For handlers, on the thread that serves the request: the connection is closed once the
   // answer is written (the rest of an oversized body is never read).
   static void CloseAfterAnswer();

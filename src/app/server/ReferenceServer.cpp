@@ -168,6 +168,7 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
     port_ = 0;
     return false;
   }
+  http_->WidenBacklog();
   return true;
 }
 

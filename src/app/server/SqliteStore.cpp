@@ -317,6 +317,9 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Open() {
   }
   auto c = std::make_unique<Connection>(db);
   sqlite3_busy_timeout(db, 5000);
+  // With the write-ahead log, a commit is written to the file before it is acknowledged, so it
+  // survives the process being killed; only a power loss can take the last commits back.
+  // Waiting for the disk on every commit (FULL) more than halves uploads on a busy disk.
   c->Exec("PRAGMA synchronous=NORMAL");
   c->Exec("PRAGMA wal_autocheckpoint=0");  // see Checkpoints
   return c;

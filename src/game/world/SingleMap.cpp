@@ -29,6 +29,7 @@ void SingleMap::Create() {
   engine::GameObject* map = tools.ResourcesLoad("Map/Map0");
   if (!map) return;
   m_objMap = map;
+  runs_.SetParent(map);
   m_tranFloor = Child(*map, "Floor");
   m_tranGetPoint = Child(*map, "GetPoint");
   m_tranStairsPoint = Child(*map, "StairsPoint");
@@ -93,6 +94,7 @@ void SingleMap::BuildLow(int index, bool showCol) {
   if (!low) return;
   builtLow_[static_cast<std::size_t>(index)] = true;
   ++builtCount_;
+  runs_.Add(index, low);
   if (showCol) {
     if (engine::Transform* col = low->transform().Find("Col")) ToolsManager::Instance().SwitchObj(&col->gameObject(), true);
   } else {
@@ -105,6 +107,7 @@ void SingleMap::ShowAround(float height) {
   const int lo = std::max(0, at - kReachFloors);
   const int hi = std::min(level_ - 2, at + kReachFloors);
   const int labelHi = std::min(level_, at + kReachFloors);
+  runs_.Settle();
   if (lo == shownLo_ && hi == shownHi_ && labelHi == shownLabelHi_) return;
   shownLo_ = lo;
   shownHi_ = hi;

@@ -12,6 +12,7 @@
 #include "engine/resources/Assets.h"
 #include "engine/scene/Ref.h"
 #include "game/core/CommonHandle.h"
+#include "game/world/FloorRuns.h"
 #include "game/world/InMapParent.h"
 
 namespace game {
@@ -40,6 +41,7 @@ class SingleMap {
   static constexpr int kReachFloors = 480;
   // Finished-floor copies built so far.
   int builtLowFloors() const { return builtCount_; }
+  const FloorRuns& floorRuns() const { return runs_; }
   void RefreshAdvertising(int floor);
   // Applies an upgrade level to the factors; other keys are ignored.
   void CountScience(const std::string& keyName, int level);
@@ -99,6 +101,7 @@ class SingleMap {
   std::vector<bool> builtLow_;
   std::vector<bool> builtHundred_;
   int builtCount_ = 0;
+  FloorRuns runs_;  // how the finished floors are drawn
   int shownLo_ = 0, shownHi_ = -1, shownLabelHi_ = -1;  // the last band filled
   void BuildLow(int index, bool showCol);
 };
