@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out);
   engine::RegisterBuiltinComponents();
   engine::EngineOptions eo;
+  eo.referenceResolution = {1080, 2248};  // the size the panels are authored for
   engine::Engine e(std::move(eo));
   engine::device::WindowOptions wo;
   wo.offscreen = true;
