@@ -287,53 +287,6 @@ std::optional<BonusAccount> BonusOrCreateIn(Connection& c, std::int64_t userId) 
 
 }  // namespace
 
-// A connection borrowed for one store call. A connection that broke is closed instead of
-// going back to the pool; the next call opens a fresh one.
-class PostgresStore::Lease {
- public:
-  explicit Lease(PostgresStore& store) : store_(store) {
-    std::unique_lock lock(store_.poolMutex_);
-    for (;;) {
-      if (!store_.idle_.empty()) {
-        c_ = std::move(store_.idle_.back());
-        store_.idle_.pop_back();
-        return;
-      }
-      if (store_.open_ < store_.maxConnections_) {
-        ++store_.open_;
-        lock.unlock();
-        c_ = store_.Open(nullptr, false);
-        if (!c_) {
-          lock.lock();
-          --store_.open_;
-          store_.poolFree_.notify_one();
-        }
-        return;
-      }
-      store_.poolFree_.wait(lock);
-    }
-  }
-  ~Lease() {
-    std::lock_guard lock(store_.poolMutex_);
-    if (c_ && c_->healthy()) {
-      store_.idle_.push_back(std::move(c_));
-    } else if (c_) {
-      c_.reset();
-      --store_.open_;
-    }
-    store_.poolFree_.notify_one();
-  }
-  Lease(const Lease&) = delete;
-  Lease& operator=(const Lease&) = delete;
-
-  explicit operator bool() const { return c_ != nullptr; }
-  Connection& operator*() { return *c_; }
-
- private:
-  PostgresStore& store_;
-  std::unique_ptr<Connection> c_;
-};
-
 std::unique_ptr<PostgresStore::Connection> PostgresStore::Open(std::string* error, bool migrate) {
   PGconn* raw = PQconnectdb(uri_.c_str());
   auto c = std::make_unique<Connection>(raw);
@@ -403,15 +356,17 @@ bool PostgresStore::Migrate(Connection& c) {
 }
 
 PostgresStore::PostgresStore(const std::string& uri, int connections)
-    : uri_(uri), maxConnections_(static_cast<std::size_t>(std::max(1, connections))) {
+    : uri_(uri),
+      // A connection that broke is closed instead of going back; the next call opens a fresh one.
+      pool_(static_cast<std::size_t>(std::max(1, connections)), [this] { return Open(nullptr, false); },
+            [](const Connection& c) { return c.healthy(); }) {
   std::string why;
   std::unique_ptr<Connection> c = Open(&why, true);
   if (!c) {
     if (error_.empty()) error_ = why;
     return;
   }
-  open_ = 1;
-  idle_.push_back(std::move(c));
+  pool_.Adopt(std::move(c));
 }
 
 PostgresStore::~PostgresStore() = default;
@@ -435,7 +390,7 @@ std::optional<std::int64_t> PostgresStore::BoardId(Connection& c, Realm realm, c
 
 std::optional<Player> PostgresStore::Register(Realm realm, const std::string& source, const std::string& sourceId,
                                               const std::string& game, const std::string& defaultName) {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return std::nullopt;
   for (int attempt = 0; attempt < 2; ++attempt) {
     Result found = (*c).Run(Sql::FindPlayerId, Params().Add(RealmId(realm)).Add(source).Add(sourceId).Add(game));
@@ -455,13 +410,13 @@ std::optional<Player> PostgresStore::Register(Realm realm, const std::string& so
 }
 
 std::optional<Player> PostgresStore::FindPlayer(Realm realm, std::int64_t id) {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return std::nullopt;
   return FindIn(*c, realm, id);
 }
 
 std::optional<Player> PostgresStore::ChangeProfile(Realm realm, std::int64_t id, const ProfileChange& change) {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return std::nullopt;
   for (int attempt = 0; attempt < 3; ++attempt) {
     Transaction t(*c);
@@ -491,7 +446,7 @@ std::optional<Player> PostgresStore::ChangeProfile(Realm realm, std::int64_t id,
 
 std::optional<std::int64_t> PostgresStore::UploadScore(Realm realm, const Board& board, std::int64_t id,
                                                        std::int64_t score) {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return std::nullopt;
   const std::optional<std::int64_t> boardId = BoardId(*c, realm, board, true);
   if (!boardId) return std::nullopt;
@@ -549,7 +504,7 @@ std::vector<RankRow> PostgresStore::Top(Realm realm, const Board& board, std::in
                                         std::int64_t* version) {
   std::int64_t v = -1;
   std::vector<RankRow> rows;
-  Lease c(*this);
+  Lease c(pool_);
   if (c) rows = TopIn(*c, BoardId(*c, realm, board, false), offset, limit, v);
   if (version) *version = v;
   return rows;
@@ -558,7 +513,7 @@ std::vector<RankRow> PostgresStore::Top(Realm realm, const Board& board, std::in
 std::optional<RankRow> PostgresStore::OwnRank(Realm realm, const Board& board, std::int64_t id, std::int64_t* version) {
   std::int64_t v = -1;
   std::optional<RankRow> row;
-  Lease c(*this);
+  Lease c(pool_);
   if (c) row = OwnRankIn(*c, realm, BoardId(*c, realm, board, false), id, v);
   if (version) *version = v;
   return row;
@@ -566,7 +521,7 @@ std::optional<RankRow> PostgresStore::OwnRank(Realm realm, const Board& board, s
 
 std::optional<RankView> PostgresStore::View(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
                                             std::int64_t id) {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return std::nullopt;
   const std::optional<std::int64_t> boardId = BoardId(*c, realm, board, false);
   // One snapshot for both reads.
@@ -583,14 +538,14 @@ std::optional<RankView> PostgresStore::View(Realm realm, const Board& board, std
 }
 
 std::int64_t PostgresStore::BestScore(Realm realm, std::int64_t id) {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return 0;
   Result r = (*c).Run(Sql::BestScore, Params().Add(RealmId(realm)).Add(id));
   return r.rows() == 1 ? r.Int(0, 0) : 0;
 }
 
 bool PostgresStore::SeedScores(Realm realm, const Board& board, std::int64_t count, std::uint64_t seed) {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return false;
   const std::optional<std::int64_t> boardId = BoardId(*c, realm, board, true);
   if (!boardId) return false;
@@ -618,13 +573,13 @@ bool PostgresStore::SeedScores(Realm realm, const Board& board, std::int64_t cou
 }
 
 std::optional<BonusAccount> PostgresStore::Bonus(std::int64_t userId) {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return std::nullopt;
   return BonusOrCreateIn(*c, userId);
 }
 
 std::optional<std::int64_t> PostgresStore::BonusAvailable(std::int64_t userId) {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return std::nullopt;
   if (std::optional<BonusAccount> a = BonusIn(*c, userId)) return a->maxAmount - a->totalAmount;
   if (!FindIn(*c, Realm::Account, userId)) return std::nullopt;
@@ -634,7 +589,7 @@ std::optional<std::int64_t> PostgresStore::BonusAvailable(std::int64_t userId) {
 std::optional<BonusAccount> PostgresStore::TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen,
                                                      const std::string& sign, std::string& reason) {
   reason = "storage error";
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return std::nullopt;
   if (!BonusOrCreateIn(*c, userId)) {
     reason = "unknown user";
@@ -672,7 +627,7 @@ std::optional<BonusAccount> PostgresStore::TakeBonus(std::int64_t userId, std::i
 }
 
 std::optional<BonusAccount> PostgresStore::DeletePendingBonus(std::int64_t userId) {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return std::nullopt;
   if (!BonusOrCreateIn(*c, userId)) return std::nullopt;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -692,7 +647,7 @@ std::optional<BonusAccount> PostgresStore::DeletePendingBonus(std::int64_t userI
 }
 
 bool PostgresStore::PublishWordList(const std::string& text) {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return false;
   Result current = (*c).Run(Sql::Setting, Params().Add(std::string(kWordListSetting)));
   if (!current.ok()) return false;
@@ -701,7 +656,7 @@ bool PostgresStore::PublishWordList(const std::string& text) {
 }
 
 std::int64_t PostgresStore::WordListVersion() {
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return 0;
   Result r = (*c).Run(Sql::SettingVersion, Params().Add(std::string(kWordListSetting)));
   return r.rows() == 1 ? r.Int(0, 0) : 0;
@@ -709,7 +664,7 @@ std::int64_t PostgresStore::WordListVersion() {
 
 std::optional<std::string> PostgresStore::WordListText(std::int64_t& version) {
   version = 0;
-  Lease c(*this);
+  Lease c(pool_);
   if (!c) return std::nullopt;
   Result r = (*c).Run(Sql::Setting, Params().Add(std::string(kWordListSetting)));
   if (r.rows() != 1) return std::nullopt;

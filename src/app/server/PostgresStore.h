@@ -5,14 +5,13 @@
 // together migrate once.
 #pragma once
 
-#include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <vector>
 
+#include "app/server/ConnectionPool.h"
 #include "app/server/ServerStore.h"
 #include "app/server/StoreSql.h"
 
@@ -54,8 +53,7 @@ class PostgresStore : public ServerStore {
   class Connection;
 
  private:
-  class Lease;
-  friend class Lease;
+  using Lease = ConnectionPool<Connection>::Lease;
   // migrate: bring the schema up to date first (the store's first connection).
   std::unique_ptr<Connection> Open(std::string* error, bool migrate);
   bool Migrate(Connection& c);
@@ -64,11 +62,7 @@ class PostgresStore : public ServerStore {
   std::optional<std::int64_t> BoardId(Connection& c, Realm realm, const Board& board, bool make);
 
   const std::string uri_;
-  const std::size_t maxConnections_;
-  std::mutex poolMutex_;
-  std::condition_variable poolFree_;
-  std::vector<std::unique_ptr<Connection>> idle_;
-  std::size_t open_ = 0;
+  ConnectionPool<Connection> pool_;
   BoardNumbers boards_;
   std::string error_;
 };

@@ -254,48 +254,19 @@ std::optional<BonusAccount> BonusOrCreateIn(Connection& c, std::int64_t userId) 
 
 }  // namespace
 
-// A connection borrowed for one store call; a writing call also holds the writer lock.
+// A connection borrowed for one store call; a writing call also holds the writer lock,
+// taken first and released last.
 class SqliteStore::Lease {
  public:
-  Lease(SqliteStore& store, bool write) : store_(store) {
-    if (write) writer_ = std::unique_lock(store_.writer_);
-    std::unique_lock lock(store_.poolMutex_);
-    for (;;) {
-      if (!store_.idle_.empty()) {
-        c_ = std::move(store_.idle_.back());
-        store_.idle_.pop_back();
-        return;
-      }
-      if (store_.open_ < store_.maxConnections_) {
-        ++store_.open_;
-        lock.unlock();
-        c_ = store_.Open();
-        if (!c_) {
-          lock.lock();
-          --store_.open_;
-          store_.poolFree_.notify_one();
-        }
-        return;
-      }
-      store_.poolFree_.wait(lock);
-    }
-  }
-  ~Lease() {
-    if (!c_) return;
-    std::lock_guard lock(store_.poolMutex_);
-    store_.idle_.push_back(std::move(c_));
-    store_.poolFree_.notify_one();
-  }
-  Lease(const Lease&) = delete;
-  Lease& operator=(const Lease&) = delete;
+  Lease(SqliteStore& store, bool write)
+      : writer_(write ? std::unique_lock(store.writer_) : std::unique_lock<std::mutex>()), c_(store.pool_) {}
 
-  explicit operator bool() const { return c_ != nullptr; }
+  explicit operator bool() const { return static_cast<bool>(c_); }
   Connection& operator*() { return *c_; }
 
  private:
-  SqliteStore& store_;
   std::unique_lock<std::mutex> writer_;
-  std::unique_ptr<Connection> c_;
+  ConnectionPool<Connection>::Lease c_;
 };
 
 std::optional<std::int64_t> SqliteStore::BoardNumber(Connection& c, Realm realm, const Board& board, bool make) {
@@ -326,7 +297,9 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Open() {
 }
 
 SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
-    : file_(file), maxConnections_(file.empty() ? 1 : static_cast<std::size_t>(std::max(1, connections))) {
+    : file_(file),
+      // An in-memory database lives in its one connection.
+      pool_(file.empty() ? 1 : static_cast<std::size_t>(std::max(1, connections)), [this] { return Open(); }) {
   if (!file.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -361,8 +334,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
     return;
   }
   error_.clear();
-  open_ = 1;
-  idle_.push_back(std::move(c));
+  pool_.Adopt(std::move(c));
   if (!file.empty()) checkpointer_ = std::thread([this] { Checkpoints(); });
 }
 

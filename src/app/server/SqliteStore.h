@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/server/ConnectionPool.h"
 #include "app/server/ServerStore.h"
 #include "app/server/StoreSql.h"
 
@@ -68,11 +69,7 @@ class SqliteStore : public ServerStore {
   std::optional<std::int64_t> BoardNumber(Connection& c, Realm realm, const Board& board, bool make);
 
   std::filesystem::path file_;
-  const std::size_t maxConnections_;
-  std::mutex poolMutex_;
-  std::condition_variable poolFree_;
-  std::vector<std::unique_ptr<Connection>> idle_;
-  std::size_t open_ = 0;
+  ConnectionPool<Connection> pool_;
   // One writer at a time: SQLite allows no more, and waiting here is cheaper than its
   // busy-retry sleeps.
   std::mutex writer_;
