@@ -82,10 +82,18 @@ INSTANTIATE_TEST_SUITE_P(Texts, Str2Int,
                                            IntCase{"12a", 0}, IntCase{"", 0}, IntCase{"99999999999", 0},
                                            IntCase{"1.5", 0}));
 
-TEST(Str2Float, ParsesOrGivesZero) {
-  EXPECT_FLOAT_EQ(MathHandle::Str2Float("2.5"), 2.5f);
-  EXPECT_FLOAT_EQ(MathHandle::Str2Float("2.5x"), 0);
-  EXPECT_FLOAT_EQ(MathHandle::Str2Float(""), 0);
+TEST(Str2Float, DecimalNumbersOnly) {
+  struct Case {
+    const char* text;
+    float value;
+  };
+  const Case cases[] = {
+      {"2.5", 2.5f},   {"-0.25", -0.25f}, {"+3", 3.0f},  {".5", 0.5f},   {"5.", 5.0f},   {"1e3", 1000.0f},
+      {"2.5E-1", 0.25f}, {"2.5x", 0},     {"", 0},       {"0x10", 0},    {"inf", 0},     {"-inf", 0},
+      {"nan", 0},      {"infinity", 0},   {" 1.5", 0},   {"1.5 ", 0},    {"\t2", 0},     {".", 0},
+      {"-", 0},        {"1e", 0},         {"1e+", 0},    {"+-1", 0},     {"1e99", 0},    {"1,5", 0},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(MathHandle::Str2Float(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(LStr, CollectsAndEmpties) {

@@ -131,6 +131,16 @@ TEST_F(OnlineClientsTest, DeviceIdentifierIsMadeOnceAndKept) {
   EXPECT_EQ(MiniGameSingleton::Instance().source_id, id);
 }
 
+TEST_F(OnlineClientsTest, AnEmptySourceIdIsNeverStored) {
+  const std::string id = engine->store().GetString("UnrealUid");
+  ASSERT_FALSE(id.empty());
+  MiniGameSingleton::Instance().SetSourceID("");
+  EXPECT_EQ(engine->store().GetString("UnrealUid"), id);
+  EXPECT_EQ(MiniGameSingleton::Instance().source_id, id);
+  MiniGameSingleton::Instance().SetSourceID("host-7");
+  EXPECT_EQ(engine->store().GetString("UnrealUid"), "host-7");
+}
+
 TEST_F(OnlineClientsTest, EngineIdentifierIsPreferredWhenThereIsOne) {
   engine->store().DeleteKey("UnrealUid");
   engine->app().deviceUniqueIdentifier = "device-123";

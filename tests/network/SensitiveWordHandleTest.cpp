@@ -44,6 +44,36 @@ TEST(SensitiveWordList, FormatAndCheck) {
   EXPECT_EQ(Check(SensitiveWordHandle{}, "anything"), false);  // an empty list accepts all
 }
 
+// Upper case in any cased script, full-width letters and invisible characters slipped
+// between letters must not get a word past the check.
+TEST(SensitiveWordList, CaseAndDisguisesAreSeenThrough) {
+  SensitiveWordHandle h;
+  h.LoadText("дурак\nσκύλα\nbad\nÉcole\n");
+  struct Case {
+    const char* text;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"ДУРАК", true},                       // Cyrillic upper case
+      {"ДуРаК!", true},                      //
+      {"ΣΚΎΛΑ", true},                       // Greek, with its accented upper case
+      {"σκύλας", true},                      //
+      {"ＢＡＤ", true},                        // full-width upper case
+      {"ｂａｄ", true},                        // full-width lower case
+      {"b\u200ba\u200dd", true},             // zero-width space and joiner
+      {"b\u00ada\ufeffd", true},             // soft hyphen, byte-order mark
+      {"b\u0301a\u0308d", true},             // combining marks between the letters
+      {"\u00c9COLE", true},                  // Latin-1 upper case
+      {"ba d", true},                        // white space, as before
+      {"bed", false},                        // a real other word stays free
+      {"дура", false},                       //
+      {"\xff\xfe" "bad", true},                // bytes that are not UTF-8 do not hide it either
+      {"\xff\xfe", false},                  //
+  };
+  for (const Case& c : cases) EXPECT_EQ(Check(h, c.text), c.hit) << c.text;
+  EXPECT_EQ(SensitiveWordHandle::Normalise("ＡＢｃ\u200b Д"), "abcд");
+}
+
 TEST(SensitiveWordList, ShippedListLoads) {
   SensitiveWordHandle h;
   std::ifstream in(std::string(SKYPERCH_SOURCE_ASSETS) + "/StreamingAssets/badword.txt");

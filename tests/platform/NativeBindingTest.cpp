@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "game/core/GameSession.h"
+#include "game/network/NetworkSeam.h"
 #include "game/platform/CMap.h"
 #include "game/platform/MainThreadDispatcher.h"
 #include "game/platform/QuAccount.h"
@@ -284,6 +286,19 @@ TEST_F(NativeBinding, ToastAndLogReachTheLibrary) {
   QuSdk::printLog("hello");
   EXPECT_EQ(Stub::JournalOf("showToast"), std::vector<std::string>{"showToast|数据获取异常"});
   EXPECT_EQ(Stub::JournalOf("printLog"), std::vector<std::string>{"printLog|4|qusdk_nimbo|hello"});
+}
+
+// The online clients' failure toasts go to the library, as the game session wires them.
+TEST(OnlineClientToasts, ReachTheLibrary) {
+  ASSERT_TRUE(game::QusdkLibrary::Loaded()) << "libqusdk.so was not found";
+  Stub::Reset();
+  game::GameOptions options;
+  options.platformHost = true;
+  {
+    game::GameSession session(engine::EngineOptions{}, options);
+    game::NetworkSeam::ShowToast("数据获取异常");
+  }
+  EXPECT_EQ(Stub::JournalOf("showToast"), std::vector<std::string>{"showToast|数据获取异常"});
 }
 
 // The dispatcher on its own.

@@ -81,6 +81,47 @@ TEST_F(Login, AnswerThatIsNotJsonChangesNothingButTheNetworkLoginStillStarts) {
   EXPECT_EQ(networkLogins_, 1);
 }
 
+// A member of the wrong kind makes the answer one that was not read; an empty id is
+// never handed on (it would become the stored identity).
+TEST_F(Login, IdsAnswersThatDoNotReadOrCarryNoIdLeaveTheClientsAlone) {
+  struct Case {
+    const char* answer;
+    std::optional<std::string> uid;
+  };
+  const Case cases[] = {
+      {R"({"uid":5})", std::nullopt},
+      {R"({"ssoid":"s","uid":["u"]})", std::nullopt},
+      {R"({"ssoid":7,"uid":"u3"})", std::nullopt},
+      {R"({"uid":""})", ""},
+      {R"({"ssoid":"s","uid":null})", std::nullopt},
+      {R"({"ssoid":"s"})", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    QuGame::ResetForTests();  // a fresh manager, so no earlier answer's id lingers
+    bridge_ = std::make_shared<game::AndroidManager>();
+    bridge_->Start(host_);
+    accountSourceId_ = miniGameSourceId_ = "unset";
+    networkLogins_ = 0;
+    LoggedIn();
+    FromOtherThread([&] { Adapter("doGetTokenAndSsoid")->onSuccess(0, c.answer); });
+    Frames();
+    EXPECT_EQ(QuGame::userManager()->UserId(), c.uid);
+    EXPECT_EQ(accountSourceId_, "unset");
+    EXPECT_EQ(miniGameSourceId_, "unset");
+    EXPECT_EQ(networkLogins_, 1);  // the flow goes on
+  }
+}
+
+TEST_F(Login, ProfileWithAMemberOfTheWrongKindIsNotRead) {
+  LoggedIn();
+  FromOtherThread(
+      [&] { Adapter("doGetUserInfo")->onSuccess(0, R"({"userName":"N","email":"a@b.c","channel":"3"})"); });
+  Frames();
+  EXPECT_FALSE(QuGame::userManager()->UserName().has_value());
+  EXPECT_FALSE(QuGame::userManager()->Email().has_value());
+}
+
 TEST_F(Login, AnswersInEitherOrder) {
   struct Case {
     const char* name;

@@ -24,6 +24,7 @@
 #include "game/network/UserInfoSingleton.h"
 #include "game/platform/PlatformSetup.h"
 #include "game/platform/QuGame.h"
+#include "game/platform/QuSdk.h"
 #include "game/platform/QuUserManager.h"
 #include "game/presentation/DecorBehaviours.h"
 #include "game/resources/ResourceHooks.h"
@@ -90,7 +91,8 @@ GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions option
     platformInstalled_ = true;
   }
   // The online clients and the login flow reach the platform and each other through hooks.
-  NetworkSeam::showToast = [](const std::string& msg) { QuGame::ShowToast(msg); };
+  // The clients' result toasts belong to the native library, not the host.
+  NetworkSeam::showToast = [](const std::string& msg) { QuSdk::showToast(msg); };
   NetworkSeam::platformName = [] { return QuGame::GetPlatformName(); };
   QuUserManager::clients = LoginClients{
       [](const std::string& id) { UserInfoSingleton::Instance().SetSourceID(id); },

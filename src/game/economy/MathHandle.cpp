@@ -108,10 +108,32 @@ int MathHandle::Str2Int(const std::string& text) {
 }
 
 float MathHandle::Str2Float(const std::string& text) {
-  if (text.empty()) return 0;
-  char* end = nullptr;
-  const float value = std::strtof(text.c_str(), &end);
-  return end == text.c_str() + text.size() ? value : 0;
+  // Decimal only: strtof would also take blanks, hex, "inf" and "nan".
+  const char* first = text.data();
+  const char* const last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;  // from_chars takes no plus sign
+  const char* p = first;
+  if (p != last && *p == '-' && p == text.data()) ++p;
+  const auto digits = [&] {
+    const char* const start = p;
+    while (p != last && *p >= '0' && *p <= '9') ++p;
+    return p != start;
+  };
+  bool mantissa = digits();
+  if (p != last && *p == '.') {
+    ++p;
+    mantissa = digits() || mantissa;
+  }
+  if (!mantissa) return 0;
+  if (p != last && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p != last && (*p == '+' || *p == '-')) ++p;
+    if (!digits()) return 0;
+  }
+  if (p != last) return 0;
+  float value = 0;
+  const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  return ec == std::errc{} && end == last ? value : 0;
 }
 
 bool MathHandle::IsInSidePloy(const std::vector<Vector2>& polygon, Vector2 p) {

@@ -49,6 +49,8 @@ std::string MiniGameSingleton::CreateUnreal() {
 }
 
 void MiniGameSingleton::SetSourceID(const std::string& id) {
+  // An empty id stored as the identity would make the next start a new player.
+  if (id.empty()) return;
   source_id = id;
   engine::Engine::Get().store().SetString("UnrealUid", id);
 }

@@ -15,14 +15,28 @@ namespace {
 
 using nlohmann::json;
 
-// The host's answer as an object, or none when it is not one.
-std::optional<json> ReadObject(const std::string& text) {
+enum class Kind { Text, Int };
+struct Member {
+  const char* name;
+  Kind kind;
+};
+
+// The host's answer as an object whose record members all have their record's kind, or
+// none: a member of the wrong kind makes the whole answer one that was not read, rather
+// than a missing member. A text may be null (not set).
+std::optional<json> ReadRecord(const std::string& text, std::initializer_list<Member> members) {
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  for (const Member& m : members) {
+    const auto it = j.find(m.name);
+    if (it == j.end()) continue;
+    const bool fits = m.kind == Kind::Text ? (it->is_string() || it->is_null()) : it->is_number_integer();
+    if (!fits) return std::nullopt;
+  }
   return j;
 }
 
-// A member of the right kind, or the record's default.
+// A text member, or none when it is missing or null.
 std::optional<std::string> Text(const json& j, const char* member) {
   const auto it = j.find(member);
   if (it == j.end() || !it->is_string()) return std::nullopt;
@@ -94,10 +108,11 @@ void QuUserManager::HandOutId(const std::string& id) {
 }
 
 void QuUserManager::IdsAnswered(const std::string& answer) {
-  if (const std::optional<json> j = ReadObject(answer)) {
+  if (const std::optional<json> j = ReadRecord(answer, {{"ssoid", Kind::Text}, {"uid", Kind::Text}})) {
     ssoid = Text(*j, "ssoid");
     Uid = Text(*j, "uid");
-    HandOutId(Uid.value_or(""));
+    // An empty id would become the stored identity and cost the player the board entry.
+    if (Uid && !Uid->empty()) HandOutId(*Uid);
   }
   LogMag::Log("__GetSsoidAndUidSuccess,ssoid:" + ssoid.value_or("") + "Uid:" + Uid.value_or(""));
   if (clients.beginNetworkLogin) clients.beginNetworkLogin();
@@ -105,7 +120,10 @@ void QuUserManager::IdsAnswered(const std::string& answer) {
 }
 
 void QuUserManager::ProfileAnswered(const std::string& answer) {
-  if (const std::optional<json> j = ReadObject(answer)) {
+  const std::optional<json> j =
+      ReadRecord(answer, {{"ssoid", Kind::Text}, {"userName", Kind::Text}, {"email", Kind::Text},
+                          {"mobile", Kind::Text}, {"channel", Kind::Int}, {"adId", Kind::Text}});
+  if (j) {
     userName = Text(*j, "userName");
     email = Text(*j, "email");
     mobile = Text(*j, "mobile");
@@ -122,7 +140,8 @@ void QuUserManager::GetTokenAndSsoid() {
           const auto self = weak.lock();
           if (!self) return;
           QuUserManager& m = *self;
-          const std::optional<json> j = ReadObject(answer);
+          const std::optional<json> j = ReadRecord(
+              answer, {{"token", Kind::Text}, {"ssoid", Kind::Text}, {"channel", Kind::Int}, {"adId", Kind::Text}});
           if (!j) return;
           m.token = Text(*j, "token");
           m.ssoid = Text(*j, "ssoid");
