@@ -149,4 +149,26 @@ TEST(HeadlessRun, ZeroSecondsRunsTheStartUpOnly) {
   EXPECT_EQ(j["money"], 500);
 }
 
+// The bricks laid on the floor under construction are reported and kept for the next start,
+// whether they were laid in play or in the time away.
+TEST(HeadlessRun, TheFloorUnderConstructionKeepsItsBricksForTheNextStart) {
+  for (const std::string play : {"--seconds 110", "--seconds 0 --away 110"}) {
+    SCOPED_TRACE(play);
+    testing_support::TempDir dir;
+    const std::string base = "--headless --seed 4 --report - --data-dir " + dir.path().string() + Config(dir);
+    const Result first = RunGame(base + " " + play + " --set CurLevel=2 --set PersonA=10 --set PersonB=10");
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    const auto j = nlohmann::json::parse(first.out);
+    ASSERT_TRUE(j.contains("floor_bricks")) << first.out;
+    const int laid = j["floor_bricks"];
+    EXPECT_GT(laid, 0) << first.out;
+    EXPECT_LT(laid, 146);
+    const Result next = RunGame(base + " --seconds 0");
+    ASSERT_EQ(next.exitCode, 0) << next.out;
+    const auto k = nlohmann::json::parse(next.out);
+    EXPECT_EQ(k["floor_bricks"], laid);
+    EXPECT_EQ(k["level"], j["level"]);
+  }
+}
+
 }  // namespace
