@@ -81,6 +81,7 @@ void MiniGameSingleton::MiniGameLoginCallBackHandle(const std::string& text) {
     return;
   }
   if (a->code != 0) return;
+  loggedIn_ = true;
   const MiniLoginData& d = a->data;
   user_Id = d.user_id.value_or("");
   nick_name = d.user_name.value_or("");
@@ -95,6 +96,35 @@ void MiniGameSingleton::MiniGameLoginCallBackHandle(const std::string& text) {
   user_props = d.user_props;
   user_skins = d.user_skins;
   week_max_score = d.week_max_score;
+  if (sendHeldOnLogin_) SendHeldUpload();
+}
+
+void MiniGameSingleton::HoldUploads() {
+  holdUploads_ = true;
+  heldUpload_.reset();
+  sendHeldOnLogin_ = false;
+}
+
+void MiniGameSingleton::ReleaseUploads(bool send) {
+  holdUploads_ = false;
+  if (!send) {
+    heldUpload_.reset();
+    return;
+  }
+  if (loggedIn_) {
+    SendHeldUpload();
+  } else {
+    sendHeldOnLogin_ = heldUpload_.has_value();
+  }
+}
+
+void MiniGameSingleton::SendHeldUpload() {
+  sendHeldOnLogin_ = false;
+  if (!heldUpload_) return;
+  const HeldUpload held = *heldUpload_;
+  heldUpload_.reset();
+  engine::Log::Info("上传数据");
+  UploadRank(held.pattern, held.score, held.season);
 }
 
 void MiniGameSingleton::RankRequest(std::int64_t start, std::int64_t end, GamePattern pattern,
@@ -123,6 +153,10 @@ void MiniGameSingleton::RankRequest(std::int64_t start, std::int64_t end, GamePa
 
 void MiniGameSingleton::UploadRank(GamePattern pattern, std::int64_t score, const std::string& season,
                                    std::function<void(const MiniUploadRank&)> callback) {
+  if (holdUploads_) {
+    if (!heldUpload_ || score > heldUpload_->score) heldUpload_ = HeldUpload{pattern, score, season};
+    return;
+  }
   if (!mono || user_Id.empty()) return;
   MiniUploadRankData r;
   r.user_id = user_Id;

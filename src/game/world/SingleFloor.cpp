@@ -220,9 +220,10 @@ void SingleFloor::RiseTo(int level) {
 }
 
 void SingleFloor::UploadScore() {
-  engine::Log::Info("上传数据");
-  MiniGameSingleton::Instance().UploadRank(GamePattern::Default, DataManager::Instance().GetParameter1(),
-                                           MiniGameSingleton::GetSeason());
+  MiniGameSingleton& gateway = MiniGameSingleton::Instance();
+  // The time away sends nothing; the gateway keeps the best score for one upload after it.
+  if (!gateway.UploadsHeld()) engine::Log::Info("上传数据");
+  gateway.UploadRank(GamePattern::Default, DataManager::Instance().GetParameter1(), MiniGameSingleton::GetSeason());
 }
 
 void SingleFloor::Rarnings() {
