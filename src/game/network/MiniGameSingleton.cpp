@@ -32,6 +32,11 @@ void MiniGameSingleton::SetMono(NetMono* m) {
   if (!m) return;
   source_id = CreateUnreal();
   nick_name = "主角";
+  named_ = false;
+}
+
+std::string MiniGameSingleton::GetUserName() const {
+  return named_ ? nick_name : Texts::Instance().Display(nick_name);
 }
 
 std::string MiniGameSingleton::CreateUnreal() {
@@ -69,6 +74,8 @@ void MiniGameSingleton::MiniGameLogin() {
   r.source = source;
   r.source_id = source_id;
   r.game = game;
+  // A new player is named in the language they play in; a known one keeps the stored name.
+  r.lang = std::string(Texts::Code(Texts::Current()));
   mono->PostData(m_TestPath + "/mini/register", ToJson(r),
                  [](const std::string& text) { Instance().MiniGameLoginCallBackHandle(text); });
 }
@@ -82,6 +89,7 @@ void MiniGameSingleton::MiniGameLoginCallBackHandle(const std::string& text) {
   }
   if (a->code != 0) return;
   loggedIn_ = true;
+  named_ = true;
   const MiniLoginData& d = a->data;
   user_Id = d.user_id.value_or("");
   nick_name = d.user_name.value_or("");
@@ -220,7 +228,7 @@ void MiniGameSingleton::ChangeInfoRequest(const std::string& json, std::function
 
 void MiniGameSingleton::GetRandomName(std::function<void(const std::string&)> callback) {
   if (!mono || !callback) return;
-  mono->GetData(m_TestPath + "/tool/random/nick_name", [callback](const std::string& text) {
+  mono->GetData(m_TestPath + "/tool/random/nick_name?lang=" + Texts::Code(Texts::Current()), [callback](const std::string& text) {
     const std::optional<MiniGetRandomName> a = ParseMiniGetRandomName(text);
     if (!a || a->code != 0) {
       Fail(a.has_value(), a ? a->code : 0, "__RandomCallBackHandle 数据无法解析", "__ChangeInfo 数据获取异常");

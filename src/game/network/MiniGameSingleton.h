@@ -61,8 +61,13 @@ class MiniGameSingleton : public Service<MiniGameSingleton> {
   bool UploadsHeld() const { return holdUploads_; }
 
   const std::string& GetUserID() const { return user_Id; }
-  const std::string& GetUserName() const { return nick_name; }
-  void SetUserName(const std::string& name) { nick_name = name; }
+  // The nickname; the offline one ("主角" until a login names the player) in the player's
+  // language.
+  std::string GetUserName() const;
+  void SetUserName(const std::string& name) {
+    nick_name = name;
+    named_ = true;
+  }
   // Sets source_id and stores it as the device identifier.
   void SetSourceID(const std::string& id);
   // The platform name of the platform facade, or "01" when it has none.
@@ -83,6 +88,7 @@ class MiniGameSingleton : public Service<MiniGameSingleton> {
     std::int64_t score;
     std::string season;
   };
+  bool named_ = false;
   bool holdUploads_ = false;
   bool loggedIn_ = false;
   std::optional<HeldUpload> heldUpload_;
