@@ -4,6 +4,8 @@
 #include "game/core/MainManager.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/world/MapHandle.h"
+#include "game/world/SingleMap.h"
 
 namespace game {
 
@@ -41,6 +43,24 @@ void CharacterPlayer::InStairs() {
 void CharacterPlayer::OutStairs() {
   CharacterBase::OutStairs();
   UIManager::Instance().SwitchPanelMainStaird(false, false);
+}
+
+void CharacterPlayer::KeepInWalkArea(float dt) {
+  engine::Rigidbody* body = m_rigid.Get();
+  if (!body || dt <= 0 || (m_distance.x == 0 && m_distance.z == 0)) return;
+  MainManager& hub = MainManager::Instance();
+  if (!treesTaken_) {
+    // The map is built after the builder: its trees are taken on the first walk.
+    const MapHandle* map = hub.GetMapHandle();
+    const SingleMap* world = map ? map->GetMap() : nullptr;
+    if (world && world->mapObject()) {
+      walk_.SetTrees(world->mapObject());
+      treesTaken_ = true;
+    }
+  }
+  const engine::Vector3 from = GetPos();
+  const engine::Vector3 to = walk_.Walk(from, m_distance * dt, from.y > 0.5f, hub.GetLevel() > 0);
+  body->velocity = {(to.x - from.x) / dt, m_distance.y, (to.z - from.z) / dt};
 }
 
 void CharacterPlayer::UpgreadFloor(int level) {
