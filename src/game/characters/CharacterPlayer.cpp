@@ -1,5 +1,9 @@
 #include "game/characters/CharacterPlayer.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
 #include "game/characters/CharacterMono.h"
 #include "game/core/MainManager.h"
 #include "game/resources/ToolsManager.h"
@@ -47,7 +51,10 @@ void CharacterPlayer::OutStairs() {
 
 void CharacterPlayer::KeepInWalkArea(float dt) {
   engine::Rigidbody* body = m_rigid.Get();
-  if (!body || dt <= 0 || (m_distance.x == 0 && m_distance.z == 0)) return;
+  if (!body || dt <= 0 || (m_distance.x == 0 && m_distance.z == 0)) {
+    held_ = false;
+    return;
+  }
   MainManager& hub = MainManager::Instance();
   if (!treesTaken_) {
     // The map is built after the builder: its trees are taken on the first walk.
@@ -61,6 +68,15 @@ void CharacterPlayer::KeepInWalkArea(float dt) {
   const engine::Vector3 from = GetPos();
   const engine::Vector3 to = walk_.Walk(from, m_distance * dt, from.y > 0.5f, hub.GetLevel() > 0);
   body->velocity = {(to.x - from.x) / dt, m_distance.y, (to.z - from.z) / dt};
+  // One line each time a walk runs into what holds him, not one per step.
+  const engine::Vector3 free = from + m_distance * dt;
+  const bool held = std::abs(to.x - free.x) > 1e-4f || std::abs(to.z - free.z) > 1e-4f;
+  if (held && !held_) {
+    char at[96];
+    std::snprintf(at, sizeof at, "walk: the builder is held at (%.1f, %.1f, %.1f)", to.x, to.y, to.z);
+    engine::Log::Info(at);
+  }
+  held_ = held;
 }
 
 void CharacterPlayer::UpgreadFloor(int level) {

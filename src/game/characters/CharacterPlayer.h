@@ -28,6 +28,7 @@ class CharacterPlayer final : public CharacterBase {
 
   WalkArea walk_;
   bool treesTaken_ = false;
+  bool held_ = false;
 };
 
 }  // namespace game
