@@ -79,4 +79,40 @@ TEST(AwayInTheWindow, TwoHoursAwayShowTheSameSummaryAsAHeadlessReplayOfTheSameSa
   EXPECT_LE(std::llabs(std::stoll(store.GetString(game::AwayProgress::kEndKey)) - static_cast<long long>(std::time(nullptr))), 60);
 }
 
+// A few minutes away are replayed before the first frame with no panel in the way; from
+// five minutes on the panel reports them.
+TEST(AwayInTheWindow, OnlyFiveMinutesOrMoreBringThePanel) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: the replay runs in the real window";
+  testing_support::TempDir dir;
+  const auto first = dir.path() / "first";
+  const std::string config = " --config " + (dir.path() / "config.json").string();
+  ASSERT_EQ(RunGameQuiet("--data-dir " + first.string() + config + " --hot-update skip --set CurLevel=3 --set PersonA=5 --after 2"),
+            0)
+      << ReadAll(first / "skyperch.log");
+  struct Case {
+    long long gap;
+    bool panel;
+  };
+  for (const Case c : {Case{200, false}, Case{330, true}}) {
+    SCOPED_TRACE(std::to_string(c.gap) + " s away");
+    const auto save = dir.path() / ("gap" + std::to_string(c.gap));
+    std::filesystem::copy(first, save, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(save / "skyperch.log");
+    {
+      engine::KeyValueStore store(save / "prefs.sqlite");
+      const std::string end = store.GetString(game::AwayProgress::kEndKey);
+      ASSERT_FALSE(end.empty());
+      store.SetString(game::AwayProgress::kEndKey, std::to_string(static_cast<long long>(std::time(nullptr)) - c.gap));
+    }
+    ASSERT_EQ(RunGameQuiet("--data-dir " + save.string() + config + " --hot-update skip --after 4"), 0);
+    const std::string log = ReadAll(save / "skyperch.log");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(away: seconds=(\d+) )"))) << "the time away was not replayed";
+    EXPECT_GE(std::stoll(m[1]), c.gap);
+    EXPECT_LT(std::stoll(m[1]), c.gap + 30);
+    EXPECT_EQ(log.find("away: summary shown") != std::string::npos, c.panel);
+    EXPECT_EQ(log.find("away: replayed without the panel") != std::string::npos, !c.panel);
+  }
+}
+
 }  // namespace

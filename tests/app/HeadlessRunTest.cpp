@@ -7,6 +7,13 @@
 #include <cstdio>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "packs/LoopbackHttp.h"
@@ -147,6 +154,104 @@ TEST(HeadlessRun, ZeroSecondsRunsTheStartUpOnly) {
   const auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["game_seconds"], 0.0);
   EXPECT_EQ(j["money"], 500);
+}
+
+// The bricks laid on the floor under construction are reported and kept for the next start,
+// whether they were laid in play or in the time away.
+TEST(HeadlessRun, TheFloorUnderConstructionKeepsItsBricksForTheNextStart) {
+  for (const std::string play : {"--seconds 110", "--seconds 0 --away 110"}) {
+    SCOPED_TRACE(play);
+    testing_support::TempDir dir;
+    const std::string base = "--headless --seed 4 --report - --data-dir " + dir.path().string() + Config(dir);
+    const Result first = RunGame(base + " " + play + " --set CurLevel=2 --set PersonA=10 --set PersonB=10");
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    const auto j = nlohmann::json::parse(first.out);
+    ASSERT_TRUE(j.contains("floor_bricks")) << first.out;
+    const int laid = j["floor_bricks"];
+    EXPECT_GT(laid, 0) << first.out;
+    EXPECT_LT(laid, 146);
+    const Result next = RunGame(base + " --seconds 0");
+    ASSERT_EQ(next.exitCode, 0) << next.out;
+    const auto k = nlohmann::json::parse(next.out);
+    EXPECT_EQ(k["floor_bricks"], laid);
+    EXPECT_EQ(k["level"], j["level"]);
+  }
+}
+
+// A gateway on 127.0.0.1 that registers the player (at once, late, or never), counts the
+// score uploads and refuses those of a user it does not know, as the real one does.
+class CountingGateway {
+ public:
+  enum class Login { AtOnce, Late, Refused };
+  explicit CountingGateway(Login login) : login_(login) {
+    server_.server().Post("/mini/register", [this](const httplib::Request&, httplib::Response& res) {
+      if (login_ == Login::Late) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      const bool ok = login_ != Login::Refused;
+      res.set_content(ok ? R"({"code":0,"msg":"ok","data":{"user_id":"77","user_name":"x"}})"
+                         : R"({"code":5,"msg":"no","data":null})",
+                      "application/json");
+    });
+    server_.server().Post("/mini/rank/upload_game_data", [this](const httplib::Request& req, httplib::Response& res) {
+      const auto body = nlohmann::json::parse(req.body, nullptr, false);
+      const bool known = body.is_object() && body.value("user_id", "") == "77";
+      {
+        std::lock_guard lock(mutex_);
+        scores_.push_back(body.is_object() ? body.value("check_point_score", -1LL) : -1LL);
+      }
+      res.set_content(known ? R"({"code":0,"msg":"ok","data":{"user_id":"77"}})" : R"({"code":4,"msg":"unknown user"})",
+                      "application/json");
+    });
+    server_.Start();
+  }
+  std::string url() const { return server_.url(); }
+  std::vector<long long> scores() const {
+    std::lock_guard lock(mutex_);
+    return scores_;
+  }
+
+ private:
+  Login login_;
+  testing_support::LoopbackServer server_;
+  mutable std::mutex mutex_;
+  std::vector<long long> scores_;
+};
+
+int CountLines(const std::filesystem::path& log, const std::string& text) {
+  std::ifstream in(log);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+// The replay of the time away sends no score and so meets no refusal; once it is over the
+// best score goes out once, after the login when that answers late, never when it fails.
+TEST(HeadlessRun, TheTimeAwaySendsOneBestScoreAfterTheLogin) {
+  using Login = CountingGateway::Login;
+  struct Case {
+    const char* name;
+    Login login;
+    std::size_t uploads;
+  };
+  for (const Case c : {Case{"at once", Login::AtOnce, 1}, Case{"late", Login::Late, 1}, Case{"refused", Login::Refused, 0}}) {
+    SCOPED_TRACE(c.name);
+    CountingGateway gateway(c.login);
+    testing_support::TempDir dir;
+    const Result r = RunGame("--headless --seed 4 --away 900 --seconds 0 --report - --server " + gateway.url() +
+                             " --set CurLevel=2 --set PersonA=10 --set PersonB=10 --data-dir " + dir.path().string() +
+                             Config(dir));
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_GT(j["away"]["floors_built"].get<int>(), 3) << r.out;
+    const std::vector<long long> scores = gateway.scores();
+    ASSERT_EQ(scores.size(), c.uploads);
+    const std::filesystem::path log = dir.path() / "skyperch.log";
+    EXPECT_EQ(CountLines(log, "上传数据"), static_cast<int>(c.uploads));
+    if (c.uploads > 0) {
+      EXPECT_GT(scores[0], 0);
+      EXPECT_LE(scores[0], j["prosperity"].get<long long>());
+    }
+    EXPECT_EQ(CountLines(log, "数据获取异常"), 0);
+  }
 }
 
 }  // namespace

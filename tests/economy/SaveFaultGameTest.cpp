@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "engine/core/Engine.h"
@@ -12,6 +14,7 @@
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/world/MapHandle.h"
+#include "game/world/SingleFloor.h"
 #include "game/world/SingleMap.h"
 #include "game/ui/UIManager.h"
 #include "support/GameFixture.h"
@@ -93,6 +96,34 @@ TEST_F(StoredRange, ANegativeLevelStartsAtTheGround) {
   EXPECT_EQ(engine().store().GetInt("BrokenLevel"), 0);
   EXPECT_EQ(engine().store().GetInt("StairsSpeed"), 0);
   EXPECT_TRUE(log.Contains("stored CurLevel -5 is out of range; using 0"));
+}
+
+// At most every floor but the ground one can be broken, and a floor under construction
+// holds at most 145 bricks (the 146th finishes it).
+TEST_F(StoredRange, BrokenFloorsAndLaidBricksAreKeptWithinTheTower) {
+  struct Case {
+    int level, broken, bricks;
+    int wantBroken, wantBricks;
+  };
+  const Case cases[] = {{10, 10, 146, 9, 145}, {10, 25, -3, 9, 0}, {10, 9, 145, 9, 145}, {1, 1, 0, 0, 0}, {3, 2, 70, 2, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + " broken " + std::to_string(c.broken) + " bricks " +
+                 std::to_string(c.bricks));
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(entry.path());
+    {
+      engine::KeyValueStore s(dir_.path() / "prefs.sqlite");
+      s.SetInt("MyBest", 1);
+      s.SetInt("CurLevel", c.level);
+      s.SetInt("BrokenLevel", c.broken);
+      s.SetInt("FloorBricks", c.bricks);
+    }
+    StartGame();
+    Seconds(0.1);
+    EXPECT_EQ(engine().store().GetInt("BrokenLevel"), c.wantBroken);
+    EXPECT_EQ(engine().store().GetInt("FloorBricks"), c.wantBricks);
+    EXPECT_EQ(game::MainManager::Instance().GetMapHandle()->GetFloor()->FinishedBricks(), c.wantBricks);
+    session_.reset();
+  }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // handled as a parse failure with its log and toast.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string>
 
 #include "app/server/ReferenceServer.h"
 #include "app/server/ServerOptions.h"
@@ -14,6 +17,7 @@
 #include "game/core/GameSession.h"
 #include "game/core/MainMono.h"
 #include "game/core/PlatformSeam.h"
+#include "game/core/Texts.h"
 #include "game/network/MiniGameSingleton.h"
 #include "game/network/NetMono.h"
 #include "game/network/NetworkConfig.h"
@@ -107,6 +111,48 @@ TEST_F(OnlineClientsTest, RegisterThenUploadAfterAFloor) {
   ASSERT_TRUE(mine);
   EXPECT_EQ(mine->score, 57);
   EXPECT_EQ(mine->rank, 1);
+  EXPECT_TRUE(toasts.empty());
+}
+
+// A new player is given a name in the language they play in, and so is the offline name;
+// a known player keeps the stored name whatever the language.
+TEST_F(OnlineClientsTest, NamesComeInThePlayersLanguage) {
+  struct Case {
+    game::Language language;
+    const char* device;
+    const char* offline;
+    bool ascii;
+  };
+  auto ascii = [](const std::string& t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](unsigned char ch) { return std::isalnum(ch) != 0; });
+  };
+  game::Texts& texts = game::Texts::Instance();
+  for (const Case c : {Case{game::Language::English, "dev-en", "Builder", true},
+                       Case{game::Language::Chinese, "dev-zh", "主角", false}}) {
+    SCOPED_TRACE(c.device);
+    texts.SetLanguage(c.language);
+    engine->store().SetString("UnrealUid", c.device);
+    MiniGameSingleton::ResetInstance();
+    MiniGameSingleton::Instance().SetMono(net);
+    EXPECT_EQ(MiniGameSingleton::Instance().GetUserName(), c.offline);
+    LoginGateway();
+    const std::string name = MiniGameSingleton::Instance().GetUserName();
+    EXPECT_EQ(ascii(name), c.ascii) << name;
+    // The same player in the other language: the name is the stored one.
+    texts.SetLanguage(c.language == game::Language::English ? game::Language::Chinese : game::Language::English);
+    MiniGameSingleton::ResetInstance();
+    MiniGameSingleton::Instance().SetMono(net);
+    LoginGateway();
+    EXPECT_EQ(MiniGameSingleton::Instance().GetUserName(), name);
+  }
+  texts.SetLanguage(game::Language::Chinese);
+  // The nickname the gateway offers follows the language it is asked in.
+  texts.SetLanguage(game::Language::English);
+  std::optional<std::string> offered;
+  MiniGameSingleton::Instance().GetRandomName([&](const std::string& n) { offered = n; });
+  ASSERT_TRUE(Pump([&] { return offered.has_value(); }));
+  EXPECT_TRUE(ascii(*offered)) << *offered;
+  texts.SetLanguage(game::Language::Chinese);
   EXPECT_TRUE(toasts.empty());
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -15,6 +17,7 @@
 #include "game/world/SingleFloor.h"
 #include "game/presentation/AudioHandle.h"
 #include "game/presentation/EffectHandle.h"
+#include "support/TempDir.h"
 #include "world/WorldFixture.h"
 
 namespace {
@@ -205,12 +208,57 @@ TEST(Floor, TenFloorRewardDuringAPartlyBuiltFloorKeepsItsBricks) {
   EXPECT_EQ(g.hub().GetLevel(), 16);
 }
 
-TEST(Floor, RestartStartsAnEmptyFloorAtTheStoredHeight) {
+TEST(Floor, ASaveWithoutLaidBricksStartsAnEmptyFloorAtTheStoredHeight) {
   worldtest::Game g({{"CurLevel", 7}});
   EXPECT_EQ(g.hub().GetLevel(), 7);
   EXPECT_EQ(g.floor().FinishedBricks(), 0);
   EXPECT_FLOAT_EQ(g.floor().floorObject()->transform().position().y, 4.3f * 7);
   EXPECT_NEAR(MainManager::Instance().GetFloorRoofPos().y, 4.3f * 7, 1e-3f);
+}
+
+// The bricks of the floor under construction are part of the save: the folder as a kill
+// would leave it (copied while the game runs) and as a quit leaves it both start again with
+// those slots filled, the walls up past the ground, and the rest of the floor to lay.
+TEST(Floor, LaidBricksSurviveAKillAndARestart) {
+  struct Case {
+    int laid;
+    bool walls;
+  };
+  for (const Case c : {Case{45, false}, Case{70, true}, Case{139, true}}) {
+    for (const bool kill : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.laid) + (kill ? " bricks, killed" : " bricks, quit"));
+      testing_support::TempDir played, copy;
+      {
+        worldtest::Game g(played.path(), {{"CurLevel", 3}});
+        Lay(g, c.laid);
+        g.Run(0.4);
+        ASSERT_EQ(g.floor().FinishedBricks(), c.laid);
+        if (kill) {
+          std::filesystem::copy(played.path(), copy.path(), std::filesystem::copy_options::recursive |
+                                                                std::filesystem::copy_options::overwrite_existing);
+        }
+      }
+      worldtest::Game g(kill ? copy.path() : played.path(), {});
+      SingleFloor& f = g.floor();
+      EXPECT_EQ(g.hub().GetLevel(), 3);
+      EXPECT_EQ(f.FinishedBricks(), c.laid);
+      EXPECT_EQ(f.WallsShown(), c.walls);
+      EXPECT_EQ(f.floorObject()->transform().Find("GroundLine")->gameObject().activeSelf(), !c.walls);
+      int shown = 0, taken = 0;
+      for (const game::BrickData& d : f.bricks()) {
+        shown += d.brick->activeSelf() ? 1 : 0;
+        taken += d.col->enabled() ? 0 : 1;
+      }
+      EXPECT_EQ(shown, c.laid);
+      EXPECT_EQ(taken, c.laid);
+      ASSERT_TRUE(g.hub().GetEmptyBrick());
+      EXPECT_EQ(g.hub().GetEmptyBrick(), &f.bricks()[static_cast<std::size_t>(c.laid)]);
+      // The rest finishes the floor, and the next floor starts empty in the save too.
+      worldtest::FinishFloor(g);
+      EXPECT_EQ(g.hub().GetLevel(), 4);
+      EXPECT_EQ(g.engine().store().GetInt(SingleFloor::kBricksKey), 0);
+    }
+  }
 }
 
 // A finished floor is celebrated: its fanfare plays and confetti rises over the new roof.

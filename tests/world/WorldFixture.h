@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,9 +43,12 @@ class ScriptedPointer final : public engine::InputSource {
 
 class Game {
  public:
-  explicit Game(std::vector<std::pair<std::string, int>> stored = {}) {
+  explicit Game(std::vector<std::pair<std::string, int>> stored = {}) : Game(std::filesystem::path(), std::move(stored)) {}
+  // A game on a data folder of the test's own (a restart on the same save), or on a fresh
+  // one when dir is empty.
+  Game(const std::filesystem::path& dir, std::vector<std::pair<std::string, int>> stored) {
     engine::EngineOptions eo;
-    eo.persistentDir = dir_.path();
+    eo.persistentDir = dir.empty() ? dir_.path() : dir;
     game::GameOptions go;
     for (auto& [k, v] : stored) go.settings.push_back(game::StoredSetting{k, false, v, {}});
     session_ = std::make_unique<game::GameSession>(std::move(eo), go);

@@ -14,6 +14,12 @@ bool AwayStart::Pass() {
     const std::int64_t now = game::AwayProgress::NowUnix();
     seconds_ = game::AwayProgress::SecondsAway(e.store(), now);
     if (seconds_ < 1) return false;
+    if (seconds_ < game::PanelAway::kShowFromSeconds) {
+      // A few minutes replay in a moment, before the first frame, with nothing shown.
+      game::AwayProgress quick(e, seconds_, now);
+      if (quick.Advance(-1)) engine::Log::Info("away: replayed without the panel");
+      return false;
+    }
     progress_ = std::make_unique<game::AwayProgress>(e, seconds_, now);
     panel_ = std::make_unique<game::PanelAway>(e);
   }

@@ -5,6 +5,8 @@
 #include "game/core/GameStats.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
+#include "game/world/MapHandle.h"
+#include "game/world/SingleFloor.h"
 
 namespace app {
 
@@ -19,6 +21,10 @@ std::string HeadlessReport(game::GameSession& session, double wallSeconds, doubl
   r["money"] = running ? game::DataManager::Instance().GetGold() : store.GetInt("MyMoney");
   r["prosperity"] = running ? game::DataManager::Instance().GetParameter1() : store.GetInt("MyParameter1");
   r["broken"] = store.GetInt("BrokenLevel");
+  // The bricks laid on the floor under construction.
+  const game::MapHandle* map = running ? game::MainManager::Instance().GetMapHandle() : nullptr;
+  const game::SingleFloor* floor = map ? map->GetFloor() : nullptr;
+  r["floor_bricks"] = floor ? floor->FinishedBricks() : store.GetInt(game::SingleFloor::kBricksKey);
   const game::GameStats& stats = game::GameStats::Get();
   // Messages created in this run, by kind, and what is still waiting in the list.
   nlohmann::json messages = nlohmann::json::object();

@@ -67,11 +67,13 @@ void Register(RouteContext& ctx, const httplib::Request& req, httplib::Response&
   const std::string source = f.RequiredText("source");
   const std::string sourceId = f.RequiredText("source_id");
   const std::string game = f.RequiredText("game");
+  // The player's language names a new player; a known one keeps the stored name.
+  const std::string lang = f.Text("lang").value_or("zh");
   if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr, &ctx);
   if (sourceId.empty() || game.empty()) return Reply(res, kBadValue, "source_id and game must not be empty", nullptr, &ctx);
   if (std::string problem = KeyProblem({{"source", &source}, {"source_id", &sourceId}, {"game", &game}}); !problem.empty())
     return Reply(res, kBadValue, problem, nullptr, &ctx);
-  std::optional<Player> p = ctx.store.Register(Realm::Gateway, source, sourceId, game, RandomNickName());
+  std::optional<Player> p = ctx.store.Register(Realm::Gateway, source, sourceId, game, RandomNickName(lang));
   if (!p) return Reply(res, kStorageError, "cannot register", nullptr, &ctx);
   Reply(res, kOk, "ok", ProfileJson(*p, ctx.store.BestScore(Realm::Gateway, p->id)), &ctx);
 }
@@ -154,8 +156,8 @@ void ImproveUserInfo(RouteContext& ctx, const httplib::Request& req, httplib::Re
   Reply(res, kOk, "ok", ProfileJson(*changed, ctx.store.BestScore(Realm::Gateway, p->id)), &ctx);
 }
 
-void RandomName(RouteContext& ctx, const httplib::Request&, httplib::Response& res) {
-  Reply(res, kOk, "ok", RandomNickName(), &ctx);
+void RandomName(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+  Reply(res, kOk, "ok", RandomNickName(req.get_param_value("lang")), &ctx);
 }
 
 }  // namespace

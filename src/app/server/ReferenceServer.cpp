@@ -74,12 +74,16 @@ void Reply(httplib::Response& res, int code, const std::string& msg, nlohmann::j
                   "application/json;charset=utf-8");
 }
 
-std::string RandomNickName() {
+std::string RandomNickName(std::string_view lang) {
   static const char* const kFirst[] = {"快乐的", "勤劳的", "聪明的", "勇敢的", "安静的", "闪亮的", "飞翔的", "高高的"};
   static const char* const kSecond[] = {"砖匠", "长颈鹿", "建筑师", "小熊", "云朵", "塔主", "工人", "燕子"};
+  static const char* const kFirstEn[] = {"Happy", "Busy", "Clever", "Brave", "Quiet", "Shiny", "Flying", "Tall"};
+  static const char* const kSecondEn[] = {"Mason", "Giraffe", "Builder", "Bear", "Cloud", "Keeper", "Worker", "Swallow"};
+  const bool english = lang == "en";
   thread_local std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> a(0, 7), b(0, 7), n(10, 99);
-  return std::string(kFirst[a(random)]) + kSecond[b(random)] + std::to_string(n(random));
+  return std::string((english ? kFirstEn : kFirst)[a(random)]) + (english ? kSecondEn : kSecond)[b(random)] +
+         std::to_string(n(random));
 }
 
 ReferenceServer::ReferenceServer(ServerSettings settings) : settings_(std::move(settings)) {}

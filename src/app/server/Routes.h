@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -115,8 +116,8 @@ void ReplyRank(httplib::Response& res, const std::string& rows, const nlohmann::
 void Reply(httplib::Response& res, int code, const std::string& msg, nlohmann::json data,
            RouteContext* withRequestId = nullptr);
 
-// A nickname from two small word lists.
-std::string RandomNickName();
+// A nickname from two small word lists, in English for "en" and in Chinese otherwise.
+std::string RandomNickName(std::string_view lang = "zh");
 
 // The most each stored text may hold, in bytes.
 inline constexpr std::size_t kMaxNameBytes = 96;

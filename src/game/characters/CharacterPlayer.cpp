@@ -1,9 +1,15 @@
 #include "game/characters/CharacterPlayer.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
 #include "game/characters/CharacterMono.h"
 #include "game/core/MainManager.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/world/MapHandle.h"
+#include "game/world/SingleMap.h"
 
 namespace game {
 
@@ -41,6 +47,36 @@ void CharacterPlayer::InStairs() {
 void CharacterPlayer::OutStairs() {
   CharacterBase::OutStairs();
   UIManager::Instance().SwitchPanelMainStaird(false, false);
+}
+
+void CharacterPlayer::KeepInWalkArea(float dt) {
+  engine::Rigidbody* body = m_rigid.Get();
+  if (!body || dt <= 0 || (m_distance.x == 0 && m_distance.z == 0)) {
+    held_ = false;
+    return;
+  }
+  MainManager& hub = MainManager::Instance();
+  if (!treesTaken_) {
+    // The map is built after the builder: its trees are taken on the first walk.
+    const MapHandle* map = hub.GetMapHandle();
+    const SingleMap* world = map ? map->GetMap() : nullptr;
+    if (world && world->mapObject()) {
+      walk_.SetTrees(world->mapObject());
+      treesTaken_ = true;
+    }
+  }
+  const engine::Vector3 from = GetPos();
+  const engine::Vector3 to = walk_.Walk(from, m_distance * dt, from.y > 0.5f, hub.GetLevel() > 0);
+  body->velocity = {(to.x - from.x) / dt, m_distance.y, (to.z - from.z) / dt};
+  // One line each time a walk runs into what holds him, not one per step.
+  const engine::Vector3 free = from + m_distance * dt;
+  const bool held = std::abs(to.x - free.x) > 1e-4f || std::abs(to.z - free.z) > 1e-4f;
+  if (held && !held_) {
+    char at[96];
+    std::snprintf(at, sizeof at, "walk: the builder is held at (%.1f, %.1f, %.1f)", to.x, to.y, to.z);
+    engine::Log::Info(at);
+  }
+  held_ = held;
 }
 
 void CharacterPlayer::UpgreadFloor(int level) {

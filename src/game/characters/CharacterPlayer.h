@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/characters/CharacterBase.h"
+#include "game/characters/WalkArea.h"
 
 namespace game {
 
@@ -13,6 +14,9 @@ class CharacterPlayer final : public CharacterBase {
   static constexpr int kLaySound = 1;
 
   void UpgreadFloor(int level) override;
+  // Before each physics step: the walk goes only as far as the builder may walk.
+  void KeepInWalkArea(float dt);
+  const WalkArea& walkArea() const { return walk_; }
 
  protected:
   void SetMono() override;
@@ -21,6 +25,10 @@ class CharacterPlayer final : public CharacterBase {
   void OutStairs() override;
   void InShop();
   void OutShop();
+
+  WalkArea walk_;
+  bool treesTaken_ = false;
+  bool held_ = false;
 };
 
 }  // namespace game

@@ -25,7 +25,10 @@ void PlayerHandle::RemoveAtAll() {
   MainManager& hub = MainManager::Instance();
   hub.UnregisterGameStep(this, &PlayerHandle::OnGameStep);
   hub.UnregisterGameMessage(this, &PlayerHandle::OnGameMessage);
-  if (updating_) hub.UnregisterUpdate(this, &PlayerHandle::Update);
+  if (updating_) {
+    hub.UnregisterUpdate(this, &PlayerHandle::Update);
+    hub.UnregisterFixedUpdate(this, &PlayerHandle::FixedUpdate);
+  }
   registered_ = false;
   updating_ = false;
 }
@@ -38,6 +41,7 @@ void PlayerHandle::OnGameStep(GameStep step) {
   ToolsManager& tools = ToolsManager::Instance();
   tools.SetCameraLocalPos(CommonHandle::CameraOffsetHandle);
   MainManager::Instance().RegisterUpdate(this, &PlayerHandle::Update);
+  MainManager::Instance().RegisterFixedUpdate(this, &PlayerHandle::FixedUpdate);
   updating_ = true;
   tools.DelayCall(0.1f, [this] {
     if (engine::Engine::Get().store().GetInt("Guidance") == 0) CreateArrow();
@@ -71,6 +75,8 @@ void PlayerHandle::FloorChanged(int level) {
 void PlayerHandle::Move(engine::Vector3 v) {
   if (curPattern == MessageType::InHandlePattern) chara->Move(v);
 }
+
+void PlayerHandle::FixedUpdate() { chara->KeepInWalkArea(engine::Engine::Get().time().fixedDeltaTime); }
 
 void PlayerHandle::Update() {
   // The camera rig and the guidance arrow are for the eye only; they catch up on the first

@@ -38,6 +38,7 @@ class PlayerHandle {
   void OnGameStep(GameStep step);
   void OnGameMessage(MessageType type, MessagePtr msg);
   void Update();
+  void FixedUpdate();
   void FloorChanged(int level);
 
   MainMono* Com = nullptr;

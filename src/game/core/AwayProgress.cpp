@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/store/FileWriter.h"
 #include "game/core/GameStats.h"
+#include "game/network/MiniGameSingleton.h"
 
 namespace game {
 
@@ -43,11 +44,13 @@ AwayProgress::AwayProgress(engine::Engine& engine, double seconds, std::int64_t 
   brokenBefore_ = stats.floorsBroken;
   engine::FileWriter::Shared().Hold();
   engine_.store().BeginBatch();
+  MiniGameSingleton::Instance().HoldUploads();
   engine::Log::Info("away: replaying " + std::to_string(static_cast<long long>(seconds)) + " s");
 }
 
 AwayProgress::~AwayProgress() {
   if (committed_) return;
+  if (MiniGameSingleton::HasInstance()) MiniGameSingleton::Instance().ReleaseUploads(false);
   engine_.store().DiscardBatch();
   engine::FileWriter::Shared().Release(false);
   engine::Log::Info("away: replay stopped before its end; the save is as it was");
@@ -85,6 +88,7 @@ void AwayProgress::Commit() {
   engine::FileWriter::Shared().Release(true);
   committed_ = true;
   engine::Log::Info(SummaryLine());
+  MiniGameSingleton::Instance().ReleaseUploads();
 }
 
 std::string AwayProgress::SummaryLine() const {

@@ -140,6 +140,7 @@ void MainMono::InitShopData() {
     engine::KeyValueStore::Batch batch(s);
     s.SetInt("CurLevel", 0);
     s.SetInt("BrokenLevel", 0);
+    s.SetInt("FloorBricks", 0);
     s.SetInt("MyMoney", 500);
     s.SetInt("MyParameter1", 0);
     s.SetInt("MyParameter2", 0);

@@ -44,6 +44,8 @@ void DataManager::ClampStoredValues() {
   constexpr int kMax = std::numeric_limits<int>::max();
   clamp("CurLevel", 0, kMax);
   clamp("BrokenLevel", 0, std::max(0, store.GetInt("CurLevel") - 1));
+  // The 146th brick finishes a floor, so a floor under construction holds at most 145.
+  clamp("FloorBricks", 0, 145);
   // A negative upgrade divides the stair time by zero or less; a negative worker level
   // makes a worker that walks backwards.
   for (const char* key : {"StairsSpeed", "Defense", "Earnings", "PersonA", "PersonB", "PersonC"}) clamp(key, 0, kMax);

@@ -32,6 +32,11 @@ void MiniGameSingleton::SetMono(NetMono* m) {
   if (!m) return;
   source_id = CreateUnreal();
   nick_name = "主角";
+  named_ = false;
+}
+
+std::string MiniGameSingleton::GetUserName() const {
+  return named_ ? nick_name : Texts::Instance().Display(nick_name);
 }
 
 std::string MiniGameSingleton::CreateUnreal() {
@@ -71,6 +76,8 @@ void MiniGameSingleton::MiniGameLogin() {
   r.source = source;
   r.source_id = source_id;
   r.game = game;
+  // A new player is named in the language they play in; a known one keeps the stored name.
+  r.lang = std::string(Texts::Code(Texts::Current()));
   mono->PostData(m_TestPath + "/mini/register", ToJson(r),
                  [](const std::string& text) { Instance().MiniGameLoginCallBackHandle(text); });
 }
@@ -83,6 +90,8 @@ void MiniGameSingleton::MiniGameLoginCallBackHandle(const std::string& text) {
     return;
   }
   if (a->code != 0) return;
+  loggedIn_ = true;
+  named_ = true;
   const MiniLoginData& d = a->data;
   user_Id = d.user_id.value_or("");
   nick_name = d.user_name.value_or("");
@@ -97,6 +106,35 @@ void MiniGameSingleton::MiniGameLoginCallBackHandle(const std::string& text) {
   user_props = d.user_props;
   user_skins = d.user_skins;
   week_max_score = d.week_max_score;
+  if (sendHeldOnLogin_) SendHeldUpload();
+}
+
+void MiniGameSingleton::HoldUploads() {
+  holdUploads_ = true;
+  heldUpload_.reset();
+  sendHeldOnLogin_ = false;
+}
+
+void MiniGameSingleton::ReleaseUploads(bool send) {
+  holdUploads_ = false;
+  if (!send) {
+    heldUpload_.reset();
+    return;
+  }
+  if (loggedIn_) {
+    SendHeldUpload();
+  } else {
+    sendHeldOnLogin_ = heldUpload_.has_value();
+  }
+}
+
+void MiniGameSingleton::SendHeldUpload() {
+  sendHeldOnLogin_ = false;
+  if (!heldUpload_) return;
+  const HeldUpload held = *heldUpload_;
+  heldUpload_.reset();
+  engine::Log::Info("上传数据");
+  UploadRank(held.pattern, held.score, held.season);
 }
 
 void MiniGameSingleton::RankRequest(std::int64_t start, std::int64_t end, GamePattern pattern,
@@ -125,6 +163,10 @@ void MiniGameSingleton::RankRequest(std::int64_t start, std::int64_t end, GamePa
 
 void MiniGameSingleton::UploadRank(GamePattern pattern, std::int64_t score, const std::string& season,
                                    std::function<void(const MiniUploadRank&)> callback) {
+  if (holdUploads_) {
+    if (!heldUpload_ || score > heldUpload_->score) heldUpload_ = HeldUpload{pattern, score, season};
+    return;
+  }
   if (!mono || user_Id.empty()) return;
   MiniUploadRankData r;
   r.user_id = user_Id;
@@ -188,7 +230,7 @@ void MiniGameSingleton::ChangeInfoRequest(const std::string& json, std::function
 
 void MiniGameSingleton::GetRandomName(std::function<void(const std::string&)> callback) {
   if (!mono || !callback) return;
-  mono->GetData(m_TestPath + "/tool/random/nick_name", [callback](const std::string& text) {
+  mono->GetData(m_TestPath + "/tool/random/nick_name?lang=" + Texts::Code(Texts::Current()), [callback](const std::string& text) {
     const std::optional<MiniGetRandomName> a = ParseMiniGetRandomName(text);
     if (!a || a->code != 0) {
       Fail(a.has_value(), a ? a->code : 0, "__RandomCallBackHandle 数据无法解析", "__ChangeInfo 数据获取异常");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/core/Services.h"
@@ -52,9 +53,21 @@ class MiniGameSingleton : public Service<MiniGameSingleton> {
   // Sent only with a callback; it receives the nickname.
   void GetRandomName(std::function<void(const std::string&)> callback);
 
+  // While the time away is replayed no score goes out: the best of those the replay would
+  // have sent is kept, and Release sends it once, after the login if that has not answered
+  // yet (a score sent before it would only be refused). Release(false) drops it.
+  void HoldUploads();
+  void ReleaseUploads(bool send = true);
+  bool UploadsHeld() const { return holdUploads_; }
+
   const std::string& GetUserID() const { return user_Id; }
-  const std::string& GetUserName() const { return nick_name; }
-  void SetUserName(const std::string& name) { nick_name = name; }
+  // The nickname; the offline one ("主角" until a login names the player) in the player's
+  // language.
+  std::string GetUserName() const;
+  void SetUserName(const std::string& name) {
+    nick_name = name;
+    named_ = true;
+  }
   // Sets source_id and stores it as the device identifier.
   void SetSourceID(const std::string& id);
   // The platform name of the platform facade, or "01" when it has none.
@@ -68,6 +81,19 @@ class MiniGameSingleton : public Service<MiniGameSingleton> {
   void MiniGameLogin();
   void MiniGameLoginCallBackHandle(const std::string& text);
   void ChangeInfoRequest(const std::string& json, std::function<void(const MiniChangeInfo&)> callback);
+  void SendHeldUpload();
+
+  struct HeldUpload {
+    GamePattern pattern;
+    std::int64_t score;
+    std::string season;
+  };
+  bool named_ = false;
+  bool holdUploads_ = false;
+  bool loggedIn_ = false;
+  std::optional<HeldUpload> heldUpload_;
+  // Released and waiting for the login's answer.
+  bool sendHeldOnLogin_ = false;
 };
 
 }  // namespace game

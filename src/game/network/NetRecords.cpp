@@ -140,7 +140,7 @@ void ReadRankUser(In& in, RankUserData& u) {
 // --- Mini-game gateway ---
 
 std::string ToJson(const MiniRegisterStruct& r) {
-  return Dump({{"source", T(r.source)}, {"source_id", T(r.source_id)}, {"game", T(r.game)}});
+  return Dump({{"source", T(r.source)}, {"source_id", T(r.source_id)}, {"game", T(r.game)}, {"lang", T(r.lang)}});
 }
 
 std::string ToJson(const MiniRankRequestData& r) {

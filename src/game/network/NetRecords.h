@@ -18,6 +18,9 @@ using OptText = std::optional<std::string>;
 
 struct MiniRegisterStruct {
   OptText source, source_id, game;
+  // The player's language ("zh" or "en"), for the nickname a new player is given; a server
+  // that does not know it ignores it.
+  OptText lang;
 };
 
 struct MiniLoginData {

@@ -15,6 +15,9 @@ namespace game {
 class PanelAway {
  public:
   static constexpr const char* kTemplate = "Panel/PanelAway";
+  // A shorter absence is replayed at once with no panel: a few minutes away is nothing to
+  // report, and a modal panel for it only stands in the way.
+  static constexpr double kShowFromSeconds = 5 * 60;
 
   explicit PanelAway(engine::Engine& engine);
   ~PanelAway();

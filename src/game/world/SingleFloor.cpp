@@ -1,5 +1,6 @@
 #include "game/world/SingleFloor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -53,8 +54,26 @@ void SingleFloor::Create() {
   floor->transform().SetPosition({0, CommonHandle::SingleFloorHeight * static_cast<float>(m_level), 0});
   if (m_objStairsPoint) floorRoofPos_ = m_objStairsPoint->transform().position();
 
+  RestoreBricks(engine::Engine::Get().store().GetInt(kBricksKey));
   Rarnings();
   CheckFloorLevel();
+}
+
+void SingleFloor::RestoreBricks(int n) {
+  // Bricks still in flight when the game stopped were never counted: their slots are free.
+  n = std::clamp(n, 0, std::min(kAllSlots - 1, static_cast<int>(m_listBrick.size())));
+  for (int i = 0; i < n; ++i) {
+    BrickData& d = m_listBrick[static_cast<std::size_t>(i)];
+    if (d.col) d.col->SetEnabled(false);
+    Show(d.brick, true);
+  }
+  m_intFinish = n;
+  if (n >= kGroundSlots) ShowWalls(true);
+}
+
+void SingleFloor::ShowWalls(bool bo) {
+  for (auto* w : {&m_tranWall1, &m_tranWall2, &m_tranWall3, &m_tranWall4, &m_tranWallLine}) Show(*w, bo);
+  Show(m_tranGroundLine, !bo);
 }
 
 void SingleFloor::GetBrick(engine::Transform* group) {
@@ -116,14 +135,18 @@ void SingleFloor::CheckProgress() {
   ++m_intFinish;
   ++GameStats::Get().bricksLaid;
   if (before == kGroundSlots - 1) {
-    for (auto* w : {&m_tranWall1, &m_tranWall2, &m_tranWall3, &m_tranWall4, &m_tranWallLine}) Show(*w, true);
-    Show(m_tranGroundLine, false);
+    ShowWalls(true);
   } else if (before == kAllSlots - 1) {
     CurFloorCompleteHandle();
+    return;
   }
+  engine::Engine::Get().store().SetInt(kBricksKey, m_intFinish);
 }
 
 void SingleFloor::CurFloorCompleteHandle() {
+  // The emptied floor and the new level reach the save together: a kill in between must
+  // neither lose the finished floor nor count its bricks twice.
+  engine::KeyValueStore::Batch batch(engine::Engine::Get().store());
   ResetFloor();
   RefreshFloor();
   CheckFloorLevel();
@@ -134,9 +157,9 @@ void SingleFloor::ResetFloor() {
     if (d.col) d.col->SetEnabled(true);
     Show(d.brick, false);
   }
-  for (auto* w : {&m_tranWall1, &m_tranWall2, &m_tranWall3, &m_tranWall4, &m_tranWallLine}) Show(*w, false);
-  Show(m_tranGroundLine, true);
+  ShowWalls(false);
   m_intFinish = 0;
+  engine::Engine::Get().store().SetInt(kBricksKey, 0);
 }
 
 void SingleFloor::RefreshFloor() {
@@ -197,9 +220,10 @@ void SingleFloor::RiseTo(int level) {
 }
 
 void SingleFloor::UploadScore() {
-  engine::Log::Info("上传数据");
-  MiniGameSingleton::Instance().UploadRank(GamePattern::Default, DataManager::Instance().GetParameter1(),
-                                           MiniGameSingleton::GetSeason());
+  MiniGameSingleton& gateway = MiniGameSingleton::Instance();
+  // The time away sends nothing; the gateway keeps the best score for one upload after it.
+  if (!gateway.UploadsHeld()) engine::Log::Info("上传数据");
+  gateway.UploadRank(GamePattern::Default, DataManager::Instance().GetParameter1(), MiniGameSingleton::GetSeason());
 }
 
 void SingleFloor::Rarnings() {

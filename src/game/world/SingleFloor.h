@@ -22,6 +22,9 @@ class SingleFloor {
   static constexpr int kFloorDoneSound = 12;
   static constexpr int kGroundSlots = 70;
   static constexpr int kAllSlots = 146;
+  // The bricks laid on the floor under construction, kept so that a restart carries on where
+  // the last session stopped; a save without it starts the floor empty.
+  static constexpr const char* kBricksKey = "FloorBricks";
 
   SingleFloor() = default;
   SingleFloor(const SingleFloor&) = delete;
@@ -49,6 +52,9 @@ class SingleFloor {
 
  private:
   void GetBrick(engine::Transform* group);
+  // Fills the first n slots in gathering order, with the walls once the ground is full.
+  void RestoreBricks(int n);
+  void ShowWalls(bool bo);
   void CheckFloorLevel();
   void CheckProgress();
   void CurFloorCompleteHandle();
