@@ -411,6 +411,29 @@ TEST(DebianPackage, ThreeReproduciblePackagesLintianAcceptsAndAScratchRootHolds)
   CheckHeadlessRun(root / "usr/games/skyperch", home);
 }
 
+// The pack tool's bad command lines: one line that names what was wrong, exit code 2.
+TEST(PackTool, ABadCommandLineSaysWhatWasWrongInOneLine) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (const Case& c : {Case{"", "no command given"}, Case{"frobnicate", "unknown command 'frobnicate'"},
+                        Case{"table only-one.txt", "table wants SOURCE.txt and OUT.bytes"},
+                        Case{"build --out o --version 2", "build needs --src PACKS"},
+                        Case{"lists --version 2", "lists needs --out FOLDER"},
+                        Case{"lists --out o", "lists needs --version N"},
+                        Case{"lists --out o --version 2x", "--version wants a whole number from 0, not '2x'"},
+                        Case{"lists --out o --version -1", "not '-1'"},
+                        Case{"build --src p --out o --version 1 --colour red", "unknown argument '--colour'"},
+                        Case{"build --src p --out", "--out needs a value"}}) {
+    const Result r = Shell("cd / && " + Quote(fs::path(SKYPERCH_BUILD_DIR) / "bin/skyperch-packtool") + " " + c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << ": " << r.out;
+    EXPECT_EQ(r.out.rfind("skyperch-packtool: ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+  }
+}
+
 // The checked-in icons are what the generator draws, at every size a desktop asks for.
 TEST(ApplicationIcon, CheckedInIconsAreTheGeneratorsOutput) {
   testing_support::TempDir dir;
