@@ -1,10 +1,16 @@
 # The install layout, and the same layout in the build tree, so the programs find their
 # data and private libraries by the same relative steps wherever they stand:
 #   bin/skyperch, bin/skyperch-server, bin/skyperch-packtool
-#   <libdir>/skyperch/libqusdk.so
+#   lib/<multiarch triplet>/skyperch/libqusdk.so  (lib/skyperch where there is no triplet)
 #   share/skyperch/{Resources,StreamingAssets,pages}
 set(SKYPERCH_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/skyperch)
-set(SKYPERCH_INSTALL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/skyperch)
+# The private library lives in the architecture's own folder, as Debian keeps arch-dependent
+# files of a package (and ldconfig need not know of it).
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(SKYPERCH_INSTALL_PRIVATE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/skyperch)
+else()
+  set(SKYPERCH_INSTALL_PRIVATE_LIBDIR lib/skyperch)
+endif()
 
 file(RELATIVE_PATH SKYPERCH_DATA_RELDIR
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${SKYPERCH_INSTALL_DATADIR})
@@ -19,3 +25,6 @@ foreach(part IN ITEMS Resources StreamingAssets pages)
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/assets/${part} ${build_data}/${part} SYMBOLIC)
   endif()
 endforeach()
+
+# The release: version and date from the Debian changelog.
+include(${CMAKE_CURRENT_LIST_DIR}/Release.cmake)

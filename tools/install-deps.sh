@@ -1,16 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Skyperch builds and runs with, only those missing.
+# Installs the Debian packages Skyperch needs, only those missing, one list per purpose:
+#   tools/install-deps.sh run    build and run the game and its local server (tools/run.sh)
+#   tools/install-deps.sh test   that, and the tests, benchmarks and package checks (tools/test.sh)
+# Without an argument it installs everything (as test).
 set -euo pipefail
 
-PACKAGES=(
+# Building the game and its local server, and running them.
+RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libgl-dev libegl-dev libgl1-mesa-dri
-  libsqlite3-dev libpq-dev postgresql-15 nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
+  libsqlite3-dev libpq-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libcpp-httplib-dev libpng-dev libzip-dev libfontconfig-dev fonts-wqy-microhei
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps sqlite3
-  dpkg-dev file appstream desktop-file-utils
 )
+
+# The tests and benchmarks: a virtual display and its drivers, a PostgreSQL server for the
+# shared store's tests (its binaries start throwaway clusters), SQLite's shell.
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-apps sqlite3 postgresql-15
+)
+
+# The Debian packages and their checks: man pages from --help, lintian, the unit's rating.
+PACKAGE_PACKAGES=(
+  dpkg-dev fakeroot file help2man lintian systemd appstream desktop-file-utils
+)
+
+purpose="${1:-test}"
+case "$purpose" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+  *)
+    echo "install-deps.sh: unknown purpose '$purpose' (run or test)" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

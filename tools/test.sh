@@ -8,8 +8,12 @@ cd "$(dirname "$0")/.."
 preset="${1:-release}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-bash tools/install-deps.sh
-bash tools/configure.sh "$preset"
+bash tools/install-deps.sh test
+# tools/run.sh may have configured the release tree without the tests and benchmarks (the
+# sanitizer presets leave the benchmarks out themselves).
+options=(-DSKYPERCH_TESTS=ON)
+case "$preset" in release | debug) options+=(-DSKYPERCH_BENCH=ON) ;; esac
+bash tools/configure.sh "$preset" "${options[@]}"
 cmake --build --preset "$preset" -j "$jobs"
 
 # Windowed tests want a display; give them a virtual one when there is none.

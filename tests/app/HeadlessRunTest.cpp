@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -104,6 +105,21 @@ TEST(HeadlessRun, TheStartUpSceneIsWaitedForThenTheSecondsArePlayed) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "Linux" / "Version.txt")) << "the start-up did not copy the package";
   }
   EXPECT_GE(server.Requests("/Version.txt"), 1);
+}
+
+// A data folder named relative to where the game starts is the same folder for every read:
+// the second start finds the installed lists in it and reads them, with no bad address.
+TEST(HeadlessRun, ARelativeDataFolderIsReadLikeAnAbsoluteOne) {
+  testing_support::LoopbackFileServer server(std::filesystem::path(SKYPERCH_SOURCE_ASSETS) / "StreamingAssets");
+  testing_support::TempDir dir;
+  const std::string run = "cd " + dir.path().string() + " && " + std::string(SKYPERCH_BIN) +
+                          " --headless --seconds 1 --hot-update start --data-dir ./play/../save" +
+                          ServerConfig(dir, server.base()) + " >/dev/null 2>&1";
+  for (int start = 0; start < 2; ++start) ASSERT_EQ(std::system(run.c_str()), 0) << start;
+  std::ifstream in(dir.path() / "save" / "skyperch.log");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(log.find("Version"), std::string::npos) << "the start-up scene did not run:\n" << log;
+  EXPECT_EQ(log.find("URL using bad"), std::string::npos) << log;
 }
 
 TEST(HeadlessRun, SkippingNeverWaitsOnASilentServer) {

@@ -13,13 +13,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Config.h"
+#include "install/Shell.h"
 #include "engine/resources/Png.h"
 #include "game/network/NetworkConfig.h"
 #include "support/TempDir.h"
@@ -28,33 +31,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int code = -1;
-  std::string out;  // standard output and error together
-};
-
-Result Shell(const std::string& cmd) {
-  Result r;
-  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  std::size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-bool HaveCommand(const std::string& name) { return Shell("command -v " + name + " >/dev/null").code == 0; }
+using install_test::HaveCommand;
+using install_test::Quote;
+using install_test::ReadFile;
+using install_test::Result;
+using install_test::Shell;
 
 // A clean environment that knows nothing of this checkout: no asset override, no data folders,
 // a home of its own, started from /. The sanitizers' leak check is not for the GL drivers.
@@ -144,24 +125,34 @@ TEST(InstalledTree, RunsFromAnotherFolderWithoutTheSourceOrTheBuild) {
                              Quote(prefix));
   ASSERT_EQ(install.code, 0) << install.out;
 
+  // Outside /usr and /usr/local the game stands beside the other programs, and the server
+  // gets a user unit (where a user's systemd looks for the prefix ~/.local) naming it by its
+  // absolute path; the system unit and its defaults file are the package's.
+  const std::string userUnit = ReadFile(prefix / "share/systemd/user/skyperch-server.service");
+  EXPECT_NE(userUnit.find("\nExecStart=" + (prefix / "bin/skyperch-server").string() + " "), std::string::npos)
+      << userUnit;
+  EXPECT_NE(userUnit.find("WantedBy=default.target"), std::string::npos) << userUnit;
+  EXPECT_FALSE(fs::exists(prefix / "lib/systemd/system")) << "a system unit in a home install";
+  EXPECT_FALSE(fs::exists(prefix / "games"));
+
   // Moved as a whole after installing: nothing may lead back to the prefix either.
   const fs::path moved = dir.path() / "moved";
   fs::copy(prefix, moved, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-  fs::remove_all(prefix);
+
+  // The uninstall step takes back every file the install wrote, and our folders with them.
+  const Result uninstall = Shell(Quote(SKYPERCH_CMAKE) + " -DMANIFEST=" +
+                                 Quote(fs::path(SKYPERCH_BUILD_DIR) / "install_manifest.txt") + " -P " +
+                                 Quote(fs::path(SKYPERCH_SOURCE_DIR) / "cmake/Uninstall.cmake"));
+  ASSERT_EQ(uninstall.code, 0) << uninstall.out;
+  for (const auto& e : fs::recursive_directory_iterator(prefix)) {
+    EXPECT_TRUE(e.is_directory()) << e.path() << " is left after uninstalling";
+  }
+  for (const char* folder : {"share/skyperch", "share/doc/skyperch", SKYPERCH_PRIVATE_LIBDIR}) {
+    EXPECT_FALSE(fs::exists(prefix / folder)) << folder;
+  }
   const fs::path home = dir.path() / "home";
   fs::create_directories(home);
 
-  for (const char* program : kPrograms) ASSERT_TRUE(fs::exists(moved / "bin" / program)) << program;
-  for (const fs::path& f : {fs::path("lib/skyperch/libqusdk.so"), fs::path("share/skyperch/Resources/Scenes/MainScene.prefab"),
-                            fs::path("share/skyperch/StreamingAssets/badword.txt"),
-                            fs::path("share/skyperch/StreamingAssets/Linux/TextEffect.respack"),
-                            fs::path("share/skyperch/pages/user-agreement.html"),
-                            fs::path("share/applications/org.skyperch.Skyperch.desktop"),
-                            fs::path("share/metainfo/org.skyperch.Skyperch.metainfo.xml"),
-                            fs::path("share/icons/hicolor/256x256/apps/skyperch.png"),
-                            fs::path("lib/systemd/system/skyperch-server.service")}) {
-    EXPECT_TRUE(fs::exists(moved / f)) << f;
-  }
   // No file of the tree names the checkout's data or the build's library folder: the programs
   // find their files from where they are. (Debug information may still name the sources.)
   const std::string sourceData = std::string(SKYPERCH_SOURCE_DIR) + "/assets";
@@ -214,49 +205,174 @@ TEST(InstalledTree, AnAssetFolderNamedByTheEnvironmentIsTheOnlyOneLookedAt) {
   EXPECT_NE(run.out.find((dir.path() / "none").string()), std::string::npos) << run.out;
 }
 
-TEST(DebianPackage, BuildsWithItsFilesDependenciesAndValidMetadata) {
-  if (!HaveCommand("dpkg-deb") || !HaveCommand("dpkg-shlibdeps")) GTEST_SKIP() << "dpkg-dev is not installed";
-  testing_support::TempDir dir;
-  const Result pack = Shell("cd " + Quote(dir.path()) + " && " + Quote(SKYPERCH_CPACK) + " -G DEB --config " +
-                          Quote(fs::path(SKYPERCH_BUILD_DIR) / "CPackConfig.cmake") + " -B " + Quote(dir.path() / "out"));
-  ASSERT_EQ(pack.code, 0) << pack.out;
-  fs::path deb;
-  for (const auto& e : fs::directory_iterator(dir.path() / "out")) {
-    if (e.path().extension() == ".deb") deb = e.path();
+// The three packages of this build, made by cpack into out.
+std::map<std::string, fs::path> Pack(const fs::path& work, const fs::path& out, Result& pack) {
+  fs::create_directories(work);
+  pack = Shell("cd " + Quote(work) + " && " + Quote(SKYPERCH_CPACK) + " -G DEB --config " +
+               Quote(fs::path(SKYPERCH_BUILD_DIR) / "CPackConfig.cmake") + " -B " + Quote(out));
+  std::map<std::string, fs::path> debs;
+  if (!fs::exists(out)) return debs;
+  for (const auto& e : fs::directory_iterator(out)) {
+    if (e.path().extension() == ".deb") debs[e.path().filename().string().substr(0, e.path().filename().string().find('_'))] = e.path();
   }
-  ASSERT_FALSE(deb.empty()) << pack.out;
-  EXPECT_NE(deb.filename().string().find("skyperch_" SKYPERCH_PROJECT_VERSION), std::string::npos) << deb;
+  return debs;
+}
 
-  // The libraries the programs link, found by shlibdeps, and what they open at run time.
-  const Result depends = Shell("dpkg-deb -f " + Quote(deb) + " Depends");
-  ASSERT_EQ(depends.code, 0);
+std::string Field(const fs::path& deb, const std::string& field) {
+  std::string value = Shell("dpkg-deb -f " + Quote(deb) + " " + field).out;
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+// The names a Depends field asks for, without versions or alternatives' bars.
+std::set<std::string> DependedOn(const std::string& depends) {
+  std::set<std::string> names;
+  std::string name;
+  bool inVersion = false;
+  for (const char c : depends + ",") {
+    if (c == '(') inVersion = true;
+    if (c == ')') inVersion = false;
+    if (inVersion) continue;
+    if (c == ',' || c == '|' || c == ' ') {
+      if (!name.empty()) names.insert(name);
+      name.clear();
+    } else if (c != ')') {
+      name += c;
+    }
+  }
+  return names;
+}
+
+TEST(DebianPackage, ThreeReproduciblePackagesLintianAcceptsAndAScratchRootHolds) {
+  for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "lintian", "systemd-analyze"}) {
+    if (!HaveCommand(tool)) GTEST_SKIP() << tool << " is not installed (tools/install-deps.sh test installs it)";
+  }
+  testing_support::TempDir dir;
+  Result pack;
+  const auto debs = Pack(dir.path() / "work1", dir.path() / "out1", pack);
+  ASSERT_EQ(pack.code, 0) << pack.out;
+  ASSERT_EQ(debs.size(), 3u) << pack.out;
+  for (const char* name : {"skyperch", "skyperch-data", "skyperch-server"}) ASSERT_TRUE(debs.count(name)) << name;
+
+  // Built again from the same build of the same commit: the same bytes, package by package.
+  Result again;
+  const auto second = Pack(dir.path() / "work2", dir.path() / "out2", again);
+  ASSERT_EQ(again.code, 0) << again.out;
+  for (const auto& [name, deb] : debs) {
+    ASSERT_TRUE(second.count(name)) << name;
+    EXPECT_TRUE(ReadFile(deb) == ReadFile(second.at(name))) << name << " differs between two builds";
+  }
+
+  // Lintian: no error and no warning on any of them (information lines are fine).
+  std::string all;
+  for (const auto& [name, deb] : debs) all += " " + Quote(deb);
+  const Result lintian = Shell("lintian --no-cfg" + all);
+  std::istringstream lines(lintian.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+  }
+  EXPECT_EQ(lintian.code, 0) << lintian.out;
+
+  // The version is the project's with the changelog's Debian revision; the data is arch all;
+  // the game needs its data, the server its data and not the game.
+  const std::string version = SKYPERCH_PROJECT_VERSION "-" SKYPERCH_DEBIAN_REVISION;
+  for (const auto& [name, deb] : debs) EXPECT_EQ(Field(deb, "Version"), version) << name;
+  EXPECT_EQ(Field(debs.at("skyperch-data"), "Architecture"), "all");
+  EXPECT_EQ(Field(debs.at("skyperch"), "Section"), "games");
+  const std::string gameDepends = Field(debs.at("skyperch"), "Depends");
+  EXPECT_NE(gameDepends.find("skyperch-data (= " + version + ")"), std::string::npos) << gameDepends;
   for (const char* dep : {"libc6", "libsdl2-2.0-0", "libsqlite3-0", "libcurl4", "libpng16-16", "libzip4",
                           "fonts-wqy-microhei"}) {
-    EXPECT_NE(depends.out.find(dep), std::string::npos) << dep << " in " << depends.out;
+    EXPECT_TRUE(DependedOn(gameDepends).count(dep)) << dep << " in " << gameDepends;
   }
-  EXPECT_EQ(depends.out.find("libqusdk"), std::string::npos) << depends.out;
+  EXPECT_EQ(gameDepends.find("qusdk"), std::string::npos) << gameDepends;
+  const std::set<std::string> serverNeeds = DependedOn(Field(debs.at("skyperch-server"), "Depends"));
+  EXPECT_TRUE(serverNeeds.count("skyperch-data"));
+  EXPECT_TRUE(serverNeeds.count("adduser"));
+  EXPECT_FALSE(serverNeeds.count("skyperch")) << "installing the server would install the game";
+  EXPECT_TRUE(DependedOn(Field(debs.at("skyperch-data"), "Depends")).empty());
 
-  const Result contents = Shell("dpkg-deb -c " + Quote(deb));
-  for (const char* file : {"./usr/bin/skyperch", "./usr/bin/skyperch-server", "./usr/bin/skyperch-packtool",
-                           "./usr/lib/skyperch/libqusdk.so", "./usr/share/skyperch/Resources/Scenes/MainScene.prefab",
-                           "./usr/share/skyperch/pages/privacy-policy.html",
-                           "./usr/share/applications/org.skyperch.Skyperch.desktop",
-                           "./usr/share/metainfo/org.skyperch.Skyperch.metainfo.xml",
-                           "./usr/share/icons/hicolor/48x48/apps/skyperch.png",
-                           "./usr/lib/systemd/system/skyperch-server.service"}) {
-    EXPECT_NE(contents.out.find(std::string(file) + "\n"), std::string::npos) << file;
-  }
+  // Unpacked into a scratch root by dpkg itself (no maintainer script runs: nothing creates a
+  // user on this machine), with dpkg's record of every package's files.
   const fs::path root = dir.path() / "root";
-  ASSERT_EQ(Shell("dpkg-deb -x " + Quote(deb) + " " + Quote(root)).code, 0);
-  // The unit ships off: no maintainer script turns it on.
-  ASSERT_EQ(Shell("dpkg-deb -e " + Quote(deb) + " " + Quote(dir.path() / "control")).code, 0);
-  for (const auto& e : fs::directory_iterator(dir.path() / "control")) {
-    const std::string script = ReadFile(e.path());
-    EXPECT_EQ(script.find("systemctl"), std::string::npos) << e.path() << script;
-    EXPECT_EQ(script.find("deb-systemd"), std::string::npos) << e.path() << script;
+  for (const char* d : {"var/lib/dpkg/info", "var/lib/dpkg/updates"}) fs::create_directories(root / d);
+  std::ofstream(root / "var/lib/dpkg/status").close();
+  const Result unpack = Shell("dpkg --root=" + Quote(root) + " --force-not-root --force-depends --unpack" + all);
+  ASSERT_EQ(unpack.code, 0) << unpack.out;
+  const std::map<std::string, std::vector<std::string>> owned = {
+      {"skyperch", {"/usr/games/skyperch", "/usr/" SKYPERCH_PRIVATE_LIBDIR "/libqusdk.so",
+                    "/usr/share/applications/org.skyperch.Skyperch.desktop",
+                    "/usr/share/metainfo/org.skyperch.Skyperch.metainfo.xml",
+                    "/usr/share/icons/hicolor/48x48/apps/skyperch.png", "/usr/share/man/man6/skyperch.6.gz",
+                    "/usr/share/doc/skyperch/README.md", "/usr/share/doc/skyperch/copyright",
+                    "/usr/share/doc/skyperch/changelog.Debian.gz"}},
+      {"skyperch-data", {"/usr/share/skyperch/Resources/Scenes/MainScene.prefab",
+                         "/usr/share/skyperch/StreamingAssets/badword.txt", "/usr/share/skyperch/pages/privacy-policy.html",
+                         "/usr/share/doc/skyperch-data/copyright"}},
+      {"skyperch-server", {"/usr/bin/skyperch-server", "/usr/bin/skyperch-packtool",
+                           "/usr/lib/systemd/system/skyperch-server.service", "/etc/default/skyperch-server",
+                           "/usr/share/man/man1/skyperch-server.1.gz", "/usr/share/man/man1/skyperch-packtool.1.gz",
+                           "/usr/share/doc/skyperch-server/copyright"}}};
+  for (const auto& [name, files] : owned) {
+    const std::string list = Shell("dpkg --root=" + Quote(root) + " -L " + name).out;
+    for (const std::string& f : files) {
+      EXPECT_NE(list.find(f + "\n"), std::string::npos) << f << " not in " << name;
+      // Until configured, dpkg keeps a new conffile beside its place.
+      EXPECT_TRUE(fs::exists(root / (f.substr(1) + (f.rfind("/etc/", 0) == 0 ? ".dpkg-new" : "")))) << f;
+    }
   }
+  EXPECT_FALSE(fs::exists(root / "usr/bin/skyperch")) << "the game belongs in /usr/games";
+  const std::string conffiles =
+      Shell("dpkg-query --admindir=" + Quote(root / "var/lib/dpkg") + " -W -f='${Conffiles}' skyperch-server").out;
+  EXPECT_NE(conffiles.find("/etc/default/skyperch-server"), std::string::npos) << conffiles;
+
+  // Maintainer scripts: the server's makes its user and never turns the unit on; the others
+  // have none (no ldconfig for a private library).
+  ASSERT_EQ(Shell("dpkg-deb -e " + Quote(debs.at("skyperch-server")) + " " + Quote(dir.path() / "control")).code, 0);
+  const std::string postinst = ReadFile(dir.path() / "control" / "postinst");
+  EXPECT_NE(postinst.find("adduser --system"), std::string::npos) << postinst;
+  EXPECT_EQ(postinst.find("systemctl"), std::string::npos) << postinst;
+  for (const char* name : {"skyperch", "skyperch-data"}) {
+    const fs::path control = dir.path() / (std::string("control-") + name);
+    ASSERT_EQ(Shell("dpkg-deb -e " + Quote(debs.at(name)) + " " + Quote(control)).code, 0);
+    for (const char* script : {"preinst", "postinst", "prerm", "postrm"}) {
+      EXPECT_FALSE(fs::exists(control / script)) << name << " " << script;
+    }
+  }
+
+  // The unit: an absolute ExecStart, settings from the commented defaults file, and an
+  // exposure of at most 2.0 by systemd's own rating.
   const std::string unit = ReadFile(root / "usr/lib/systemd/system/skyperch-server.service");
-  EXPECT_NE(unit.find("ExecStart=skyperch-server"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("\nExecStart=/usr/bin/skyperch-server "), std::string::npos) << unit;
+  EXPECT_NE(unit.find("\nEnvironmentFile=-/etc/default/skyperch-server\n"), std::string::npos) << unit;
+  std::istringstream defaults(ReadFile(root / "etc/default/skyperch-server.dpkg-new"));
+  int commented = 0;
+  for (std::string line; std::getline(defaults, line);) {
+    EXPECT_TRUE(line.empty() || line[0] == '#') << "the defaults file sets something: " << line;
+    for (const char* setting : {"#SKYPERCH_STORE=", "#SKYPERCH_SERVER_OPTIONS=", "#SKYPERCH_BONUS_KEY="}) {
+      commented += line.rfind(setting, 0) == 0;
+    }
+  }
+  EXPECT_GE(commented, 3) << "the defaults file shows the store, the options and the signing phrase";
+  const Result rating = Shell("systemd-analyze security --offline=true --root=" + Quote(root) +
+                              " skyperch-server.service");
+  const std::size_t at = rating.out.find("Overall exposure level for skyperch-server.service: ");
+  ASSERT_NE(at, std::string::npos) << rating.out;
+  const double exposure = std::stod(rating.out.substr(at + 52));
+  EXPECT_LE(exposure, 2.0) << rating.out;
+
+  // The metainfo's release is the changelog's date; desktop entry and metainfo validate.
+  const std::string changelog = ReadFile(fs::path(SKYPERCH_SOURCE_DIR) / "packaging/debian/changelog");
+  const std::size_t signed_ = changelog.find(">  ", changelog.find("\n -- "));
+  ASSERT_NE(signed_, std::string::npos) << changelog;
+  const std::string stamp = changelog.substr(signed_ + 3, changelog.find('\n', signed_) - signed_ - 3);
+  std::string released = Shell("date -u -d '" + stamp + "' +%Y-%m-%d").out;
+  released.resize(10);
+  const std::string metainfo = ReadFile(root / "usr/share/metainfo/org.skyperch.Skyperch.metainfo.xml");
+  EXPECT_NE(metainfo.find("<release version=\"" SKYPERCH_PROJECT_VERSION "\" date=\"" + released + "\"/>"),
+            std::string::npos)
+      << released << "\n" << metainfo;
+  EXPECT_NE(metainfo.find("<project_license>MIT</project_license>"), std::string::npos);
   if (HaveCommand("desktop-file-validate")) {
     const Result v = Shell("desktop-file-validate " + Quote(root / "usr/share/applications/org.skyperch.Skyperch.desktop"));
     EXPECT_EQ(v.code, 0) << v.out;
@@ -266,27 +382,56 @@ TEST(DebianPackage, BuildsWithItsFilesDependenciesAndValidMetadata) {
   }
   if (HaveCommand("appstreamcli")) {
     const Result v = Shell("appstreamcli validate --no-net " +
-                         Quote(root / "usr/share/metainfo/org.skyperch.Skyperch.metainfo.xml"));
+                           Quote(root / "usr/share/metainfo/org.skyperch.Skyperch.metainfo.xml"));
     EXPECT_EQ(v.code, 0) << v.out;
   } else {
     ADD_FAILURE() << "appstreamcli (appstream) is missing; tools/install-deps.sh installs it";
   }
 
-  // Debian can meet every dependency (a dry run: nothing is installed).
+  // Debian can meet every dependency, and the server comes without the game (dry runs:
+  // nothing is installed).
   if (HaveCommand("apt-get") && fs::exists("/var/lib/apt/lists") && !fs::is_empty("/var/lib/apt/lists")) {
-    const Result dry = Shell("apt-get install -s -q --no-install-recommends " + Quote(deb));
+    const Result dry = Shell("apt-get install -s -q --no-install-recommends" + all);
     EXPECT_EQ(dry.code, 0) << dry.out;
-    EXPECT_NE(dry.out.find("Conf skyperch"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("Conf skyperch "), std::string::npos) << dry.out;
+    const Result server = Shell("apt-get install -s -q --no-install-recommends " + Quote(debs.at("skyperch-server")) +
+                                " " + Quote(debs.at("skyperch-data")));
+    EXPECT_EQ(server.code, 0) << server.out;
+    EXPECT_NE(server.out.find("Conf skyperch-server "), std::string::npos) << server.out;
+    EXPECT_EQ(server.out.find("Inst skyperch "), std::string::npos) << server.out;
   } else {
     std::printf("dependency dry run skipped: no apt package lists here\n");
   }
 
-  // The unpacked package runs as it stands.
+  // The unpacked game runs as it stands, from /usr/games, with its data from skyperch-data.
   const fs::path home = dir.path() / "home";
   fs::create_directories(home);
-  const Result version = Shell(Isolated(home, Quote(root / "usr/bin/skyperch") + " --version"));
-  EXPECT_EQ(version.code, 0) << version.out;
-  CheckHeadlessRun(root / "usr/bin/skyperch", home);
+  const Result printed = Shell(Isolated(home, Quote(root / "usr/games/skyperch") + " --version"));
+  EXPECT_EQ(printed.code, 0) << printed.out;
+  CheckHeadlessRun(root / "usr/games/skyperch", home);
+}
+
+// The pack tool's bad command lines: one line that names what was wrong, exit code 2.
+TEST(PackTool, ABadCommandLineSaysWhatWasWrongInOneLine) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (const Case& c : {Case{"", "no command given"}, Case{"frobnicate", "unknown command 'frobnicate'"},
+                        Case{"table only-one.txt", "table wants SOURCE.txt and OUT.bytes"},
+                        Case{"build --out o --version 2", "build needs --src PACKS"},
+                        Case{"lists --version 2", "lists needs --out FOLDER"},
+                        Case{"lists --out o", "lists needs --version N"},
+                        Case{"lists --out o --version 2x", "--version wants a whole number from 0, not '2x'"},
+                        Case{"lists --out o --version -1", "not '-1'"},
+                        Case{"build --src p --out o --version 1 --colour red", "unknown argument '--colour'"},
+                        Case{"build --src p --out", "--out needs a value"}}) {
+    const Result r = Shell("cd / && " + Quote(fs::path(SKYPERCH_BUILD_DIR) / "bin/skyperch-packtool") + " " + c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << ": " << r.out;
+    EXPECT_EQ(r.out.rfind("skyperch-packtool: ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+  }
 }
 
 // The checked-in icons are what the generator draws, at every size a desktop asks for.

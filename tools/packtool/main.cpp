@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,9 @@ constexpr const char* kHelp =
     "  --help, -h      show this help and exit\n"
     "  --version       (alone) print the program's version and exit\n";
 
-int Usage() {
-  std::fputs(kHelp, stderr);
+// A bad command line: one line that says what was wrong, and exit code 2.
+int UsageError(const std::string& what) {
+  std::fprintf(stderr, "skyperch-packtool: %s (see skyperch-packtool --help)\n", what.c_str());
   return 2;
 }
 
@@ -144,16 +146,21 @@ int Build(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
+  if (argc < 2) return UsageError("no command given: table, build or lists");
   const std::string command = argv[1];
   if (argc == 2 && (command == "--help" || command == "-h")) return std::fputs(kHelp, stdout) < 0;
   if (argc == 2 && command == "--version") return std::puts("skyperch-packtool " SKYPERCH_VERSION) < 0;
-  if (command == "table") return argc == 4 ? Table(argv[2], argv[3]) : Usage();
-  if (command != "build" && command != "lists") return Usage();
+  if (command == "table") {
+    return argc == 4 ? Table(argv[2], argv[3]) : UsageError("table wants SOURCE.txt and OUT.bytes");
+  }
+  if (command != "build" && command != "lists") return UsageError("unknown command '" + command + "'");
   Options o;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    if (i + 1 >= argc) return Usage();
+    if (a != "--src" && a != "--out" && a != "--name" && a != "--platform" && a != "--version") {
+      return UsageError(command + ": unknown argument '" + a + "'");
+    }
+    if (i + 1 >= argc) return UsageError(a + " needs a value");
     const std::string v = argv[++i];
     if (a == "--src") {
       o.src = v;
@@ -163,17 +170,19 @@ int main(int argc, char** argv) {
       o.name = v;
     } else if (a == "--platform") {
       o.platform = v;
-    } else if (a == "--version") {
-      try {
-        o.version = std::stoi(v);
-      } catch (const std::exception&) {
-        return Usage();
-      }
     } else {
-      return Usage();
+      std::size_t used = 0;
+      try {
+        o.version = std::stoi(v, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != v.size() || o.version < 0) return UsageError("--version wants a whole number from 0, not '" + v + "'");
     }
   }
-  if (o.out.empty() || o.version < 0 || (command == "build" && o.src.empty())) return Usage();
+  if (command == "build" && o.src.empty()) return UsageError("build needs --src PACKS");
+  if (o.out.empty()) return UsageError(command + " needs --out FOLDER");
+  if (o.version < 0) return UsageError(command + " needs --version N");
   if (command == "lists") return WriteLists(o) ? 0 : 1;
   return Build(o);
 }

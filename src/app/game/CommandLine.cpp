@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
 #ifndef SKYPERCH_VERSION
 #define SKYPERCH_VERSION "unknown"
@@ -9,6 +10,15 @@
 
 namespace app {
 namespace {
+
+// Made absolute once, against the folder the game started in: the data folder also becomes
+// file:// addresses, which have no relative form.
+std::string Absolute(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
 
 bool ParseNumber(const std::string& s, double& out) {
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -167,6 +177,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     error = "--headless needs --seconds N";
     return std::nullopt;
   }
+  cl.dataDir = Absolute(cl.dataDir);
+  cl.configPath = Absolute(cl.configPath);
   return cl;
 }
 
