@@ -7,3 +7,5 @@ endif()
 # The first-play tests serve the package from a loopback server (tests/packs' doubles).
 pkg_check_modules(APP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 target_link_libraries(test_app PRIVATE PkgConfig::APP_HTTPLIB SQLite::SQLite3)
+# The nickname test names a new player through the reference gateway, in-process.
+target_link_libraries(test_app PRIVATE skyperch_server_lib)

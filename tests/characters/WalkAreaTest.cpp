@@ -75,10 +75,11 @@ TEST_F(WalkArea, OnTheGroundTheEdgeTreesAndTheTowerStopHim) {
 // On the roof: held past the edge for 1.5 s he stays at the edge, at the roof's height.
 TEST_F(WalkArea, OnTheRoofTheEdgeHoldsHim) {
   const Case cases[] = {
-      {"north", 3, {}, KeyCode::W, 1.5, 11.8f},
-      {"east", 3, {}, KeyCode::D, 1.5, 16.5f},
-      {"west", 3, {}, KeyCode::A, 1.5, -1.5f},
-      {"south", 3, {}, KeyCode::S, 1.5, -0.7f},
+      // The roof's wall reaches x -1.75 to 16.75 and z -0.95 to 12.05; he keeps his feet on it.
+      {"north", 3, {}, KeyCode::W, 1.5, 11.65f},
+      {"east", 3, {}, KeyCode::D, 1.5, 16.35f},
+      {"west", 3, {}, KeyCode::A, 1.5, -1.35f},
+      {"south", 3, {}, KeyCode::S, 1.5, -0.55f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,6 +96,27 @@ TEST_F(WalkArea, OnTheRoofTheEdgeHoldsHim) {
     EXPECT_NEAR(Builder().GetPos().y, roof, 0.01f) << "still on the roof a second later";
     session_.reset();
   }
+}
+
+// The stair head is part of the roof: walking into it takes him down, as before.
+TEST_F(WalkArea, WalkingOntoTheStairHeadTakesHimDown) {
+  Start(3);
+  game::MainManager::Instance().InStairs(&Builder(), true, false, nullptr);
+  Seconds(2.5);
+  ASSERT_EQ(Builder().IsStairsing, game::CharaState::roofNormal);
+  Place({1.2f, 4.3f * 3, 3.0f});
+  engine().input().SetKey(KeyCode::S, true);
+  const bool down = [&] {
+    for (int i = 0; i < 120; ++i) {
+      if (Builder().IsStairsing == game::CharaState::roofReadyStairs) return true;
+      Frames(1);
+    }
+    return false;
+  }();
+  engine().input().SetKey(KeyCode::S, false);
+  ASSERT_TRUE(down) << "he never reached the stairs; he is at z " << Builder().GetPos().z;
+  Seconds(2.5);
+  EXPECT_NEAR(Builder().GetPos().y, 0.0f, 0.01f);
 }
 
 // Along the tower's wall he slides instead of sticking: a diagonal push keeps the other axis.

@@ -26,9 +26,10 @@ class WalkArea {
   static constexpr float kRadius = 0.4f;
   // The yard: up to the ring of trees and the pavement of the road.
   static constexpr Rect kMap{-25.0f, -18.0f, 30.0f, 21.0f};
-  // The roof as the floor lift sees it (the builder's centre), and the stair head beside it.
-  static constexpr Rect kRoof{-1.5f, -0.7f, 16.5f, 11.8f};
-  static constexpr Rect kStairHead{0.4f, -2.1f, 2.0f, -0.7f};
+  // The roof where his whole body stands on it (inside the rectangle in which the floor lift
+  // takes him along), and the stair head beside it.
+  static constexpr Rect kRoof{-1.75f + kRadius, -0.95f + kRadius, 16.75f - kRadius, 12.05f - kRadius};
+  static constexpr Rect kStairHead{0.4f, -2.1f, 2.0f, kRoof.z0};
   // The finished wall below the construction floor.
   static constexpr Rect kTower{-1.75f, -0.95f, 16.75f, 12.05f};
   // A tree's trunk with a little of its crown.
