@@ -1,5 +1,6 @@
-// The message panel on stored messages: the first eight, the content of each kind, the
-// four actions through the hub, the coins' flight and a close in the middle of it.
+// The message panel on stored messages: eight at a time and the next one after each taken
+// row, the content of each kind, the four actions through the hub, the coins' flight and a
+// close in the middle of it.
 #include <gtest/gtest.h>
 
 
@@ -62,7 +63,7 @@ class MessagePanel : public paneltest::PanelGame {
   }
 };
 
-TEST_F(MessagePanel, TwelveMessagesShowAsEightAndTheNextOpeningShowsTheRest) {
+TEST_F(MessagePanel, TwelveMessagesShowAsEightAndATakenRowMakesRoomForTheNext) {
   std::vector<Msg> msgs;
   for (int i = 0; i < 12; ++i) msgs.push_back({3, 0, 5 + i, 0, 0, 0, 100});
   StartWith(msgs);
@@ -71,8 +72,11 @@ TEST_F(MessagePanel, TwelveMessagesShowAsEightAndTheNextOpeningShowsTheRest) {
   EXPECT_EQ(p->items().size(), 8u);
   EXPECT_EQ(ItemText(0, "Title"), "恭喜你完成5层里程碑");
   ASSERT_TRUE(ClickItem(0));
-  EXPECT_EQ(p->items().size(), 7u);
+  // The ninth message takes the free place at the end; the list does not thin out.
+  ASSERT_EQ(p->items().size(), 8u);
   EXPECT_EQ(Stored(), 11u);
+  EXPECT_EQ(ItemText(0, "Title"), "恭喜你完成6层里程碑");
+  EXPECT_EQ(ItemText(7, "Title"), "恭喜你完成13层里程碑");
   ASSERT_TRUE(Click("PanelMessage", "Panel/Window/BtnClose"));
   Frames(2);
   p = Open();
@@ -97,8 +101,11 @@ TEST_F(MessagePanel, AReopenedListShowsEveryRowAtItsOwnPlaceAndEachTakesItsClick
     // The second row answers its own button (its milestone, not the last row's).
     const std::string second = ItemText(1, "Title");
     ASSERT_TRUE(ClickItem(1));
-    EXPECT_EQ(ui().GetPanel<game::PanelMessage>()->items().size(), 7u);
+    Frames(1);
+    EXPECT_EQ(ui().GetPanel<game::PanelMessage>()->items().size(), 8u);
     EXPECT_NE(ItemText(1, "Title"), second);
+    // The row that came in stands below the others, not over one of them.
+    ExpectStacked(RowTops(rows()), 210, 14);
     ASSERT_TRUE(Click("PanelMessage", "Panel/Window/BtnClose"));
     Frames(2);
   }

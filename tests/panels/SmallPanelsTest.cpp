@@ -4,6 +4,7 @@
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/ui/PanelAD.h"
+#include "game/ui/PanelBrokenTips.h"
 #include "panels/PanelFixture.h"
 
 namespace {
@@ -120,14 +121,17 @@ TEST_F(SmallPanels, AnOfferWithoutAHostGrantsNothingAndStays) {
 }
 
 TEST_F(SmallPanels, TheReminderLeadsToTheMessageList) {
-  StartPlaying();
+  StartPlaying(With({{"CurLevel", 3}, {"BrokenLevel", 2}}));
   ui().OpenPanel("PanelBrokenTips");
   EXPECT_EQ(ui().GetPanelNamed("PanelBrokenTips")->level(), game::panelLevel::Tips);
+  Seconds(game::PanelBrokenTips::kSettleSeconds);
   ASSERT_TRUE(Click("PanelBrokenTips", "Panel/Window/btnGoFixed"));
   EXPECT_FALSE(ui().IsPanelOpen("PanelBrokenTips"));
   ASSERT_TRUE(ui().IsPanelShown("PanelMessage"));
   EXPECT_EQ(ui().GetPanelNamed("PanelMessage")->level(), game::panelLevel::Window);
+  ui().HidePanel("PanelMessage");
   ui().OpenPanel("PanelBrokenTips");
+  Seconds(game::PanelBrokenTips::kSettleSeconds);
   ASSERT_TRUE(Click("PanelBrokenTips", "Panel/Window/btnClose"));
   EXPECT_FALSE(ui().IsPanelOpen("PanelBrokenTips"));
 }
