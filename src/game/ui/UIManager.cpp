@@ -154,7 +154,8 @@ bool UIManager::FreeFor(const std::string& reminder) const {
 bool UIManager::Waits(const std::string& className) {
   const NamedPanel* p = FindNamed(className);
   if (!p || !p->due) return false;
-  if (IsPanelOpen(className) || FreeFor(className)) return false;
+  if (IsPanelOpen(className)) return false;
+  if (FreeFor(className) && !engine::Engine::Get().input().GetMouseButton(0)) return false;
   pending_ = className;
   return true;
 }
