@@ -272,11 +272,12 @@ Node Guidance() {
   return root;
 }
 
-// The first steps in words, above the joystick; it takes no presses.
+// The first steps in words, above the scene's middle where the builder and the bricks are
+// not; it takes no presses. Gone by floor 5, before a disaster icon could show there.
 Node FirstSteps() {
   Node root = Root("PanelFirstSteps");
   Node& p = root.Add(Empty("Panel", Stretch()));
-  Node& w = p.Add(Image("Window", At(0, -420, 640, 130), kPill));
+  Node& w = p.Add(Image("Window", At(0, 560, 640, 130), kPill));
   w.Add(Label("Text", Stretch(16), K("steps.bricks"), 36, kWhite));
   return root;
 }

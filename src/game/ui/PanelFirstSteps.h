@@ -1,4 +1,4 @@
-// The first minute in words: a line above the joystick that tells a new player the next
+// The first minute in words: a line over the scene that tells a new player the next
 // step (load bricks, climb the stairs, lay them, hire a worker), beside the guide arrow.
 // It takes no presses and goes once the shop has been opened (stored "Guidance" above 0).
 // Middle layer, opened with the HUD while "Guidance" is 0.

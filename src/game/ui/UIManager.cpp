@@ -156,6 +156,7 @@ bool UIManager::Waits(const std::string& className) {
   if (!p || !p->due) return false;
   if (IsPanelOpen(className)) return false;
   if (FreeFor(className) && !engine::Engine::Get().input().GetMouseButton(0)) return false;
+  if (pending_ != className) engine::Log::Info("UIManager " + className + " waits for the open panels");
   pending_ = className;
   return true;
 }
