@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/ui/PanelAway.h"
 #include "game/ui/PanelBrokenTips.h"
 #include "panels/PanelFixture.h"
 
@@ -109,6 +110,20 @@ TEST_F(Reminder, APressUnderWayAndAFirstMomentTapAreNotTaken) {
   ASSERT_TRUE(Click(kReminder, "Panel/Window/btnGoFixed"));
   EXPECT_FALSE(ui().IsPanelOpen(kReminder));
   EXPECT_TRUE(ui().IsPanelShown("PanelMessage"));
+}
+
+TEST_F(Reminder, WaitsBehindTheTimeAwayPanel) {
+  Start();
+  Until(25);
+  {
+    game::PanelAway away(engine());
+    ASSERT_TRUE(away.valid());
+    Until(32);
+    EXPECT_FALSE(ui().IsPanelOpen(kReminder));
+    EXPECT_EQ(ui().pendingReminder(), kReminder);
+  }
+  Frames(2);
+  EXPECT_TRUE(ui().IsPanelShown(kReminder));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace game {
 class PanelAway {
  public:
   static constexpr const char* kTemplate = "Panel/PanelAway";
+  static constexpr const char* kCanvasName = "AwayCanvas";
 
   explicit PanelAway(engine::Engine& engine);
   ~PanelAway();

@@ -13,6 +13,7 @@
 #include "game/core/Texts.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/PanelAD.h"
+#include "game/ui/PanelAway.h"
 #include "game/ui/PanelBrokenTips.h"
 #include "game/ui/PanelFeedback.h"
 #include "game/ui/PanelFirstSteps.h"
@@ -145,6 +146,11 @@ void UIManager::OnUpdate() {
 
 bool UIManager::FreeFor(const std::string& reminder) const {
   if (!IsPanelShown(PanelMain::kClassName)) return false;
+  // The time-away panel stands outside the manager, over everything.
+  if (const engine::GameObject* away = engine::Engine::Get().scene().Find(PanelAway::kCanvasName);
+      away && !away->IsDestroyed() && away->activeInHierarchy()) {
+    return false;
+  }
   for (const auto& [name, panel] : m_dicPanelList) {
     if (name != reminder && !Passing(name)) return false;
   }
