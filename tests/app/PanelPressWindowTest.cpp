@@ -63,8 +63,9 @@ TEST_F(PanelPresses, TheQuitDialogQuitsWhileTheBrokenFloorsReminderFallsDue) {
   // The pointer rests on the window, so Esc reaches the game: the quit dialog opens.
   ASSERT_TRUE(Game().ClickCanvas(0, 600));
   ASSERT_TRUE(Key("key", "Escape"));
-  ASSERT_TRUE(Game().Poll(40, [&] { return LogHas("PanelBrokenTips waits for the open panels"); }))
-      << "the reminder never fell due, or came over the quit dialog; " << Game().log();
+  EXPECT_TRUE(Game().Poll(40, [&] { return LogHas("PanelBrokenTips waits for the open panels"); }))
+      << "the reminder never fell due, or came over the quit dialog";
+  ASSERT_TRUE(Game().Running()) << Ended();
   ASSERT_TRUE(Game().ClickCanvas(kQuitX, kQuitY));
   EXPECT_EQ(Game().WaitForExit(10), 0) << "退出 did not quit the game; " << Game().log();
   EXPECT_TRUE(LogHas("quit from the game"));
