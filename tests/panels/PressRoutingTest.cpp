@@ -49,8 +49,8 @@ struct Under {
 
 // Every panel with a shade over the HUD, pressed where each HUD button lies.
 TEST_F(PressRouting, ACoveringPanelKeepsEveryPressFromTheHudUnderIt) {
-  const char* covers[] = {"PanelBrokenTips", "PanelAD",       "PanelMessage", "PanelRanking", "PanelGameSetting",
-                          "PanelFeedback",   "PanelQuit",     "PanelVideo"};
+  const char* covers[] = {"PanelBrokenTips", "PanelAD", "PanelMessage", "PanelRanking", "PanelGameSetting",
+                          "PanelFeedback", "PanelQuit", "PanelVideo"};
   const char* hudButtons[] = {"Panel/btnSetting", "Panel/btnRanking", "Panel/btnMessage", "Panel/btnTen",
                               "Panel/BtnCamvas"};
   StartPlaying(With({{"MyMoney", 100000}}));

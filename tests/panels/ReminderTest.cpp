@@ -27,8 +27,8 @@ class Reminder : public paneltest::PanelGame {
 };
 
 TEST_F(Reminder, WaitsUntilNoOtherPanelIsOpen) {
-  const char* panels[] = {"PanelQuit",     "PanelGameSetting", "PanelShop",     "PanelMessage",
-                          "PanelRanking",  "PanelFeedback",    "PanelGuidance", "PanelAD"};
+  const char* panels[] = {"PanelQuit", "PanelGameSetting", "PanelShop", "PanelMessage",
+                          "PanelRanking", "PanelFeedback", "PanelGuidance", "PanelAD"};
   Start();
   double t = 20;
   for (const char* panel : panels) {
