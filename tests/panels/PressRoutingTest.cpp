@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/economy/DataManager.h"
+#include "game/ui/PanelAway.h"
 #include "panels/PanelFixture.h"
 
 namespace {
@@ -69,6 +70,25 @@ TEST_F(PressRouting, ACoveringPanelKeepsEveryPressFromTheHudUnderIt) {
       Seconds(0.2);
     }
   }
+}
+
+// The time-away panel stands outside the manager, over every layer: the HUD under it hears
+// none of the presses on it either.
+TEST_F(PressRouting, TheTimeAwayPanelKeepsEveryPressFromTheHud) {
+  StartPlaying();
+  game::PanelAway away(engine());
+  ASSERT_TRUE(away.valid());
+  away.ShowProgress(0.5, 60, 120);
+  Frames(1);
+  for (const char* button : {"Panel/btnSetting", "Panel/btnRanking", "Panel/btnMessage", "Panel/btnTen"}) {
+    SCOPED_TRACE(button);
+    int clicks = 0;
+    ASSERT_TRUE(Watch("PanelMain", button, clicks));
+    ASSERT_TRUE(PressOver("PanelMain", button));
+    EXPECT_EQ(clicks, 0);
+    Widget("PanelMain", button)->GetComponent<engine::Button>()->RemoveListener(engine::CallbackKey::Tagged(&clicks, nullptr));
+  }
+  EXPECT_EQ(ui().openedPanels(), (std::vector<std::string>{"PanelMain", "PanelFirstSteps"}));
 }
 
 // The shop's first-time hint: the first tap anywhere only takes the hint away; it neither
