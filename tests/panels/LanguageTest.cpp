@@ -44,7 +44,7 @@ const char* const kTemplates[] = {
     "Panel/PanelBrokenTips", "Panel/PanelGuidance", "Panel/PanelTips",    "Panel/PanelVideo",
     "Panel/PanelQuit",     "Pool/MessageItemA",   "Pool/MessageItemB",    "Pool/MessageItemC",
     "Pool/MessageItemD",   "Pool/RankingItem",    "Scenes/StartScene",    "Map/Map0",
-    "Panel/PanelAway",
+    "Panel/PanelAway",     "Panel/PanelFirstSteps",
 };
 
 TEST(TextTable, EveryKeyHasBothLanguagesAndTheTemplatesCarryTheChineseText) {
@@ -286,10 +286,14 @@ TEST_P(EveryPanel, EveryTextFitsItsBox) {
   engine().app().screen = {paneltest::kSmallestWidth, paneltest::kSmallestHeight, 160};
   ExpectPanel("PanelLoading");
   Seconds(1.3);
+  ExpectPanel("PanelFirstSteps");
   for (const char* name : {"PanelMain", "PanelShop", "PanelMessage", "PanelRanking", "PanelGameSetting",
                            "PanelFeedback", "PanelAD", "PanelBrokenTips", "PanelGuidance", "PanelQuit"}) {
     ui().OpenPanel(name);
     ExpectPanel(name);
+    // One at a time: the reminder only comes onto a bare HUD.
+    if (std::string(name) != "PanelMain") ui().HidePanel(name);
+    Seconds(0.2);
   }
   {
     game::PanelAway away(engine());

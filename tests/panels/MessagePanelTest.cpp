@@ -1,15 +1,20 @@
-// The message panel on stored messages: the first eight, the content of each kind, the
-// four actions through the hub, the coins' flight and a close in the middle of it.
+// The message panel on stored messages: eight at a time and the next one after each taken
+// row, the content of each kind, the four actions through the hub, the coins' flight and a
+// close in the middle of it.
 #include <gtest/gtest.h>
 
 
 #include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "game/characters/AIHandle.h"
 #include "game/characters/CharacterAI.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/economy/MsgData.h"
+#include "game/core/Texts.h"
+#include "game/ui/PanelBrokenTips.h"
 #include "game/ui/PanelMessage.h"
 #include "panels/PanelFixture.h"
 
@@ -62,7 +67,7 @@ class MessagePanel : public paneltest::PanelGame {
   }
 };
 
-TEST_F(MessagePanel, TwelveMessagesShowAsEightAndTheNextOpeningShowsTheRest) {
+TEST_F(MessagePanel, TwelveMessagesShowAsEightAndATakenRowMakesRoomForTheNext) {
   std::vector<Msg> msgs;
   for (int i = 0; i < 12; ++i) msgs.push_back({3, 0, 5 + i, 0, 0, 0, 100});
   StartWith(msgs);
@@ -71,8 +76,11 @@ TEST_F(MessagePanel, TwelveMessagesShowAsEightAndTheNextOpeningShowsTheRest) {
   EXPECT_EQ(p->items().size(), 8u);
   EXPECT_EQ(ItemText(0, "Title"), "恭喜你完成5层里程碑");
   ASSERT_TRUE(ClickItem(0));
-  EXPECT_EQ(p->items().size(), 7u);
+  // The ninth message takes the free place at the end; the list does not thin out.
+  ASSERT_EQ(p->items().size(), 8u);
   EXPECT_EQ(Stored(), 11u);
+  EXPECT_EQ(ItemText(0, "Title"), "恭喜你完成6层里程碑");
+  EXPECT_EQ(ItemText(7, "Title"), "恭喜你完成13层里程碑");
   ASSERT_TRUE(Click("PanelMessage", "Panel/Window/BtnClose"));
   Frames(2);
   p = Open();
@@ -97,8 +105,11 @@ TEST_F(MessagePanel, AReopenedListShowsEveryRowAtItsOwnPlaceAndEachTakesItsClick
     // The second row answers its own button (its milestone, not the last row's).
     const std::string second = ItemText(1, "Title");
     ASSERT_TRUE(ClickItem(1));
-    EXPECT_EQ(ui().GetPanel<game::PanelMessage>()->items().size(), 7u);
+    Frames(1);
+    EXPECT_EQ(ui().GetPanel<game::PanelMessage>()->items().size(), 8u);
     EXPECT_NE(ItemText(1, "Title"), second);
+    // The row that came in stands below the others, not over one of them.
+    ExpectStacked(RowTops(rows()), 210, 14);
     ASSERT_TRUE(Click("PanelMessage", "Panel/Window/BtnClose"));
     Frames(2);
   }
@@ -289,6 +300,95 @@ TEST_F(MessagePanel, AWatchedVideoDropsTheItemFromTheListOpenAtThatMoment) {
   ASSERT_TRUE(WaitFor([] { return DataManager::Instance().GetParameter1() == 7; }));
   EXPECT_TRUE(ui().GetPanel<game::PanelMessage>()->items().empty());
   EXPECT_EQ(Stored(), 0u);
+}
+
+// After half an hour of play the damage rows sit far down a list of good business; the
+// reminder's repair leads to them, and a repair paid there keeps the others' stored order.
+TEST_F(MessagePanel, TheRemindersRepairLeadsToTheDamageRows) {
+  std::vector<Msg> msgs;
+  for (int i = 0; i < 14; ++i) msgs.push_back({1, 0, 2 + i, 0, 0, 2 + i, 10 * (2 + i)});
+  msgs.push_back({0, 0, 0, 2, 2, -2, 150});  // the 15th: a hurricane broke floors 0~2
+  for (int i = 0; i < 4; ++i) msgs.push_back({1, 0, 30 + i, 0, 0, 30 + i, 300});
+  msgs.push_back({0, 2, 2, 3, 1, -1, 80});  // the 20th: an earthquake broke floor 3
+  StartWith(msgs, {{"CurLevel", 4}, {"BrokenLevel", 3}, {"MyMoney", 1000}});
+  ui().OpenPanel("PanelBrokenTips");
+  ASSERT_TRUE(ui().IsPanelShown("PanelBrokenTips"));
+  Seconds(game::PanelBrokenTips::kSettleSeconds);
+  ASSERT_TRUE(Click("PanelBrokenTips", "Panel/Window/btnGoFixed"));
+  Frames(1);
+  game::PanelMessage* p = ui().GetPanel<game::PanelMessage>();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->items().size(), 8u);
+  EXPECT_EQ(ItemText(0, "Title"), "飓风导致0~2楼损坏");
+  EXPECT_EQ(ItemText(1, "Title"), "地震导致2~3楼损坏");
+  EXPECT_EQ(ItemText(2, "Title"), "由于经营良好，新增2名顾客");
+  // The first damage row is on screen and takes its own press.
+  const int money = DataManager::Instance().GetGold();
+  ASSERT_TRUE(ClickItem(0));
+  EXPECT_EQ(DataManager::Instance().GetGold(), money - 150);
+  EXPECT_EQ(engine().store().GetInt("BrokenLevel"), 1);
+  EXPECT_EQ(p->items().size(), 8u);
+  EXPECT_EQ(ItemText(0, "Title"), "地震导致2~3楼损坏");
+  session_.reset();
+  // The file keeps its members and the order of the messages left.
+  std::ifstream in(dir_.path() / "msgData.json");
+  const nlohmann::json j = nlohmann::json::parse(in);
+  ASSERT_EQ(j["list"].size(), 19u);
+  std::vector<int> types;
+  for (const auto& m : j["list"]) {
+    types.push_back(m["Type"].get<int>());
+    for (const char* k : {"Type", "Icon", "MsgNum1", "MsgNum2", "Broken", "Busy", "Money", "num"}) {
+      EXPECT_TRUE(m.contains(k)) << k;
+    }
+  }
+  std::vector<int> expected(18, 1);
+  expected.push_back(0);
+  EXPECT_EQ(types, expected);
+  EXPECT_EQ(j["list"][14]["MsgNum1"], 30);
+}
+
+TEST_F(MessagePanel, CollectAllTakesEveryRewardThatNeedsNoVideo) {
+  std::vector<Msg> msgs = {{1, 0, 5, 0, 0, 5, 50}, {0, 1, 3, 4, 1, -1, 100}, {3, 0, 5, 0, 0, 0, 1000},
+                           {2, 0, 2, 0, 0, -2, 0}};
+  // Past the eight rows on screen too.
+  for (int i = 0; i < 10; ++i) msgs.push_back({1, 0, 3, 0, 0, 3, 30});
+  StartWith(msgs, {{"MyMoney", 500}, {"MyParameter1", 100}});
+  game::PanelMessage* p = Open();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(Shown("PanelMessage", "Panel/Window/BtnCollectAll"));
+  ASSERT_TRUE(Click("PanelMessage", "Panel/Window/BtnCollectAll"));
+  EXPECT_EQ(DataManager::Instance().GetGold(), 500 + 50 + 1000 + 10 * 30);
+  EXPECT_EQ(DataManager::Instance().GetParameter1(), 100 + 5 + 10 * 3);
+  // The repair and the video stay, in their order, and nothing else is left to collect.
+  const auto left = game::MainManager::Instance().GetMsgDta();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0]->Type, game::MsgType::MsgA);
+  EXPECT_EQ(left[1]->Type, game::MsgType::MsgC);
+  ASSERT_EQ(p->items().size(), 2u);
+  EXPECT_FALSE(Shown("PanelMessage", "Panel/Window/BtnCollectAll"));
+  EXPECT_FALSE(Shown("PanelMessage", "Panel/Window/Empty"));
+  EXPECT_EQ(p->coinsInFlight(), 6u);
+}
+
+TEST_F(MessagePanel, AnEmptyListSaysSoInEitherLanguage) {
+  struct Row {
+    game::Language language;
+    const char* text;
+  };
+  for (const Row r : {Row{game::Language::Chinese, "暂时没有消息"}, Row{game::Language::English, "No messages yet"}}) {
+    SCOPED_TRACE(r.text);
+    StartWith({{3, 0, 5, 0, 0, 0, 1000}});
+    game::Texts::Instance().SetLanguage(r.language);
+    game::PanelMessage* p = Open();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(Shown("PanelMessage", "Panel/Window/Empty"));
+    ASSERT_TRUE(ClickItem(0));
+    EXPECT_TRUE(p->items().empty());
+    EXPECT_TRUE(Shown("PanelMessage", "Panel/Window/Empty"));
+    EXPECT_EQ(TextOf("PanelMessage", "Panel/Window/Empty"), r.text);
+    session_.reset();
+    std::filesystem::remove(dir_.path() / "msgData.json");
+  }
 }
 
 }  // namespace

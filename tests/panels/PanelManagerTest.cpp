@@ -35,7 +35,8 @@ TEST_F(PanelManager, StartUpShowsTheCoverThenTheHudAfterOnePointOneSeconds) {
   // The cover's object went at the end of the frame: the HUD is the only Normal child.
   ASSERT_NE(ui().normalRoot(), nullptr);
   EXPECT_EQ(ui().normalRoot()->childCount(), 1);
-  EXPECT_EQ(ui().openedPanels(), std::vector<std::string>{"PanelMain"});
+  // Beside it, on its own layer, a new player's first steps in words.
+  EXPECT_EQ(ui().openedPanels(), (std::vector<std::string>{"PanelMain", "PanelFirstSteps"}));
 }
 
 TEST_F(PanelManager, ANormalPanelHidesTheHudUntilTenthOfASecondAfterItCloses) {

@@ -25,6 +25,11 @@ class Shop : public paneltest::PanelGame {
     ASSERT_TRUE(ui().IsPanelShown("PanelShop"));
   }
   std::string T(const std::string& path) { return TextOf("PanelShop", path); }
+  // A new player's first tap goes to the hint over the shop.
+  void TapHintAway() {
+    ASSERT_TRUE(Click("PanelShop", "Panel/Guidance"));
+    ASSERT_FALSE(Shown("PanelShop", "Panel/Guidance"));
+  }
   int Stored(const char* key) { return engine().store().GetInt(key); }
 };
 
@@ -83,6 +88,7 @@ TEST_F(Shop, TheSpeedLabelSaysWhatTheLevelDoesToTheWorker) {
 
 TEST_F(Shop, HiringWithExactlyThePrice) {
   Open(With({{"MyMoney", 500}}));
+  TapHintAway();
   ASSERT_TRUE(Click("PanelShop", "Panel/Recruit/BtnPersonB"));
   EXPECT_EQ(game::DataManager::Instance().GetGold(), 0);
   EXPECT_EQ(Stored("PersonB"), 1);
@@ -95,6 +101,7 @@ TEST_F(Shop, HiringWithExactlyThePrice) {
 
 TEST_F(Shop, UpgradingStoresTheLevelAndRaisesThePrice) {
   Open(With({{"MyMoney", 1000}}));
+  TapHintAway();
   ASSERT_TRUE(Click("PanelShop", "Panel/Science/BtnSkillsA/BtnBuy"));
   EXPECT_EQ(Stored("StairsSpeed"), 1);
   EXPECT_EQ(game::DataManager::Instance().GetGold(), 0);
@@ -106,6 +113,7 @@ TEST_F(Shop, UpgradingStoresTheLevelAndRaisesThePrice) {
 
 TEST_F(Shop, ShortMoneyOpensTheMoneyOfferAndChangesNothing) {
   Open(With({{"MyMoney", 499}}));
+  TapHintAway();
   ASSERT_TRUE(Click("PanelShop", "Panel/Recruit/BtnPersonA"));
   EXPECT_TRUE(ui().IsPanelShown("PanelAD"));
   EXPECT_EQ(Stored("PersonA"), 0);

@@ -4,6 +4,10 @@
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/ui/PanelAD.h"
+#include "engine/ui/InputField.h"
+#include "game/core/Texts.h"
+#include "game/ui/PanelBrokenTips.h"
+#include "game/ui/PanelFirstSteps.h"
 #include "panels/PanelFixture.h"
 
 namespace {
@@ -120,14 +124,17 @@ TEST_F(SmallPanels, AnOfferWithoutAHostGrantsNothingAndStays) {
 }
 
 TEST_F(SmallPanels, TheReminderLeadsToTheMessageList) {
-  StartPlaying();
+  StartPlaying(With({{"CurLevel", 3}, {"BrokenLevel", 2}}));
   ui().OpenPanel("PanelBrokenTips");
   EXPECT_EQ(ui().GetPanelNamed("PanelBrokenTips")->level(), game::panelLevel::Tips);
+  Seconds(game::PanelBrokenTips::kSettleSeconds);
   ASSERT_TRUE(Click("PanelBrokenTips", "Panel/Window/btnGoFixed"));
   EXPECT_FALSE(ui().IsPanelOpen("PanelBrokenTips"));
   ASSERT_TRUE(ui().IsPanelShown("PanelMessage"));
   EXPECT_EQ(ui().GetPanelNamed("PanelMessage")->level(), game::panelLevel::Window);
+  ui().HidePanel("PanelMessage");
   ui().OpenPanel("PanelBrokenTips");
+  Seconds(game::PanelBrokenTips::kSettleSeconds);
   ASSERT_TRUE(Click("PanelBrokenTips", "Panel/Window/btnClose"));
   EXPECT_FALSE(ui().IsPanelOpen("PanelBrokenTips"));
 }
@@ -144,6 +151,85 @@ TEST_F(SmallPanels, TheFeedbackFormThanksAndCloses) {
   ASSERT_TRUE(Click("PanelFeedback", "window/btnSubmit"));
   EXPECT_FALSE(ui().IsPanelOpen("PanelFeedback"));
   EXPECT_TRUE(ui().IsPanelShown("PanelGameSetting"));
+}
+
+// A form with nothing written is not thanked for: it asks for the text and stays open.
+TEST_F(SmallPanels, TheFeedbackFormAsksForTextBeforeItThanks) {
+  struct Row {
+    const char* title;
+    const char* description;
+    bool thanked;
+  };
+  const Row rows[] = {{"", "", false}, {"   ", " \n\t ", false}, {"", "按钮没有反应", true}, {"Stairs", "", true}};
+  StartPlaying();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string("[") + r.title + "|" + r.description + "]");
+    ui().OpenPanel("PanelFeedback");
+    ASSERT_TRUE(ui().IsPanelShown("PanelFeedback"));
+    Widget("PanelFeedback", "window/title")->GetComponent<engine::InputField>()->SetText(r.title);
+    Widget("PanelFeedback", "window/description")->GetComponent<engine::InputField>()->SetText(r.description);
+    const std::size_t tips = ui().shownTips().size();
+    ASSERT_TRUE(Click("PanelFeedback", "window/btnSubmit"));
+    EXPECT_EQ(ui().IsPanelOpen("PanelFeedback"), !r.thanked);
+    if (r.thanked) {
+      EXPECT_EQ(ui().shownTips().size(), tips);
+    } else {
+      ASSERT_EQ(ui().shownTips().size(), tips + 1);
+      EXPECT_EQ(ui().shownTips().back(), "请先写下你的意见或问题");
+      // The tip reads over the form.
+      const engine::Transform& tip = ui().GetPanelNamed("PanelTips")->gameObject()->transform();
+      EXPECT_EQ(tip.GetSiblingIndex(), tip.parent()->childCount() - 1);
+      ui().HidePanel("PanelFeedback");
+    }
+    Frames(2);
+  }
+}
+
+// The first minute in words: each state of a new player's tower and builder has its step.
+TEST_F(SmallPanels, TheFirstStepsFollowTheBuilder) {
+  struct Row {
+    int level, boxes;
+    bool onRoof;
+    const char* key;
+  };
+  const Row rows[] = {{0, 0, false, "steps.bricks"}, {0, 13, false, "steps.floor"}, {0, 1, false, "steps.floor"},
+                      {1, 13, false, "steps.stairs"}, {1, 13, true, "steps.roof"},  {1, 0, true, "steps.hire"},
+                      {3, 0, false, "steps.hire"}};
+  for (const Row& r : rows) {
+    EXPECT_STREQ(game::PanelFirstSteps::StepKey(r.level, r.boxes, r.onRoof), r.key)
+        << r.level << " " << r.boxes << " " << r.onRoof;
+  }
+}
+
+TEST_F(SmallPanels, ANewPlayerReadsTheFirstStepInEitherLanguageUntilTheShopOpens) {
+  struct Row {
+    game::Language language;
+    const char* text;
+  };
+  for (const Row r : {Row{game::Language::Chinese, "走进砖堆，装上砖块"},
+                      Row{game::Language::English, "Walk into the brick pile to pick up bricks"}}) {
+    SCOPED_TRACE(r.text);
+    game::GameOptions o;
+    o.language = r.language;
+    StartPlaying(o);
+    ASSERT_TRUE(ui().IsPanelShown("PanelFirstSteps"));
+    EXPECT_EQ(TextOf("PanelFirstSteps", "Panel/Window/Text"), r.text);
+    // The step takes no press: the joystick under it keeps its own.
+    engine::Vector2 p;
+    ASSERT_TRUE(engine::UiScreenCenter(engine().scene(), engine::RectTransform::ScreenSize(),
+                                       *Widget("PanelFirstSteps", "Panel/Window"), p));
+    EXPECT_TRUE(engine::UiRaycastAll(engine().scene(), engine::RectTransform::ScreenSize(), p).empty());
+    // The shop's own hint takes over.
+    ui().OpenPanel("PanelShop");
+    Frames(2);
+    EXPECT_FALSE(ui().IsPanelOpen("PanelFirstSteps"));
+    session_.reset();
+    StartPlaying(o);
+    EXPECT_FALSE(ui().IsPanelOpen("PanelFirstSteps")) << "shown again after the shop";
+    session_.reset();
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directories(dir_.path());
+  }
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ const Path kPaths[] = {
     {"Panel/PanelMessage", "Panel/Window/ScrollView/Viewport/Content", Kind::Node},
     {"Panel/PanelMessage", "Panel/MoneyLabel/Text", Kind::Text},
     {"Panel/PanelMessage", "Panel/MoneyLabel/Point", Kind::Node},
+    {"Panel/PanelMessage", "Panel/Window/BtnCollectAll", Kind::Button},
+    {"Panel/PanelMessage", "Panel/Window/Empty", Kind::Text},
+    {"Panel/PanelFirstSteps", "Panel/Window/Text", Kind::Text},
     {"Panel/PanelRanking", "Panel/Window/ScrollView/Viewport/Content", Kind::Node},
     {"Panel/PanelRanking", "Panel/Window/MySelf/Score", Kind::Text},
     {"Panel/PanelRanking", "Panel/Window/One/NickName", Kind::Text},
@@ -195,7 +198,7 @@ TEST(GeneratedPanels, CheckedInFilesMatchTheGenerator) {
     ++files;
   }
   // 14 panels, 7 pooled items, 20 icons, 12 disaster pictures.
-  EXPECT_EQ(files, 53);
+  EXPECT_EQ(files, 54);
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ TEST(WorldPanels, HiringInTheShopPutsTheWorkerIntoTheWorld) {
   World w({{"MyMoney", 500}});
   const std::size_t before = w.g.ai().Count();
   w.ui().OpenPanel("PanelShop");
+  // The first tap takes the new player's hint away; the second one hires.
+  ASSERT_TRUE(w.Click("PanelShop", "Panel/Guidance"));
   ASSERT_TRUE(w.Click("PanelShop", "Panel/Recruit/BtnPersonA"));
   EXPECT_EQ(game::DataManager::Instance().GetGold(), 0);
   EXPECT_EQ(w.g.ai().Count(), before + 1);

@@ -1,6 +1,7 @@
 // The interactive widgets through the real pointer routing: hit-testing across layers,
 // clicks and their pressed look, presses that do not reach the joystick, a drag that
-// scrolls a list instead of clicking its row, and typing into an input field.
+// scrolls a list instead of clicking its row, a cover that takes the press that dismisses
+// it, and typing into an input field.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/PressCatcher.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -111,6 +113,37 @@ TEST_F(Widgets, ClickNeedsTheReleaseOverTheSameButtonAndShowsThePress) {
   EXPECT_EQ(b.gameObject().GetComponent<engine::Image>()->color, rest);
   Click(Px(-90, 40));
   EXPECT_EQ(clicks, 1);
+}
+
+// A hint that goes away at the next touch is that touch's only receiver: the button under
+// it hears nothing of the press, whether the hint hides on the press or stays.
+TEST_F(Widgets, ACoverTakesThePressThatDismissesItAndTheButtonUnderItHearsNothing) {
+  struct Case {
+    const char* name;
+    bool hideOnPress;
+  };
+  for (const Case c : {Case{"hides on the press", true}, Case{"stays", false}}) {
+    SCOPED_TRACE(c.name);
+    engine::GameObject& window = Layer(engine::CanvasLayer::Window);
+    int clicks = 0;
+    ButtonAt(window, "Card", 0, 0, clicks);
+    engine::GameObject& cover = Widget(window, "Hint", 0, 0, 1080, 2248);
+    int presses = 0;
+    cover.AddComponent<engine::PressCatcher>().AddListener(engine::CallbackKey::Tagged(&presses, nullptr), [&] {
+      ++presses;
+      if (c.hideOnPress) cover.SetActive(false);
+    });
+    Click(Px(0, 0));
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(clicks, 0) << "the card was pressed through the cover";
+    // The next press is the card's own.
+    if (c.hideOnPress) {
+      Click(Px(0, 0));
+      EXPECT_EQ(clicks, 1);
+      EXPECT_EQ(presses, 1);
+    }
+    window.SetActive(false);
+  }
 }
 
 TEST_F(Widgets, APressOnAWidgetIsMarkedOverTheUiForThatFrame) {

@@ -110,6 +110,7 @@ J Txt(const Str& text, int size, const J& color = kInk, const char* align = "Mid
   return j;
 }
 J Btn() { return {{"type", "Button"}}; }
+J PressCatcher() { return {{"type", "PressCatcher"}}; }
 
 Node Empty(std::string name, Rect r) { return {std::move(name), r, {}, {}}; }
 Node Image(std::string name, Rect r, const J& color, const std::string& texture = "", bool raycast = false) {
@@ -259,13 +260,25 @@ Node Tips() {
 
 Node Guidance() {
   Node root = Root("PanelGuidance");
+  // The cover takes the touch that closes it: nothing under it is pressed as well.
   Node& p = root.Add(Image("Panel", Stretch(), kDim, "", true));
+  p.With(PressCatcher());
   Node& w = p.Add(Image("Window", At(0, 200, 900, 520), kCream));
   w.Add(Image("Header", TopStretch(120), kHeader));
   w.Add(Label("Title", {{0, 1}, {1, 1}, {0.5, 1}, 0, 0, 0, 120}, K("guidance.title"), 54, kWhite));
   w.Add(Label("Text", At(0, -40, 820, 300), K("guidance.text"), 42));
   p.Add(Image("Hand", At(0, -240, 200, 200), kWhite, "UI/Hand"));
   p.Add(Label("Hint", At(0, -420, 900, 80), K("guidance.hint"), 44, kWhite));
+  return root;
+}
+
+// The first steps in words, above the scene's middle where the builder and the bricks are
+// not; it takes no presses. Gone by floor 5, before a disaster icon could show there.
+Node FirstSteps() {
+  Node root = Root("PanelFirstSteps");
+  Node& p = root.Add(Empty("Panel", Stretch()));
+  Node& w = p.Add(Image("Window", At(0, 560, 640, 130), kPill));
+  w.Add(Label("Text", Stretch(16), K("steps.bricks"), 36, kWhite));
   return root;
 }
 
@@ -366,8 +379,10 @@ Node Shop() {
     (void)buy;
     science.Add(std::move(item));
   }
-  // Lay the hint over the whole card the first time.
-  Node& hint = p.Add(Image("Guidance", Stretch(), {0, 0, 0, 0.6}));
+  // The first-time hint lies over the whole screen and takes the press that dismisses it,
+  // so that press never reaches a card (or the joystick) under it.
+  Node& hint = p.Add(Image("Guidance", {{0, 0}, {1, 1}, {0.5, 0.5}, 0, 0, 12000, 12000}, {0, 0, 0, 0.6}, "", true));
+  hint.With(PressCatcher());
   hint.active = false;
   hint.Add(Image("Hand", At(-315, -10, 160, 160), kWhite, "UI/Hand"));
   hint.Add(Label("Text", At(0, 260, 900, 200), K("shop.hint"), 44, kWhite));
@@ -380,10 +395,15 @@ Node Message() {
   p.Add(Shade());
   Node& w = p.Add(Card("Window", At(0, -20, 980, 1640), K("message.title")));
   w.Add(Close(Anchored(1, 1, -70, -65, 96, 96)));
-  Node& sv = w.Add(Node{"ScrollView", {{0, 0}, {1, 1}, {0.5, 0.5}, 0, -75, -40, -190},
+  // The list leaves room at the bottom for the collect-all button.
+  Node& sv = w.Add(Node{"ScrollView", {{0, 0}, {1, 1}, {0.5, 0.5}, 0, -5, -40, -330},
                         {Img({0.94, 0.89, 0.79, 1}), {{"type", "ScrollRect"}}}, {}});
   Node& vp = sv.Add(Image("Viewport", Stretch(10), {0, 0, 0, 0}, "", true));
   vp.Add(Node{"Content", TopStretch(0), {{{"type", "VerticalLayoutGroup"}, {"spacing", 14}}}, {}});
+  Node& empty = w.Add(Label("Empty", At(0, 100, 800, 200), K("message.empty"), 44, kMuted));
+  empty.active = false;
+  Node& all = w.Add(Button("BtnCollectAll", Anchored(0.5, 0, 0, 85, 520, 110), kGreen, K("message.collectAll"), 44, "UI/Coin"));
+  all.active = false;
   // The counter the coins fly to, above the window.
   Node& money = p.Add(Counter("MoneyLabel", Anchored(0.5, 1, 0, -110, 380, 96), "UI/Coin"));
   money.Add(Empty("Point", Anchored(0, 0.5, 48, 0, 10, 10)));
@@ -553,6 +573,7 @@ bool WritePanels(const std::filesystem::path& root, const engine::StringTable& t
   ok = Write(panel / "PanelLoading.prefab", Loading()) && ok;
   ok = Write(panel / "PanelTips.prefab", Tips()) && ok;
   ok = Write(panel / "PanelGuidance.prefab", Guidance()) && ok;
+  ok = Write(panel / "PanelFirstSteps.prefab", FirstSteps()) && ok;
   ok = Write(panel / "PanelBrokenTips.prefab", BrokenTips()) && ok;
   ok = Write(panel / "PanelAD.prefab", AdPanel()) && ok;
   ok = Write(panel / "PanelAway.prefab", Away()) && ok;

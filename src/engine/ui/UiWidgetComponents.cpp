@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/PressCatcher.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiAnimation.h"
 #include "engine/ui/VerticalLayoutGroup.h"
@@ -50,6 +51,7 @@ void RegisterUiWidgetComponents(ComponentRegistry& reg) {
     a->SetEnabled(j.value("enabled", true));
     return a;
   });
+  reg.Register("PressCatcher", [](const nlohmann::json&, Resources&) { return std::make_unique<PressCatcher>(); });
   reg.Register("EventSystem", [](const nlohmann::json&, Resources&) { return std::make_unique<EventSystem>(); });
 }
 

@@ -1,4 +1,4 @@
-// Registers the interactive UI widgets (Button, InputField, ScrollRect,
+// Registers the interactive UI widgets (Button, PressCatcher, InputField, ScrollRect,
 // VerticalLayoutGroup, UiAnimation, EventSystem) with the template registry.
 #pragma once
 

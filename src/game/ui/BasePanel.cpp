@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/PressCatcher.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/UIManager.h"
 
@@ -71,11 +72,21 @@ void BasePanel::Unbind(engine::Button* button) {
   std::erase_if(bound_, [button](const engine::Ref<engine::Button>& b) { return b.Get() == button; });
 }
 
+void BasePanel::BindPress(engine::PressCatcher* cover, std::function<void()> fn) {
+  if (!cover) return;
+  cover->AddListener(engine::CallbackKey::Tagged(this, &kClickTag), std::move(fn));
+  boundPress_.emplace_back(cover);
+}
+
 void BasePanel::UnbindAll() {
   for (const engine::Ref<engine::Button>& b : bound_) {
     if (engine::Button* btn = b.Get()) btn->RemoveListener(engine::CallbackKey::Tagged(this, &kClickTag));
   }
   bound_.clear();
+  for (const engine::Ref<engine::PressCatcher>& c : boundPress_) {
+    if (engine::PressCatcher* cover = c.Get()) cover->RemoveListener(engine::CallbackKey::Tagged(this, &kClickTag));
+  }
+  boundPress_.clear();
 }
 
 DelayRef BasePanel::Delay(float seconds, std::function<void()> fn) {

@@ -18,6 +18,7 @@
 
 namespace engine {
 class Button;
+class PressCatcher;
 }
 
 namespace game {
@@ -79,6 +80,8 @@ class BasePanel : public IBasePanel {
   // Binds a button's click to fn; UnbindAll takes every binding of this panel off again.
   void Bind(engine::Button* button, std::function<void()> fn);
   void Unbind(engine::Button* button);
+  // Binds a cover's press (a hint that goes at the next touch); UnbindAll takes it off too.
+  void BindPress(engine::PressCatcher* cover, std::function<void()> fn);
   void UnbindAll();
   // A delayed call (game time) that does nothing once the panel is gone.
   DelayRef Delay(float seconds, std::function<void()> fn);
@@ -102,6 +105,7 @@ class BasePanel : public IBasePanel {
 
  private:
   std::vector<engine::Ref<engine::Button>> bound_;
+  std::vector<engine::Ref<engine::PressCatcher>> boundPress_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

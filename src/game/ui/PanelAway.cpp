@@ -25,7 +25,7 @@ void SetValue(engine::GameObject* summary, const char* row, const std::string& t
 PanelAway::PanelAway(engine::Engine& engine) {
   const auto t = engine.resources().LoadTemplate(kTemplate);
   if (!t) return;
-  engine::GameObject& canvas = engine.scene().CreateObject("AwayCanvas");
+  engine::GameObject& canvas = engine.scene().CreateObject(kCanvasName);
   auto& c = canvas.AddComponent<engine::Canvas>();
   c.layer = engine::CanvasLayer::Tips;
   c.sortingOrder = 1000;

@@ -18,6 +18,7 @@ class PanelAway {
   // A shorter absence is replayed at once with no panel: a few minutes away is nothing to
   // report, and a modal panel for it only stands in the way.
   static constexpr double kShowFromSeconds = 5 * 60;
+  static constexpr const char* kCanvasName = "AwayCanvas";
 
   explicit PanelAway(engine::Engine& engine);
   ~PanelAway();

@@ -1,5 +1,6 @@
 #include "game/ui/PanelBrokenTips.h"
 
+#include "engine/core/Engine.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/PanelMessage.h"
 #include "game/ui/UIManager.h"
@@ -11,16 +12,24 @@ void PanelBrokenTips::OnInit() {
   m_btnGoFixed = Find<engine::Button>("Panel/Window/btnGoFixed");
 }
 
+void PanelBrokenTips::OnShowImpl() { shownAt_ = engine::Engine::Get().time().unscaledTime; }
+
+bool PanelBrokenTips::Settled() const {
+  return engine::Engine::Get().time().unscaledTime - shownAt_ >= kSettleSeconds;
+}
+
 void PanelBrokenTips::AddEvent() {
-  Bind(m_btnClose.Get(), [] {
+  Bind(m_btnClose.Get(), [this] {
+    if (!Settled()) return;
     ToolsManager::Instance().PlayAudio(0);
     UIManager::Instance().HidePanel<PanelBrokenTips>();
   });
-  Bind(m_btnGoFixed.Get(), [] {
+  Bind(m_btnGoFixed.Get(), [this] {
+    if (!Settled()) return;
     ToolsManager::Instance().PlayAudio(0);
     UIManager& ui = UIManager::Instance();
     ui.HidePanel<PanelBrokenTips>();
-    ui.ShowPanel<PanelMessage>(panelLevel::Window);
+    ui.ShowRepairs(panelLevel::Window);
   });
 }
 

@@ -15,15 +15,28 @@ void PanelFeedback::OnInit() {
 }
 
 void PanelFeedback::AddEvent() {
-  Bind(m_btnSubmit.Get(), [] {
+  Bind(m_btnSubmit.Get(), [this] {
+    ToolsManager::Instance().PlayAudio(0);
+    // An empty form is not thanked for: it asks for the text and stays open.
+    if (!HasText()) {
+      UIManager::Instance().ShowTips(TxZh("feedback.empty"));
+      return;
+    }
     QuGame::ShowToast(TxZh("toast.submitted"));
     UIManager::Instance().HidePanel<PanelFeedback>();
-    ToolsManager::Instance().PlayAudio(0);
   });
   Bind(m_btnCloseBtn.Get(), [] {
     UIManager::Instance().HidePanel<PanelFeedback>();
     ToolsManager::Instance().PlayAudio(0);
   });
+}
+
+bool PanelFeedback::HasText() const {
+  for (const engine::Ref<engine::InputField>& f : {m_inputTitle, m_inputDescription}) {
+    const engine::InputField* field = f.Get();
+    if (field && field->text().find_first_not_of(" \t\r\n") != std::string::npos) return true;
+  }
+  return false;
 }
 
 void PanelFeedback::RemoveAtAllImpl() { UnbindAll(); }

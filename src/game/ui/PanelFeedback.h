@@ -1,4 +1,5 @@
-// The feedback form (Tips layer): a title and a description; submitting only thanks the player.
+// The feedback form (Tips layer): a title and a description; submitting thanks the player
+// once something is written, and asks for the text while both fields are blank.
 #pragma once
 
 #include "game/ui/BasePanel.h"
@@ -18,6 +19,8 @@ class PanelFeedback final : public BasePanel {
   void RemoveAtAllImpl() override;
 
  private:
+  bool HasText() const;
+
   engine::Ref<engine::Button> m_btnSubmit, m_btnCloseBtn;
   engine::Ref<engine::InputField> m_inputTitle, m_inputDescription;
 };

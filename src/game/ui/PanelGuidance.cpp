@@ -1,16 +1,17 @@
 #include "game/ui/PanelGuidance.h"
 
-#include "game/core/MainManager.h"
+#include "engine/ui/PressCatcher.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
 
-void PanelGuidance::AddEvent() { MainManager::Instance().RegisterMouseDown(this, &PanelGuidance::OnMouseDown); }
-
-void PanelGuidance::RemoveAtAllImpl() {
-  if (MainManager::HasInstance()) MainManager::Instance().UnregisterMouseDown(this, &PanelGuidance::OnMouseDown);
+void PanelGuidance::AddEvent() {
+  // The cover is the touch's receiver: the press that closes it presses nothing else.
+  BindPress(Find<engine::PressCatcher>("Panel"), [this] { OnPressed(); });
 }
 
-void PanelGuidance::OnMouseDown() { UIManager::Instance().HidePanel<PanelGuidance>(); }
+void PanelGuidance::RemoveAtAllImpl() { UnbindAll(); }
+
+void PanelGuidance::OnPressed() { UIManager::Instance().HidePanel<PanelGuidance>(); }
 
 }  // namespace game

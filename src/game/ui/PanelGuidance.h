@@ -1,4 +1,5 @@
-// A one-time hint over the HUD (Normal layer) that closes at the next touch anywhere.
+// A one-time hint over the HUD (Normal layer) that closes at the next touch on it; it covers
+// the screen, and panels of the layers above keep their own presses.
 #pragma once
 
 #include "game/ui/BasePanel.h"
@@ -15,7 +16,7 @@ class PanelGuidance final : public BasePanel {
   void RemoveAtAllImpl() override;
 
  private:
-  void OnMouseDown();
+  void OnPressed();
 };
 
 }  // namespace game

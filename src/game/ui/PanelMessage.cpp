@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/economy/MsgData.h"
@@ -43,6 +44,8 @@ void PanelMessage::OnInit() {
   m_tranMoney = FindObj("Panel/MoneyLabel");
   m_txtMoney = Find<engine::Text>("Panel/MoneyLabel/Text");
   m_tranPoint = FindObj("Panel/MoneyLabel/Point");
+  m_btnCollectAll = Find<engine::Button>("Panel/Window/BtnCollectAll");
+  m_tranEmpty = FindObj("Panel/Window/Empty");
   if (engine::Text* t = m_txtMoney.Get()) t->text = DataManager::Instance().GetStrGold();
   BuildItems();
 }
@@ -51,6 +54,10 @@ void PanelMessage::AddEvent() {
   Bind(m_btnClose.Get(), [] {
     ToolsManager::Instance().PlayAudio(0);
     UIManager::Instance().HidePanel<PanelMessage>();
+  });
+  Bind(m_btnCollectAll.Get(), [this] {
+    ToolsManager::Instance().PlayAudio(0);
+    CollectAll();
   });
   UIManager::Instance().SetMsgNum(static_cast<int>(MainManager::Instance().GetMsgDta().size()));
   DataManager::Instance().RegisterMoneyChange(this, &PanelMessage::OnMoneyChange);
@@ -67,48 +74,79 @@ void PanelMessage::OnMoneyChange(const std::string& text) {
   if (engine::Text* t = m_txtMoney.Get()) t->text = text;
 }
 
-void PanelMessage::BuildItems() {
+void PanelMessage::BuildItems() { Fill(); }
+
+std::vector<std::shared_ptr<MsgData>> PanelMessage::Ordered() const {
+  std::vector<std::shared_ptr<MsgData>> list = MainManager::Instance().GetMsgDta();
+  if (repairsFirst_) {
+    std::stable_partition(list.begin(), list.end(), [](const auto& m) { return m->Type == MsgType::MsgA; });
+  }
+  return list;
+}
+
+void PanelMessage::Fill() {
   m_listData = MainManager::Instance().GetMsgDta();
+  for (const std::shared_ptr<MsgData>& data : Ordered()) {
+    if (m_listItem.size() >= kShown) break;
+    if (!FindItem(data)) AddItem(data);
+  }
+  const bool collectable = std::any_of(m_listData.begin(), m_listData.end(), [](const auto& m) {
+    return m->Type == MsgType::MsgB || m->Type == MsgType::MsgD;
+  });
+  if (engine::Button* b = m_btnCollectAll.Get()) b->gameObject().SetActive(collectable);
+  if (engine::GameObject* e = m_tranEmpty.Get()) e->SetActive(m_listItem.empty());
+}
+
+void PanelMessage::FocusRepairs() {
+  if (repairsFirst_) return;
+  repairsFirst_ = true;
+  for (MessageItem& item : m_listItem) {
+    if (item.bound) Unbind(item.btn.Get());
+    ToolsManager::Instance().In2Pool(item.pool, item.tran.Get());
+  }
+  m_listItem.clear();
+  Fill();
+  if (engine::GameObject* content = m_tranContent.Get()) {
+    if (auto* rt = content->GetComponent<engine::RectTransform>()) rt->SetAnchoredPosition({0, 0});
+  }
+}
+
+void PanelMessage::AddItem(const std::shared_ptr<MsgData>& data) {
   engine::GameObject* content = m_tranContent.Get();
   ToolsManager& tools = ToolsManager::Instance();
-  const std::size_t n = std::min(m_listData.size(), kShown);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::shared_ptr<MsgData>& data = m_listData[i];
-    MessageItem item;
-    item.data = data;
-    item.pool = static_cast<PoolType>(static_cast<int>(data->Type) + 2);
-    engine::GameObject* obj =
-        tools.GetObjPool(item.pool, {0, 0, 0}, {0, 0, 0}, content ? &content->transform() : nullptr);
-    if (obj) {
-      obj->transform().SetLocalPosition({0, 0, 0});
-      obj->transform().SetAsLastSibling();
-      item.tran = obj;
-      auto find = [obj](const char* name) -> engine::GameObject* {
-        engine::Transform* t = obj->transform().Find(name);
-        return t ? &t->gameObject() : nullptr;
-      };
-      auto text = [&find](const char* name) -> engine::Text* {
-        engine::GameObject* g = find(name);
-        return g ? g->GetComponent<engine::Text>() : nullptr;
-      };
-      if (data->Type == MsgType::MsgA) {
-        if (engine::GameObject* g = find("Image")) item.icon = g->GetComponent<engine::Image>();
-      }
-      item.title = text("Title");
-      item.text1 = text("Txt1");
-      item.text2 = text("Txt2");
-      if (engine::GameObject* g = find("Button")) item.btn = g->GetComponent<engine::Button>();
-      WriteContent(item);
+  MessageItem item;
+  item.data = data;
+  item.pool = static_cast<PoolType>(static_cast<int>(data->Type) + 2);
+  engine::GameObject* obj = tools.GetObjPool(item.pool, {0, 0, 0}, {0, 0, 0}, content ? &content->transform() : nullptr);
+  if (obj) {
+    obj->transform().SetLocalPosition({0, 0, 0});
+    obj->transform().SetAsLastSibling();
+    item.tran = obj;
+    auto find = [obj](const char* name) -> engine::GameObject* {
+      engine::Transform* t = obj->transform().Find(name);
+      return t ? &t->gameObject() : nullptr;
+    };
+    auto text = [&find](const char* name) -> engine::Text* {
+      engine::GameObject* g = find(name);
+      return g ? g->GetComponent<engine::Text>() : nullptr;
+    };
+    if (data->Type == MsgType::MsgA) {
+      if (engine::GameObject* g = find("Image")) item.icon = g->GetComponent<engine::Image>();
     }
-    if (engine::Button* b = item.btn.Get()) {
-      Bind(b, [this, data] {
-        ToolsManager::Instance().PlayAudio(0);
-        OnItem(data);
-      });
-      item.bound = true;
-    }
-    m_listItem.push_back(std::move(item));
+    item.title = text("Title");
+    item.text1 = text("Txt1");
+    item.text2 = text("Txt2");
+    if (engine::GameObject* g = find("Button")) item.btn = g->GetComponent<engine::Button>();
+    WriteContent(item);
   }
+  if (engine::Button* b = item.btn.Get()) {
+    Bind(b, [this, data] {
+      ToolsManager::Instance().PlayAudio(0);
+      OnItem(data);
+    });
+    item.bound = true;
+  }
+  m_listItem.push_back(std::move(item));
 }
 
 void PanelMessage::WriteContent(MessageItem& item) {
@@ -163,6 +201,7 @@ void PanelMessage::OnItem(const std::shared_ptr<MsgData>& data) {
       money.IncomeExpensesParameter1(-data->Busy);
       RemoveItem(data);
       hub.SeedMessage(MessageType::Fixed, data);
+      Fill();
       break;
     case MsgType::MsgB:
       money.IncomeExpensesParameter1(data->Busy);
@@ -170,6 +209,7 @@ void PanelMessage::OnItem(const std::shared_ptr<MsgData>& data) {
       FlyCoins(from);
       RemoveItem(data);
       hub.SeedMessage(MessageType::Good, data);
+      Fill();
       break;
     case MsgType::MsgC:
       // A watched video redeems the message even when the panel was closed meanwhile; the
@@ -181,8 +221,33 @@ void PanelMessage::OnItem(const std::shared_ptr<MsgData>& data) {
       FlyCoins(from);
       RemoveItem(data);
       hub.SeedMessage(MessageType::Milestone, data);
+      Fill();
       break;
   }
+}
+
+void PanelMessage::CollectAll() {
+  DataManager& money = DataManager::Instance();
+  MainManager& hub = MainManager::Instance();
+  // The list as it stood: each collection takes its message out of the stored one.
+  const std::vector<std::shared_ptr<MsgData>> stored = hub.GetMsgDta();
+  bool any = false;
+  for (const std::shared_ptr<MsgData>& data : stored) {
+    if (data->Type == MsgType::MsgB) {
+      money.IncomeExpensesParameter1(data->Busy);
+      money.IncomeExpensesMoney(data->Money);
+      RemoveItem(data);
+      hub.SeedMessage(MessageType::Good, data);
+      any = true;
+    } else if (data->Type == MsgType::MsgD) {
+      money.IncomeExpensesMoney(data->Money);
+      RemoveItem(data);
+      hub.SeedMessage(MessageType::Milestone, data);
+      any = true;
+    }
+  }
+  if (any) FlyCoins(m_btnCollectAll ? &m_btnCollectAll->gameObject() : nullptr);
+  Fill();
 }
 
 void PanelMessage::Redeem(const std::shared_ptr<MsgData>& data) {
@@ -195,6 +260,9 @@ void PanelMessage::Redeem(const std::shared_ptr<MsgData>& data) {
     if (PanelMessage* open = UIManager::Instance().GetPanel<PanelMessage>()) open->RemoveItem(data);
   }
   hub.SeedMessage(MessageType::Begative, data);
+  if (UIManager::HasInstance()) {
+    if (PanelMessage* open = UIManager::Instance().GetPanel<PanelMessage>(); open && open->gameObject()) open->Fill();
+  }
 }
 
 void PanelMessage::RemoveItem(const std::shared_ptr<MsgData>& data) {

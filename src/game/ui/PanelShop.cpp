@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/PressCatcher.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/resources/ToolsManager.h"
@@ -89,8 +90,11 @@ void PanelShop::OnInit() {
   if (engine::GameObject* hint = m_tranGuidance.Get()) hint->SetActive(false);
   if (store.GetInt("Guidance") == 0) {
     store.SetInt("Guidance", 1);
-    if (engine::GameObject* hint = m_tranGuidance.Get()) hint->SetActive(true);
-    MainManager::Instance().RegisterMouseDown(this, &PanelShop::OnMouseDown);
+    if (engine::GameObject* hint = m_tranGuidance.Get()) {
+      hint->SetActive(true);
+      // The hint takes the touch that hides it; the card under it is not pressed by it.
+      BindPress(hint->GetComponent<engine::PressCatcher>(), [this] { OnHintPressed(); });
+    }
     hintShown_ = true;
     MainManager::Instance().CloseArrow();
   }
@@ -107,7 +111,6 @@ void PanelShop::AddEvent() {
 void PanelShop::RemoveAtAllImpl() {
   UnbindAll();
   if (DataManager::HasInstance()) DataManager::Instance().UnregisterMoneyChange(this, &PanelShop::OnMoneyChange);
-  if (MainManager::HasInstance()) MainManager::Instance().UnregisterMouseDown(this, &PanelShop::OnMouseDown);
 }
 
 void PanelShop::OnLanguageImpl() {
@@ -120,7 +123,7 @@ void PanelShop::OnMoneyChange(const std::string& text) {
   if (engine::Text* t = m_txtMoney.Get()) t->text = text;
 }
 
-void PanelShop::OnMouseDown() {
+void PanelShop::OnHintPressed() {
   if (engine::GameObject* hint = m_tranGuidance.Get()) hint->SetActive(false);
 }
 

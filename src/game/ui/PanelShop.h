@@ -56,7 +56,7 @@ class PanelShop final : public BasePanel {
   void BuyPerson(std::size_t index);
   void BuyScience(std::size_t index);
   void OnMoneyChange(const std::string& text);
-  void OnMouseDown();
+  void OnHintPressed();
 
   engine::Ref<engine::Button> m_btnClose;
   engine::GameObjectRef m_tranGuidance;

@@ -1,6 +1,7 @@
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -12,8 +13,10 @@
 #include "game/core/Texts.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/PanelAD.h"
+#include "game/ui/PanelAway.h"
 #include "game/ui/PanelBrokenTips.h"
 #include "game/ui/PanelFeedback.h"
+#include "game/ui/PanelFirstSteps.h"
 #include "game/ui/PanelGameSetting.h"
 #include "game/ui/PanelGuidance.h"
 #include "game/ui/PanelLoading.h"
@@ -37,6 +40,8 @@ struct NamedPanel {
   const char* name;
   panelLevel level;  // the layer its callers by name use
   std::function<std::unique_ptr<BasePanel>()> make;
+  // A reminder waits until no other panel is open, and then shows only if still due.
+  std::function<bool()> due = {};
 };
 
 template <typename T>
@@ -44,17 +49,31 @@ NamedPanel Entry(panelLevel level) {
   return {T::kClassName, level, [] { return std::make_unique<T>(); }};
 }
 
+template <typename T>
+NamedPanel Reminder(panelLevel level, std::function<bool()> due) {
+  return {T::kClassName, level, [] { return std::make_unique<T>(); }, std::move(due)};
+}
+
+// Floors still wait for their repair.
+bool BrokenFloorsWait() { return engine::Engine::Get().store().GetInt("BrokenLevel") > 0; }
+
 const std::vector<NamedPanel>& Named() {
   static const std::vector<NamedPanel> table = {
       Entry<PanelLoading>(panelLevel::Normal),     Entry<PanelMain>(panelLevel::Normal),
       Entry<PanelShop>(panelLevel::Window),        Entry<PanelMessage>(panelLevel::Normal),
       Entry<PanelRanking>(panelLevel::Window),     Entry<PanelGameSetting>(panelLevel::Window),
       Entry<PanelFeedback>(panelLevel::Tips),      Entry<PanelAD>(panelLevel::Window),
-      Entry<PanelBrokenTips>(panelLevel::Tips),    Entry<PanelGuidance>(panelLevel::Normal),
+      Reminder<PanelBrokenTips>(panelLevel::Tips, BrokenFloorsWait), Entry<PanelGuidance>(panelLevel::Normal),
       Entry<PanelTips>(panelLevel::Tips),          Entry<PanelVideo>(panelLevel::Tips),
-      Entry<PanelQuit>(panelLevel::Tips),
+      Entry<PanelQuit>(panelLevel::Tips),          Entry<PanelFirstSteps>(panelLevel::Middle),
   };
   return table;
+}
+
+// Panels that only show something and ask nothing of the player: they do not count as open
+// for a waiting reminder, and no other panel makes them step aside.
+bool Passing(const std::string& name) {
+  return name == PanelMain::kClassName || name == PanelTips::kClassName || name == PanelFirstSteps::kClassName;
 }
 
 const NamedPanel* FindNamed(const std::string& name) {
@@ -115,7 +134,37 @@ void UIManager::OnLanguage() {
 }
 
 void UIManager::OnUpdate() {
-  if (engine::Engine::Get().input().GetKeyDown(engine::KeyCode::Escape)) Back();
+  const engine::Input& input = engine::Engine::Get().input();
+  if (input.GetKeyDown(engine::KeyCode::Escape)) Back();
+  // A waiting reminder comes once no panel is open and no press is under way, so it never
+  // lands under a finger that was aiming at something else.
+  if (pending_.empty() || input.GetMouseButton(0) || !FreeFor(pending_)) return;
+  const std::string name = std::exchange(pending_, {});
+  const NamedPanel* p = FindNamed(name);
+  if (p && (!p->due || p->due())) ShowPanelNamed(p->name, p->level, p->make);
+}
+
+bool UIManager::FreeFor(const std::string& reminder) const {
+  if (!IsPanelShown(PanelMain::kClassName)) return false;
+  // The time-away panel stands outside the manager, over everything.
+  if (const engine::GameObject* away = engine::Engine::Get().scene().Find(PanelAway::kCanvasName);
+      away && !away->IsDestroyed() && away->activeInHierarchy()) {
+    return false;
+  }
+  for (const auto& [name, panel] : m_dicPanelList) {
+    if (name != reminder && !Passing(name)) return false;
+  }
+  return true;
+}
+
+bool UIManager::Waits(const std::string& className) {
+  const NamedPanel* p = FindNamed(className);
+  if (!p || !p->due) return false;
+  if (IsPanelOpen(className)) return false;
+  if (FreeFor(className) && !engine::Engine::Get().input().GetMouseButton(0)) return false;
+  if (pending_ != className) engine::Log::Info("UIManager " + className + " waits for the open panels");
+  pending_ = className;
+  return true;
 }
 
 void UIManager::Back() {
@@ -131,7 +180,7 @@ void UIManager::Back() {
       for (const auto& [name, panel] : m_dicPanelList) {
         if (panel->gameObject() != &go) continue;
         // The HUD, the loading cover and the passing tips are not the player's to close.
-        if (name == PanelMain::kClassName || name == PanelLoading::kClassName || name == PanelTips::kClassName) break;
+        if (Passing(name) || name == PanelLoading::kClassName) break;
         if (ToolsManager::HasInstance()) ToolsManager::Instance().PlayAudio(0);
         HidePanel(std::string(name));
         return;
@@ -180,6 +229,15 @@ engine::GameObject* UIManager::CreatePanel(const std::string& path, panelLevel l
 }
 
 BasePanel* UIManager::ShowPanelNamed(const std::string& className, panelLevel level, const Factory& make) {
+  // A reminder on screen steps aside for any panel the player opens; it comes back when
+  // that one is closed, if it is still due.
+  if (!Passing(className)) {
+    for (const NamedPanel& r : Named()) {
+      if (!r.due || className == r.name || !IsPanelOpen(r.name)) continue;
+      HidePanel(std::string(r.name));
+      pending_ = r.name;
+    }
+  }
   if (const auto it = m_dicPanelList.find(className); it != m_dicPanelList.end()) {
     BasePanel* p = it->second.get();
     if (engine::GameObject* go = p->gameObject(); go && !go->activeSelf()) go->SetActive(true);
@@ -234,7 +292,7 @@ void UIManager::OpenPanel(const std::string& className) {
     engine::Log::Info("UIManager OpenPanel unknown panel:" + className);
     return;
   }
-  ShowPanelNamed(p->name, p->level, p->make);
+  OpenPanel(className, p->level);
 }
 
 void UIManager::OpenPanel(const std::string& className, panelLevel level) {
@@ -243,6 +301,7 @@ void UIManager::OpenPanel(const std::string& className, panelLevel level) {
     engine::Log::Info("UIManager OpenPanel unknown panel:" + className);
     return;
   }
+  if (Waits(className)) return;
   ShowPanelNamed(p->name, level, p->make);
 }
 
@@ -284,7 +343,15 @@ void UIManager::ScheduleDeepCount() {
 void UIManager::ShowTips(const std::string& text) {
   tips_.push_back(text);
   engine::Log::Info(text);
-  if (PanelTips* p = ShowPanel<PanelTips>(panelLevel::Tips)) p->SetMessage(text);
+  if (PanelTips* p = ShowPanel<PanelTips>(panelLevel::Tips)) {
+    // A tip reads over the panels of its layer opened since the last one.
+    if (engine::GameObject* go = p->gameObject()) go->transform().SetAsLastSibling();
+    p->SetMessage(text);
+  }
+}
+
+void UIManager::ShowRepairs(panelLevel level) {
+  if (PanelMessage* p = ShowPanel<PanelMessage>(level)) p->FocusRepairs();
 }
 
 PanelMain* UIManager::Main() const { return GetPanel<PanelMain>(); }

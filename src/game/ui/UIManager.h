@@ -58,6 +58,9 @@ class UIManager : public Service<UIManager> {
   void OpenPanel(const std::string& className, panelLevel level);
   void HidePanel(const std::string& className);
   void PausePanel(const std::string& className);
+  // A reminder (the broken-floors one) opened by name while another panel is open waits
+  // until none is, then shows if it is still due; this is the one waiting, or empty.
+  const std::string& pendingReminder() const { return pending_; }
   // Registered (open or paused).
   bool IsPanelOpen(const std::string& className) const;
   // Registered and its scene object active in the scene.
@@ -66,6 +69,8 @@ class UIManager : public Service<UIManager> {
 
   engine::GameObject* CreatePanel(const std::string& path, panelLevel level);
   void ShowTips(const std::string& text);
+  // The message panel with its damage rows first (from the reminder and the repair sign).
+  void ShowRepairs(panelLevel level);
 
   // The back key (Esc): closes the top-most panel that a player can close; on the bare HUD
   // it asks before quitting. Nothing while a video plays.
@@ -104,6 +109,10 @@ class UIManager : public Service<UIManager> {
   void ScheduleDeepCount();
   PanelMain* Main() const;
   void OnUpdate();
+  // No panel but the HUD (shown), the passing tips and the reminder itself is open.
+  bool FreeFor(const std::string& reminder) const;
+  // Whether a reminder opened now has to wait; it is then kept as the pending one.
+  bool Waits(const std::string& className);
   void OnLanguage();
 
   MainMono* Com = nullptr;
@@ -111,6 +120,7 @@ class UIManager : public Service<UIManager> {
   std::vector<BasePanel*> listPanel;
   std::map<std::string, std::unique_ptr<BasePanel>> m_dicPanelList;
   std::vector<std::string> tips_;
+  std::string pending_;
   HudState hud_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -238,7 +238,8 @@ void SingleMap::SetParent(InMapParent type, engine::Transform* tran) {
 
 void SingleMap::SwitchFixed(bool bo) { ToolsManager::Instance().SwitchObj(m_fixedPanel.Get(), bo); }
 
-void SingleMap::OnFixedClick() { UIManager::Instance().OpenPanel("PanelMessage"); }
+// The repair sign leads to the damage rows, on the Normal layer as a tap on the map does.
+void SingleMap::OnFixedClick() { UIManager::Instance().ShowRepairs(panelLevel::Normal); }
 
 std::string SingleMap::BoardText(const char* child) const {
   if (!m_tranAdvertising) return {};
