@@ -197,12 +197,17 @@ Node MainPanel(bool) {
   red.active = false;
   p.Add(Button("BtnCamvas", Anchored(1, 1, -90, -522, 124, 124), {0.35, 0.4, 0.5, 1}, "", 0, "UI/Camera"));
 
-  Node& dis = p.Add(Image("Disaster", Anchored(0.5, 1, 0, -330, 440, 76), kPill));
-  dis.Add(Label("Label", Anchored(0.5, 1, 0, 24, 440, 40), K("hud.disaster"), 30, kInk));
-  dis.Add(Image("Line", At(0, 0, 380, 8), {1, 1, 1, 0.5}));
-  dis.Add(Image("Mark", At(-185, 0, 14, 50), kRed));
-  dis.Add(Empty("Group", At(0, 0, 440, 76)));
-  Node& cur = dis.Add(Image("CurDis", At(0, -170, 220, 220), kWhite, "Panel/Disaster/A2"));
+  // The disaster bar, in the counters' column below them (clear of the buttons at any
+  // width), on its own dark backing so it reads on any sky; the game shows it from the
+  // level disasters begin at. Its label and countdown sit inside the backing.
+  Node& dis = p.Add(Image("Disaster", Anchored(0, 1, 270, -440, 460, 124), kPill));
+  dis.active = false;
+  dis.Add(Label("Label", {{0, 1}, {0, 1}, {0, 1}, 22, -6, 290, 50}, K("hud.disaster"), 32, kWhite, "MiddleLeft"));
+  dis.Add(Label("Count", {{1, 1}, {1, 1}, {1, 1}, -22, -6, 130, 50}, "", 32, kGold, "MiddleRight"));
+  dis.Add(Image("Line", At(0, -26, 380, 8), {1, 1, 1, 0.5}));
+  dis.Add(Image("Mark", At(-185, -26, 14, 50), kRed));
+  dis.Add(Empty("Group", At(0, -26, 440, 76)));
+  Node& cur = dis.Add(Image("CurDis", At(0, -190, 220, 220), kWhite, "Panel/Disaster/A2"));
   cur.active = false;
 
   Node& stairs = p.Add(Button("btnStairs", Anchored(1, 0, -130, 820, 200, 200), kGreen, K("hud.stairs"), 40, "UI/Stairs"));
