@@ -462,6 +462,11 @@ Node GameSetting() {
   Node& nick = w.Add(Empty("NickName", At(0, 60, 800, 240)));
   nick.Add(Label("Label", Anchored(0, 1, 110, -30, 220, 60), K("settings.nickname"), 40, kMuted, "MiddleLeft"));
   Node& field = nick.Add(Input("InputField", At(0, 10, 800, 110), K("settings.nicknameHint"), 44, true));
+  // The name keeps to one line left of the Edit button; a long one is cut with an ellipsis.
+  for (Node& part : field.children) {
+    part.rect = {{0, 0}, {1, 1}, {0.5, 0.5}, -66, 0, -168, -36};
+    part.components[0]["wrap"] = false;
+  }
   field.Add(Button("Edit", Anchored(1, 0.5, -70, 0, 120, 90), kBlue, K("settings.rename"), 34));
   nick.Add(Label("userId", Anchored(0, 0, 200, 20, 400, 60), "ID:", 36, kMuted, "MiddleLeft"));
   w.Add(Button("btnDefault", At(0, -200, 700, 110), kBlue, K("settings.default"), 44, "UI/Camera"));

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/TextLayout.h"
 #include "game/core/AwayProgress.h"
 #include "game/network/MiniGameSingleton.h"
 #include "game/platform/QuGame.h"
@@ -67,6 +68,7 @@ void PanelGameSetting::OnInit() {
   if (engine::InputField* f = m_ifNickName.Get()) {
     f->SetText(gateway.GetUserName());
     f->readOnly = true;
+    f->byteLimit = kMaxNameBytes;
   }
   if (engine::Text* t = m_txtUserID.Get()) t->text = "ID:" + gateway.GetUserID();
 }
@@ -192,6 +194,12 @@ void PanelGameSetting::OnEndEdit(const std::string& text) {
   if (engine::InputField* f = m_ifNickName.Get()) f->RemoveEndEditListener(Key(&kEndEditTag));
   Delay(0.1f, [this, wanted] {
     if (engine::InputField* f = m_ifNickName.Get()) f->SetText(OriginName);
+    // What the server would refuse, or the player could not read, is said before sending.
+    if (const char* wrong = NameProblem(wanted)) {
+      EditorLock = false;
+      UIManager::Instance().ShowTips(TxZh(wrong));
+      return;
+    }
     ToolsManager::Instance().HasSensitiveWord(
         wanted, Guard<bool>([this, wanted](bool bad) {
           if (bad) {
@@ -202,6 +210,13 @@ void PanelGameSetting::OnEndEdit(const std::string& text) {
           CheckName(wanted);
         }));
   });
+}
+
+const char* PanelGameSetting::NameProblem(const std::string& name) {
+  if (name.find_first_not_of(" \t") == std::string::npos) return "tip.nameEmpty";
+  if (name.size() > kMaxNameBytes) return "tip.nameTooLong";
+  if (!engine::FirstMissingGlyph(name).empty()) return "tip.nameGlyph";
+  return nullptr;
 }
 
 void PanelGameSetting::CheckName(const std::string& wanted) {

@@ -21,6 +21,10 @@ class PanelGameSetting final : public BasePanel {
   PanelGameSetting() { ABpath("Panel/PanelGameSetting"); }
 
   bool editorLock() const { return EditorLock; }
+  // The longest name the server keeps, in bytes of UTF-8.
+  static constexpr int kMaxNameBytes = 96;
+  // The tip key of what is wrong with a wanted name before it is sent, or nullptr.
+  static const char* NameProblem(const std::string& name);
 
  protected:
   void OnInit() override;
