@@ -62,17 +62,22 @@ TEST_F(Overview, TheRoofStaysBelowTheHudAtEveryHeight) {
 }
 
 TEST_F(Overview, APlainClickOnTheViewReturnsToTheCloseView) {
-  Start(6);
-  RightDrag();
-  ASSERT_EQ(Offset(), game::CommonHandle::CameraOffsetLock);
-  // Pressed and released on the same pixel, off every button.
-  input().SetMousePosition({200, 600});
-  input().SetMouseButton(0, true);
-  Frames(1);
-  input().SetMouseButton(0, false);
-  Frames(1);
-  Seconds(0.6);
-  EXPECT_EQ(Offset(), game::CommonHandle::CameraOffsetHandle);
+  // Pressed and released on the same pixel, off every button: held for a frame, or so
+  // quick that both reach the game in one frame.
+  for (const bool sameFrame : {false, true}) {
+    SCOPED_TRACE(sameFrame ? "released in the same frame" : "held a frame");
+    Start(6);
+    RightDrag();
+    ASSERT_EQ(Offset(), game::CommonHandle::CameraOffsetLock);
+    input().SetMousePosition({200, 600});
+    input().SetMouseButton(0, true);
+    if (!sameFrame) Frames(1);
+    input().SetMouseButton(0, false);
+    Frames(1);
+    Seconds(0.6);
+    EXPECT_EQ(Offset(), game::CommonHandle::CameraOffsetHandle);
+    session_.reset();
+  }
 }
 
 }  // namespace

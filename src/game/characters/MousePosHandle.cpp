@@ -30,14 +30,16 @@ void MousePosHandle::Update() {
   const int touches = (input.GetMouseButton(0) ? 1 : 0) + (input.GetMouseButton(1) ? 1 : 0);
   // The first touch's movement since the last frame; none in the frame it begins.
   const engine::Vector2 d = hadTouch_ ? p - lastPointer_ : engine::Vector2{};
-  const bool began = !hadTouch_ && touches > 0;
   hadTouch_ = touches > 0;
   lastPointer_ = p;
   // A press that a widget took (a list scrolled, a button held) is no gesture of the view.
-  if (touches == 0 || input.pointerOverUi()) return;
+  if (input.pointerOverUi()) return;
+  // One finger put down on the view (a plain click or tap, even one released within the
+  // same frame) is the close view, as one moving is.
+  if (input.GetMouseButtonDown(0) && !input.GetMouseButton(1)) hub.SeedMessage(MessageType::InHandlePattern);
+  if (touches == 0) return;
   if (!input.GetMouseButton(1)) {
-    // One finger on the view, moving or just put down (a plain click or tap), is the close view.
-    if (began || d.x != 0 || d.y != 0) hub.SeedMessage(MessageType::InHandlePattern);
+    if (d.x != 0 || d.y != 0) hub.SeedMessage(MessageType::InHandlePattern);
     return;
   }
   hub.SeedMessage(MessageType::InLandscapePattern);
