@@ -220,10 +220,12 @@ Node MainPanel(bool) {
   store.active = false;
 
   // Debug buttons (shown with --debug).
-  p.Add(Button("BtnMoney", Anchored(0, 0.5, 130, 200, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugMoney"), 36));
-  p.Add(Button("BtnResetFloor", Anchored(0, 0.5, 130, 80, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugFloor"), 36));
-  p.Add(Button("BtnDeleteAtAll", Anchored(0, 0.5, 130, -40, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugWipe"), 36));
-  p.Add(Input("InputField", Anchored(0, 0.5, 130, -160, 220, 100), K("hud.debugFloorHint"), 36));
+  // Clear of the disaster bar's arrival picture above and the store button below, also in
+  // the shorter layout of a landscape window.
+  p.Add(Button("BtnMoney", Anchored(0, 0.5, 380, 80, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugMoney"), 36));
+  p.Add(Button("BtnResetFloor", Anchored(0, 0.5, 380, -40, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugFloor"), 36));
+  p.Add(Button("BtnDeleteAtAll", Anchored(0, 0.5, 380, -160, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugWipe"), 36));
+  p.Add(Input("InputField", Anchored(0, 0.5, 380, -280, 220, 100), K("hud.debugFloorHint"), 36));
 
   Node& a = p.Add(Image("DisasterA", Stretch(), {0.55, 0.7, 0.85, 0.35}));
   a.active = false;
@@ -471,7 +473,8 @@ Node GameSetting() {
   lang.Add(Label("Name", Anchored(0, 0.5, 260, 0, 220, 100), K("settings.language"), 46, kInk, "MiddleLeft"));
   lang.Add(Button("btnChinese", Anchored(1, 0.5, -300, 0, 170, 90), kGreen, K("settings.chinese"), 38));
   lang.Add(Button("btnEnglish", Anchored(1, 0.5, -110, 0, 190, 90), kGreen, K("settings.english"), 38));
-  Node& nick = w.Add(Empty("NickName", At(0, -20, 800, 240)));
+  // Below the card's middle, which stays bare card (a press there ends an edit).
+  Node& nick = w.Add(Empty("NickName", At(0, -100, 800, 240)));
   nick.Add(Label("Label", Anchored(0, 1, 110, -30, 220, 60), K("settings.nickname"), 40, kMuted, "MiddleLeft"));
   Node& field = nick.Add(Input("InputField", At(0, 10, 800, 110), K("settings.nicknameHint"), 44, true));
   // The name keeps to one line left of the Edit button; a long one is cut with an ellipsis.
@@ -481,11 +484,11 @@ Node GameSetting() {
   }
   field.Add(Button("Edit", Anchored(1, 0.5, -70, 0, 120, 90), kBlue, K("settings.rename"), 34));
   nick.Add(Label("userId", Anchored(0, 0, 200, 20, 400, 60), "ID:", 36, kMuted, "MiddleLeft"));
-  w.Add(Button("btnDefault", At(0, -250, 700, 110), kBlue, K("settings.default"), 44, "UI/Camera"));
-  w.Add(Button("btnFeedback", At(0, -380, 700, 110), kHeader, K("settings.feedback"), 44, "UI/Envelope"));
-  w.Add(Button("btnUserAgreement", At(-180, -515, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.agreement"), 38));
-  w.Add(Button("btnPrivacyPolicy", At(180, -515, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.privacy"), 38));
-  w.Add(Label("Version", At(0, -640, 800, 60), K("game.name"), 34, kMuted));
+  w.Add(Button("btnDefault", At(0, -300, 700, 110), kBlue, K("settings.default"), 44, "UI/Camera"));
+  w.Add(Button("btnFeedback", At(0, -425, 700, 110), kHeader, K("settings.feedback"), 44, "UI/Envelope"));
+  w.Add(Button("btnUserAgreement", At(-180, -550, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.agreement"), 38));
+  w.Add(Button("btnPrivacyPolicy", At(180, -550, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.privacy"), 38));
+  w.Add(Label("Version", At(0, -670, 800, 60), K("game.name"), 34, kMuted));
   return root;
 }
 

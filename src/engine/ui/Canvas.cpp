@@ -41,7 +41,10 @@ float Canvas::ScaleFactor(Vector2 screen) const {
 
 float Canvas::ScaleFor(Vector2 screen, Vector2 ref) {
   if (ref.y <= 0 || screen.y <= 0) return 1.0f;
-  const float byHeight = screen.y / ref.y;
+  // A landscape window gives a portrait layout only its height: the layout may then use
+  // the height its tallest card needs rather than all of it, so its texts read larger.
+  const float height = screen.x > screen.y && ref.x > 0 && ref.x < ref.y ? ref.y * kLandscapeShare : ref.y;
+  const float byHeight = screen.y / height;
   // A window narrower than the layout keeps the layout's whole width (and grows taller).
   if (ref.x > 0 && screen.x > 0) return std::min(byHeight, screen.x / ref.x);
   return byHeight;

@@ -41,6 +41,8 @@ class Canvas final : public ComponentOf<Canvas> {
   // except that a window narrower than the reference shape matches its width instead.
   float ScaleFactor(Vector2 screenPixels) const;
   static float ScaleFor(Vector2 screenPixels, Vector2 reference);
+  // In landscape windows a portrait layout is matched to this share of its height.
+  static constexpr float kLandscapeShare = 0.82f;
   // Where a screen canvas's own node stands: a top canvas covers the screen (identity); a
   // nested one is placed by the widgets above it, up to the canvas that holds it.
   Matrix4 ScreenRoot() const;
