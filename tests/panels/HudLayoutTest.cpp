@@ -241,3 +241,47 @@ TEST_F(HudLayout, EveryAmountShownUsesTheAmountFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// A landscape window shows every card whole, with its title larger than the plain height
+// match (which draws a portrait layout's 2248 units into the window's few hundred pixels).
+TEST_F(HudLayout, ALandscapeWindowShowsEveryCardWholeAndReadable) {
+  struct Card {
+    const char* panel;
+    const char* card;
+  };
+  const Card cards[] = {{"PanelShop", "Panel"},          {"PanelMessage", "Panel/Window"},
+                        {"PanelRanking", "Panel/Window"}, {"PanelGameSetting", "Panel/middleBG"},
+                        {"PanelFeedback", "window"},      {"PanelQuit", "Panel/Window"},
+                        {"PanelAD", "Panel/Window"},      {"PanelBrokenTips", "Panel/Window"}};
+  for (const Language lang : {Language::Chinese, Language::English}) {
+    game::GameOptions o;
+    o.language = lang;
+    StartPlaying(std::move(o));
+    engine().app().screen = {1000, 600, 160};
+    const Box screen{{0, 0}, {1000, 600}};
+    for (const Card& c : cards) {
+      SCOPED_TRACE(std::string(c.panel) + " " + game::Texts::Code(lang));
+      ui().OpenPanel(c.panel);
+      Frames(1);
+      engine::GameObject* card = Widget(c.panel, c.card);
+      ASSERT_NE(card, nullptr);
+      Box b;
+      ASSERT_TRUE(engine::UiScreenBox(engine().scene(), engine::RectTransform::ScreenSize(), *card, b.min, b.max));
+      EXPECT_TRUE(Inside(b, screen)) << "the card leaves the window";
+      // The card's title, 58 units high: at least 18 pixels.
+      engine::GameObject* title = Widget(c.panel, std::string(c.card) + "/Title");
+      ASSERT_NE(title, nullptr);
+      Box t;
+      ASSERT_TRUE(engine::UiScreenBox(engine().scene(), engine::RectTransform::ScreenSize(), *title, t.min, t.max));
+      const float pixelsPerUnit = (t.max.y - t.min.y) / title->GetComponent<engine::RectTransform>()->rect().height;
+      EXPECT_GE(58 * pixelsPerUnit, 18.0f);
+      ui().HidePanel(c.panel);
+      Frames(1);
+    }
+    StopGame();
+  }
+}
+
+}  // namespace
