@@ -274,6 +274,51 @@ class GameWindow {
     return false;
   }
 
+  // The pointer over a canvas point of the game's window (raised first); false if it never was.
+  bool PointAt(float cx, float cy) const {
+    const auto g = Geometry();
+    if (!g) return false;
+    const float scale = static_cast<float>(g->height) / 2248.0f;
+    const int x = g->x + g->width / 2 + static_cast<int>(cx * scale);
+    const int y = g->y + g->height / 2 - static_cast<int>(cy * scale);
+    const std::string id = std::to_string(window_);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      Capture("xdotool windowraise " + id);
+      Capture("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const auto at = Capture("xdotool getmouselocation --shell");
+      if (at && at->find("WINDOW=" + id + "\n") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // A key pressed with the pointer over the window (the keyboard follows the pointer
+  // without a window manager).
+  bool PressKey(const std::string& key) const { return PointAt(0, 0) && Capture("xdotool key " + key).has_value(); }
+  // A drag with a mouse button held, from one canvas point to another, in a few steps.
+  bool Drag(int button, float x0, float y0, float x1, float y1) const {
+    const auto g = Geometry();
+    if (!g || !PointAt(x0, y0)) return false;
+    const float scale = static_cast<float>(g->height) / 2248.0f;
+    const std::string b = std::to_string(button);
+    if (!Capture("xdotool mousedown " + b)) return false;
+    for (int i = 1; i <= 5; ++i) {
+      const float f = static_cast<float>(i) / 5;
+      const int x = g->x + g->width / 2 + static_cast<int>((x0 + (x1 - x0) * f) * scale);
+      const int y = g->y + g->height / 2 - static_cast<int>((y0 + (y1 - y0) * f) * scale);
+      Capture("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    return Capture("xdotool mouseup " + b).has_value();
+  }
+  // How often a fragment appears in the game's log.
+  int LogCount(const std::string& fragment) const {
+    const std::string l = log();
+    int n = 0;
+    for (std::size_t at = l.find(fragment); at != std::string::npos; at = l.find(fragment, at + fragment.size())) ++n;
+    return n;
+  }
+
   // Clicks at a canvas point until the game's log shows that the press was taken (a player
   // presses again when nothing happens); false when it never was.
   bool PressUntilLogged(float cx, float cy, const std::string& fragment, int presses = 3) {

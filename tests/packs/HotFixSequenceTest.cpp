@@ -83,10 +83,12 @@ TEST_F(HotFixSequenceTest, NewerServerDownloadsChangedPacksIncludingADigestInOth
   for (const auto& d : manager().listHotFixResInfo) bytes += d.Size;
   EXPECT_EQ(manager().intHotFixSize, bytes);
   EXPECT_TRUE(log_.Contains("计算完毕：需要下载的总大小为:" + std::to_string(bytes) + "字节"));
-  EXPECT_EQ(manager().GetCom()->hotFixText(), std::to_string(bytes / 1024) + "KB");
+  // A few hundred bytes in all: shown as one kilobyte, never as nothing.
+  ASSERT_LT(bytes, 1024);
+  EXPECT_EQ(manager().GetCom()->hotFixText(), "1KB");
   const auto* widget = engine().scene().Find("Canvas/PanelHotFix/Text")->GetComponent<engine::Text>();
   ASSERT_NE(widget, nullptr);
-  EXPECT_EQ(widget->text, std::to_string(bytes / 1024) + "KB");
+  EXPECT_EQ(widget->text, "1KB");
   EXPECT_FALSE(engine().scene().Find("Canvas/PanelStart")->activeSelf());
 
   // A second press while the downloads run does nothing, nor does the skip button.

@@ -71,7 +71,11 @@ TEST(UpdatePanel, SizeTextCountsBytes) {
   engine::Engine texts;  // the update panel's texts come from the game's text table
   const std::pair<std::int64_t, const char*> cases[] = {
       {0, "0KB"},
-      {1023, "0KB"},
+      // A small pack is never shown as nothing: part of a kilobyte counts as one.
+      {1, "1KB"},
+      {569, "1KB"},
+      {1024, "1KB"},
+      {1025, "2KB"},
       {2048, "2KB"},
       {8191LL * 1024, "8191KB"},
       {8192LL * 1024, "本次更新共需要更新内容：8.0MB"},

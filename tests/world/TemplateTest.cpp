@@ -222,8 +222,8 @@ TEST(GeneratedTemplates, CheckedInFilesMatchTheGenerator) {
     ++files;
   }
   // Map, floor, two finished floors; seven labels; six pictures; two figures and the arrow; the box;
-  // the confetti of a finished floor.
-  EXPECT_EQ(files, 4 + 7 + 6 + 3 + 1 + 1);
+  // the confetti of a finished floor and the flash of a broken one.
+  EXPECT_EQ(files, 4 + 7 + 6 + 3 + 1 + 2);
 }
 
 }  // namespace

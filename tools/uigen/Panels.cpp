@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -198,12 +199,17 @@ Node MainPanel(bool) {
   red.active = false;
   p.Add(Button("BtnCamvas", Anchored(1, 1, -90, -522, 124, 124), {0.35, 0.4, 0.5, 1}, "", 0, "UI/Camera"));
 
-  Node& dis = p.Add(Image("Disaster", Anchored(0.5, 1, 0, -330, 440, 76), kPill));
-  dis.Add(Label("Label", Anchored(0.5, 1, 0, 24, 440, 40), K("hud.disaster"), 30, kInk));
-  dis.Add(Image("Line", At(0, 0, 380, 8), {1, 1, 1, 0.5}));
-  dis.Add(Image("Mark", At(-185, 0, 14, 50), kRed));
-  dis.Add(Empty("Group", At(0, 0, 440, 76)));
-  Node& cur = dis.Add(Image("CurDis", At(0, -170, 220, 220), kWhite, "Panel/Disaster/A2"));
+  // The disaster bar, in the counters' column below them (clear of the buttons at any
+  // width), on its own dark backing so it reads on any sky; the game shows it from the
+  // level disasters begin at. Its label and countdown sit inside the backing.
+  Node& dis = p.Add(Image("Disaster", Anchored(0, 1, 270, -440, 460, 124), kPill));
+  dis.active = false;
+  dis.Add(Label("Label", {{0, 1}, {0, 1}, {0, 1}, 22, -6, 290, 50}, K("hud.disaster"), 32, kWhite, "MiddleLeft"));
+  dis.Add(Label("Count", {{1, 1}, {1, 1}, {1, 1}, -22, -6, 130, 50}, "", 32, kGold, "MiddleRight"));
+  dis.Add(Image("Line", At(0, -26, 380, 8), {1, 1, 1, 0.5}));
+  dis.Add(Image("Mark", At(-185, -26, 14, 50), kRed));
+  dis.Add(Empty("Group", At(0, -26, 440, 76)));
+  Node& cur = dis.Add(Image("CurDis", At(0, -190, 220, 220), kWhite, "Panel/Disaster/A2"));
   cur.active = false;
 
   Node& stairs = p.Add(Button("btnStairs", Anchored(1, 0, -130, 820, 200, 200), kGreen, K("hud.stairs"), 40, "UI/Stairs"));
@@ -215,10 +221,12 @@ Node MainPanel(bool) {
   store.active = false;
 
   // Debug buttons (shown with --debug).
-  p.Add(Button("BtnMoney", Anchored(0, 0.5, 130, 200, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugMoney"), 36));
-  p.Add(Button("BtnResetFloor", Anchored(0, 0.5, 130, 80, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugFloor"), 36));
-  p.Add(Button("BtnDeleteAtAll", Anchored(0, 0.5, 130, -40, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugWipe"), 36));
-  p.Add(Input("InputField", Anchored(0, 0.5, 130, -160, 220, 100), K("hud.debugFloorHint"), 36));
+  // Clear of the disaster bar's arrival picture above and the store button below, also in
+  // the shorter layout of a landscape window.
+  p.Add(Button("BtnMoney", Anchored(0, 0.5, 380, 80, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugMoney"), 36));
+  p.Add(Button("BtnResetFloor", Anchored(0, 0.5, 380, -40, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugFloor"), 36));
+  p.Add(Button("BtnDeleteAtAll", Anchored(0, 0.5, 380, -160, 220, 100), {0.45, 0.45, 0.5, 1}, K("hud.debugWipe"), 36));
+  p.Add(Input("InputField", Anchored(0, 0.5, 380, -280, 220, 100), K("hud.debugFloorHint"), 36));
 
   Node& a = p.Add(Image("DisasterA", Stretch(), {0.55, 0.7, 0.85, 0.35}));
   a.active = false;
@@ -439,8 +447,9 @@ Node Ranking() {
 }
 
 // A switch row: an icon, a name, the switch button and its on and off marks.
-Node Switch(const std::string& name, float y, const Str& label, const std::string& icon, const std::string& btn) {
-  Node row = Empty(name, At(0, y, 800, 130));
+Node Switch(const std::string& name, float y, const Str& label, const std::string& icon, const std::string& btn,
+            float h = 130) {
+  Node row = Empty(name, At(0, y, 800, h));
   row.Add(Image("Icon", Anchored(0, 0.5, 70, 0, 96, 96), kBlue, icon));
   row.Add(Label("Name", Anchored(0, 0.5, 280, 0, 260, 100), label, 46, kInk, "MiddleLeft"));
   row.Add(Node{btn, Anchored(1, 0.5, -120, 0, 200, 90), {Img({0, 0, 0, 0}), Btn()}, {}});
@@ -464,26 +473,42 @@ Node GameSetting() {
   Node close = Close(Anchored(1, 1, -70, -65, 96, 96));
   close.name = "btnClose";
   w.Add(close);
-  w.Add(Switch("musicIcon", 640, K("settings.music"), "UI/Note", "btnMusic"));
-  w.Add(Switch("soundIcon", 510, K("settings.sound"), "UI/Speaker", "btnSound"));
-  w.Add(Switch("awayIcon", 380, K("settings.away"), "UI/Clock", "btnAway"));
+  // Music and sound: the switch and, between its name and the switch, the volume.
+  for (auto [row, y, label, icon, btn] : {std::tuple{"musicIcon", 650.0f, "settings.music", "UI/Note", "btnMusic"},
+                                          std::tuple{"soundIcon", 530.0f, "settings.sound", "UI/Speaker", "btnSound"}}) {
+    Node& r = w.Add(Switch(row, y, K(label), icon, btn, 120));
+    r.children[1].rect = Anchored(0, 0.5, 225, 0, 150, 100);
+    Node vol{"Volume", Anchored(0, 0.5, 420, 0, 220, 80), {Img({0, 0, 0, 0}, "", true), {{"type", "Slider"}, {"value", 1}}}, {}};
+    vol.Add(Image("Track", At(0, 0, 220, 16), {0.8, 0.78, 0.75, 1}));
+    vol.Add(Image("Fill", At(0, 0, 220, 16), kGreen));
+    vol.Add(Image("Handle", At(110, 0, 52, 52), kWhite, "UI/Round"));
+    r.Add(std::move(vol));
+  }
+  w.Add(Switch("awayIcon", 410, K("settings.away"), "UI/Clock", "btnAway", 120));
+  w.Add(Switch("fullIcon", 290, K("settings.fullscreen"), "UI/Film", "btnFull", 120));
   // The language: each name in its own script, so a player finds theirs in either.
-  Node& lang = w.Add(Empty("langIcon", At(0, 250, 800, 130)));
+  Node& lang = w.Add(Empty("langIcon", At(0, 170, 800, 120)));
   Node& glyph = lang.Add(Image("Icon", Anchored(0, 0.5, 70, 0, 96, 96), kBlue));
   glyph.Add(Label("Text", Stretch(), "文A", 40, kWhite));
   lang.Add(Label("Name", Anchored(0, 0.5, 260, 0, 220, 100), K("settings.language"), 46, kInk, "MiddleLeft"));
   lang.Add(Button("btnChinese", Anchored(1, 0.5, -300, 0, 170, 90), kGreen, K("settings.chinese"), 38));
   lang.Add(Button("btnEnglish", Anchored(1, 0.5, -110, 0, 190, 90), kGreen, K("settings.english"), 38));
-  Node& nick = w.Add(Empty("NickName", At(0, 60, 800, 240)));
+  // Below the card's middle, which stays bare card (a press there ends an edit).
+  Node& nick = w.Add(Empty("NickName", At(0, -100, 800, 240)));
   nick.Add(Label("Label", Anchored(0, 1, 110, -30, 220, 60), K("settings.nickname"), 40, kMuted, "MiddleLeft"));
   Node& field = nick.Add(Input("InputField", At(0, 10, 800, 110), K("settings.nicknameHint"), 44, true));
+  // The name keeps to one line left of the Edit button; a long one is cut with an ellipsis.
+  for (Node& part : field.children) {
+    part.rect = {{0, 0}, {1, 1}, {0.5, 0.5}, -66, 0, -168, -36};
+    part.components[0]["wrap"] = false;
+  }
   field.Add(Button("Edit", Anchored(1, 0.5, -70, 0, 120, 90), kBlue, K("settings.rename"), 34));
   nick.Add(Label("userId", Anchored(0, 0, 200, 20, 400, 60), "ID:", 36, kMuted, "MiddleLeft"));
-  w.Add(Button("btnDefault", At(0, -200, 700, 110), kBlue, K("settings.default"), 44, "UI/Camera"));
-  w.Add(Button("btnFeedback", At(0, -340, 700, 110), kHeader, K("settings.feedback"), 44, "UI/Envelope"));
-  w.Add(Button("btnUserAgreement", At(-180, -490, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.agreement"), 38));
-  w.Add(Button("btnPrivacyPolicy", At(180, -490, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.privacy"), 38));
-  w.Add(Label("Version", At(0, -640, 800, 60), K("game.name"), 34, kMuted));
+  w.Add(Button("btnDefault", At(0, -300, 700, 110), kBlue, K("settings.default"), 44, "UI/Camera"));
+  w.Add(Button("btnFeedback", At(0, -425, 700, 110), kHeader, K("settings.feedback"), 44, "UI/Envelope"));
+  w.Add(Button("btnUserAgreement", At(-180, -550, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.agreement"), 38));
+  w.Add(Button("btnPrivacyPolicy", At(180, -550, 340, 100), {0.55, 0.5, 0.47, 1}, K("settings.privacy"), 38));
+  w.Add(Label("Version", At(0, -670, 800, 60), K("game.name"), 34, kMuted));
   return root;
 }
 

@@ -2,8 +2,8 @@
 // its plaza, brick pallet, staircase foot, kiosk and board, and the town around it),
 // "Map/Floor" (70 ground and 76 wall brick slots), "Map/FloorSecond", "Map/FloorLow", the
 // floor labels, the board pictures, the figures "Player/Player" and "Player/AI", the
-// guidance arrow, the carried box "Pool/Box" and the finished floor's confetti
-// "Effect/FloorDone". The layout agrees with the tuning table:
+// guidance arrow, the carried box "Pool/Box", the finished floor's confetti
+// "Effect/FloorDone" and a broken floor's flash "Effect/FloorStruck". The layout agrees with the tuning table:
 // the roof rectangle x in (-1.5, 16.5), z in (-0.7, 11.8); the staircase column at x 1.2,
 // z -1.5; the roof end of the stairs at (3.5, 0); the shop by (-10, 1, 13.33).
 #include <algorithm>
@@ -511,6 +511,23 @@ json FloorDone() {
   return e;
 }
 
+// A floor broken by a disaster: a red flash band around the floor and grey debris that
+// the HUD drops as it plays.
+json FloorStruck() {
+  json e = Node("FloorStruck");
+  Children(e).push_back(Visual("Flash", "Box", Vec(0, 0, 0), Vec(19.0f, 3.6f, 13.6f), Rgba(1, 0.25f, 0.15f, 0.45f)));
+  for (int i = 0; i < 16; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / 16.0f;
+    const float r = 8.5f + 1.5f * static_cast<float>(i % 2);
+    const float shade = 0.35f + 0.08f * static_cast<float>(i % 3);
+    json bit = Visual("Debris", "Box", Vec(r * std::cos(a), 0.6f * static_cast<float>(i % 4) - 0.9f, r * std::sin(a)),
+                      Vec(0.7f, 0.5f, 0.6f), Rgba(shade, shade, shade));
+    bit["rotation"] = Vec(static_cast<float>((i * 41) % 90), static_cast<float>((i * 67) % 180), 0);
+    Children(e).push_back(std::move(bit));
+  }
+  return e;
+}
+
 json Arrow() {
   json a = Node("GuidanceArrow");
   Children(a).push_back(Visual("Shaft", "Box", Vec(0, 2.6f, 0.9f), Vec(0.2f, 0.2f, 1.2f), Rgba(1, 0.85f, 0.1f)));
@@ -586,6 +603,7 @@ int main(int argc, char** argv) {
   ok &= Write(res / "Player/GuidanceArrow.prefab", Arrow());
   ok &= Write(res / "Pool/Box.prefab", CarriedBrick());
   ok &= Write(res / "Effect/FloorDone.prefab", FloorDone());
+  ok &= Write(res / "Effect/FloorStruck.prefab", FloorStruck());
   if (!ok) return 1;
   std::printf("worldgen: templates written under %s\n", res.string().c_str());
   return 0;

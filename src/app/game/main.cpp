@@ -30,6 +30,7 @@
 #include "game/network/NetworkConfig.h"
 #include "game/platform/DesktopHost.h"
 #include "game/platform/PlatformSetup.h"
+#include "game/ui/PanelGameSetting.h"
 
 namespace {
 
@@ -214,6 +215,8 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
     }
     return 0;
   }
+  // Fullscreen if the player left it so.
+  game::PanelGameSetting::ApplyStoredFullscreen();
   auto nextFrame = std::chrono::steady_clock::now();
   // The time away is replayed before the main scene's first frame; the session's end is
   // noted once a minute and at the end.
@@ -254,6 +257,7 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       engine::Log::Info("first frame drawn after " + std::to_string(static_cast<int>(ms)) + " ms");
     }
+    if (e.input().TakeKeyPress(engine::KeyCode::F11)) game::PanelGameSetting::ToggleFullscreen();
     if (e.input().TakeKeyPress(engine::KeyCode::F12)) {
       const auto file = e.app().persistentDataPath / ("screenshot-" + Stamp() + ".png");
       if (devices->SaveScreenshot(e.scene(), file)) engine::Log::Info("screenshot " + file.string());

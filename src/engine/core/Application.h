@@ -26,6 +26,8 @@ struct Application {
   Vector2 referenceResolution{0, 0};
   int targetFrameRate = 60;
   bool keepScreenOn = false;
+  // The window covers its display (a desktop window only; headless it changes nothing).
+  bool fullscreen = false;
   bool quitRequested = false;
   std::string deviceUniqueIdentifier;
 

@@ -70,6 +70,29 @@ float FontCache::Width(std::string_view utf8, float size) {
   return static_cast<float>(w) * size / static_cast<float>(PixelSize(size));
 }
 
+bool FontCache::HasGlyph(std::string_view cp) {
+  TTF_Font* f = FontFor(32);
+  if (!f || cp.empty()) return true;
+  // Decode one UTF-8 code point.
+  const auto* b = reinterpret_cast<const unsigned char*>(cp.data());
+  Uint32 c = b[0];
+  std::size_t n = 0;
+  if (c >= 0xF0) {
+    c &= 0x07;
+    n = 3;
+  } else if (c >= 0xE0) {
+    c &= 0x0F;
+    n = 2;
+  } else if (c >= 0xC0) {
+    c &= 0x1F;
+    n = 1;
+  }
+  for (std::size_t i = 1; i <= n && i < cp.size(); ++i) c = (c << 6) | (b[i] & 0x3F);
+  // Line breaks and other controls are not drawn as glyphs.
+  if (c < 0x20) return true;
+  return TTF_GlyphIsProvided32(f, c) != 0;
+}
+
 float FontCache::LineHeight(float size) {
   TTF_Font* f = FontFor(PixelSize(size));
   if (!f) return size * 1.2f;

@@ -32,6 +32,7 @@ class FontCache final : public TextMeasurer {
 
   float Width(std::string_view utf8, float size) override;
   float LineHeight(float size) override;
+  bool HasGlyph(std::string_view cp) override;
   // The texture of one line, white on transparent; nullptr for an empty line or no font.
   const LineTexture* Line(const std::string& utf8, int pixelSize);
   // Drops what was not used in the last frames.

@@ -105,6 +105,7 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &t.color);
     glDeleteRenderbuffers(1, &t.depth);
   }
+  if (DrawingFont() == fonts_.get()) SetDrawingFont(nullptr);
   fonts_.reset();  // its textures go while the context is current
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   SDL_DestroyWindow(window_);
@@ -251,6 +252,7 @@ bool GlRenderer::Init(const std::string& fontPath, std::string* error) {
   glUseProgram(0);
 
   fontsOk_ = fonts_->Open(fontPath);
+  if (fontsOk_) SetDrawingFont(fonts_.get());
   frameMs_.reserve(kStatsWindow);
   renderMs_.reserve(kStatsWindow);
   return true;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 namespace engine::device {
 namespace {
@@ -21,6 +22,7 @@ bool MapKey(SDL_Keycode k, KeyCode* out) {
     case SDLK_LEFT: *out = KeyCode::Left; return true;
     case SDLK_RIGHT: *out = KeyCode::Right; return true;
     case SDLK_F12: *out = KeyCode::F12; return true;
+    case SDLK_F11: *out = KeyCode::F11; return true;
     case SDLK_ESCAPE: *out = KeyCode::Escape; return true;
     case SDLK_RETURN: case SDLK_KP_ENTER: *out = KeyCode::Return; return true;
     case SDLK_BACKSPACE: *out = KeyCode::Backspace; return true;
@@ -46,6 +48,17 @@ void SdlInput::Poll(Input& input) {
     screenKeptOn_ = engine->app().keepScreenOn;
     if (*screenKeptOn_) SDL_DisableScreenSaver();
     else SDL_EnableScreenSaver();
+  }
+  // Fullscreen on the window's display, or back to the window, when the game asks.
+  if (Engine* engine = Engine::TryGet(); engine && fullscreen_ != engine->app().fullscreen) {
+    fullscreen_ = engine->app().fullscreen;
+    const bool first = !fullscreenLogged_;
+    fullscreenLogged_ = true;
+    if (SDL_SetWindowFullscreen(window_, *fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      Log::Warning(std::string("fullscreen not switched: ") + SDL_GetError());
+    } else if (!first || *fullscreen_) {
+      Log::Info(*fullscreen_ ? "window fullscreen" : "window back from fullscreen");
+    }
   }
   SDL_Event e;
   int dw = 1, dh = 1;

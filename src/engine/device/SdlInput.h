@@ -26,6 +26,8 @@ class SdlInput final : public InputSource {
   std::int64_t firstFinger_ = -1;
   std::int64_t secondFinger_ = -1;
   std::optional<bool> screenKeptOn_;  // unknown until the first frame sets it
+  std::optional<bool> fullscreen_;
+  bool fullscreenLogged_ = false;
 };
 
 }  // namespace engine::device

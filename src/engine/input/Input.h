@@ -12,7 +12,7 @@
 namespace engine {
 
 enum class KeyCode {
-  Q, W, A, S, D, E, Space, Up, Down, Left, Right, F12, Escape, Return, Backspace, Delete,
+  Q, W, A, S, D, E, Space, Up, Down, Left, Right, F12, Escape, Return, Backspace, Delete, F11,
   Count
 };
 

@@ -36,7 +36,18 @@ float Canvas::ScaleFactor(Vector2 screen) const {
   if (ref.y <= 0) {
     if (Engine* e = Engine::TryGet()) ref = e->app().referenceResolution;
   }
-  return ref.y > 0 && screen.y > 0 ? screen.y / ref.y : 1.0f;
+  return ScaleFor(screen, ref);
+}
+
+float Canvas::ScaleFor(Vector2 screen, Vector2 ref) {
+  if (ref.y <= 0 || screen.y <= 0) return 1.0f;
+  // A landscape window gives a portrait layout only its height: the layout may then use
+  // the height its tallest card needs rather than all of it, so its texts read larger.
+  const float height = screen.x > screen.y && ref.x > 0 && ref.x < ref.y ? ref.y * kLandscapeShare : ref.y;
+  const float byHeight = screen.y / height;
+  // A window narrower than the layout keeps the layout's whole width (and grows taller).
+  if (ref.x > 0 && screen.x > 0) return std::min(byHeight, screen.x / ref.x);
+  return byHeight;
 }
 
 Vector2 Canvas::Size(Vector2 screen) const {

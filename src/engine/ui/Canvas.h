@@ -1,8 +1,9 @@
 // A screen-space canvas: the root of a tree of UI widgets drawn over the 3D scene. Canvases
 // draw by layer (Back, Normal, Middle, Window, Tips; Tips on top), then by sorting order,
 // then in scene order. Canvas units scale with the screen height against the reference
-// resolution (the canvas's own, else the one the game handed the engine), so layouts
-// authored for one portrait size fit any portrait window. A canvas nested
+// resolution (the canvas's own, else the one the game handed the engine), or with its
+// width in windows narrower than that shape, so layouts authored for one portrait size
+// fit any window. A canvas nested
 // in another is drawn as its own canvas, not as part of its parent.
 #pragma once
 
@@ -36,8 +37,12 @@ class Canvas final : public ComponentOf<Canvas> {
   // by its Transform, one world unit per canvas unit, and drawn by the cameras.
   bool worldSpace = false;
 
-  // Screen pixels per canvas unit for a screen of the given pixel size (height-matched).
+  // Screen pixels per canvas unit for a screen of the given pixel size: height-matched,
+  // except that a window narrower than the reference shape matches its width instead.
   float ScaleFactor(Vector2 screenPixels) const;
+  static float ScaleFor(Vector2 screenPixels, Vector2 reference);
+  // In landscape windows a portrait layout is matched to this share of its height.
+  static constexpr float kLandscapeShare = 0.82f;
   // Where a screen canvas's own node stands: a top canvas covers the screen (identity); a
   // nested one is placed by the widgets above it, up to the canvas that holds it.
   Matrix4 ScreenRoot() const;

@@ -12,6 +12,7 @@ std::unique_ptr<Component> InputField::Clone() const {
   auto f = std::make_unique<InputField>();
   f->readOnly = readOnly;
   f->characterLimit = characterLimit;
+  f->byteLimit = byteLimit;
   f->selectAllOnFocus = selectAllOnFocus;
   f->text_ = text_;
   f->SetEnabled(enabled());
@@ -74,6 +75,8 @@ void InputField::Update() {
   for (std::string_view cp : SplitCodePoints(in.inputString())) {
     if (cp == "\n" || cp == "\r") continue;
     if (characterLimit > 0 && static_cast<int>(SplitCodePoints(text_).size()) >= characterLimit) break;
+    // A character that would not fit whole is not taken (nor any after it).
+    if (byteLimit > 0 && text_.size() + cp.size() > static_cast<std::size_t>(byteLimit)) break;
     text_ += cp;
     changed = true;
   }
@@ -85,12 +88,36 @@ void InputField::Update() {
   if (in.GetKeyDown(KeyCode::Return)) DeactivateInputField();
 }
 
+// A text on one line (no wrapping) that is wider than its box: while editing the end
+// shows, where the caret is; otherwise the start, each with an ellipsis for the rest.
+std::string InputField::FitLine(const std::string& shown, const Text& txt, bool keepEnd) {
+  const auto* rt = txt.gameObject().GetComponent<RectTransform>();
+  if (txt.wrap || !rt) return shown;
+  const float box = rt->rect().width;
+  EstimateMeasurer estimate;
+  TextMeasurer& m = DrawingFont() ? *DrawingFont() : estimate;
+  const auto size = static_cast<float>(txt.fontSize);
+  if (box <= 0 || m.Width(shown, size) <= box) return shown;
+  static const std::string kEllipsis = "…";
+  std::vector<std::string_view> cps = SplitCodePoints(shown);
+  std::string out;
+  while (!cps.empty()) {
+    if (keepEnd) cps.erase(cps.begin());
+    else cps.pop_back();
+    std::string rest;
+    for (std::string_view cp : cps) rest += cp;
+    out = keepEnd ? kEllipsis + rest : rest + kEllipsis;
+    if (m.Width(out, size) <= box) break;
+  }
+  return out;
+}
+
 void InputField::Refresh() {
   if (!attached_) return;
   if (Transform* t = transform().Find("Text")) {
     if (Text* txt = t->gameObject().GetComponent<Text>()) {
       // A caret that blinks while editing.
-      txt->text = focused_ && blink_ < 0.5f ? text_ + "|" : text_;
+      txt->text = FitLine(focused_ && blink_ < 0.5f ? text_ + "|" : text_, *txt, focused_);
     }
   }
   if (Transform* p = transform().Find("Placeholder")) p->gameObject().SetActive(text_.empty() && !focused_);

@@ -24,6 +24,7 @@ class InputField final : public Component, public PointerHandler {
 
   bool readOnly = false;
   int characterLimit = 0;  // code points; 0 = no limit
+  int byteLimit = 0;       // bytes of UTF-8; 0 = no limit
   // The first key after focusing replaces the whole text (as if it had been selected).
   bool selectAllOnFocus = true;
 
@@ -60,6 +61,7 @@ class InputField final : public Component, public PointerHandler {
 
  private:
   void Refresh();
+  static std::string FitLine(const std::string& shown, const Text& txt, bool keepEnd);
   Event<const std::string&> onEndEdit_;
   Event<> onClick_;
   std::string text_;

@@ -98,4 +98,19 @@ TextLayoutResult LayoutText(std::string_view text, float size, float boxWidth, f
   return result;
 }
 
+namespace {
+TextMeasurer* g_drawingFont = nullptr;
+}
+
+void SetDrawingFont(TextMeasurer* font) { g_drawingFont = font; }
+TextMeasurer* DrawingFont() { return g_drawingFont; }
+
+std::string FirstMissingGlyph(std::string_view utf8) {
+  if (!g_drawingFont) return {};
+  for (std::string_view cp : SplitCodePoints(utf8)) {
+    if (!g_drawingFont->HasGlyph(cp)) return std::string(cp);
+  }
+  return {};
+}
+
 }  // namespace engine

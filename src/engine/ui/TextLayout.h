@@ -21,7 +21,16 @@ class TextMeasurer {
   virtual float Width(std::string_view utf8, float size) = 0;
   // Distance between baselines at the given size.
   virtual float LineHeight(float size) { return size * 1.2f; }
+  // Whether the font has a glyph for one code point (UTF-8); an estimate shows them all.
+  virtual bool HasGlyph(std::string_view) { return true; }
 };
+
+// The font the window draws texts with, while there is one (nothing headless).
+void SetDrawingFont(TextMeasurer* font);
+TextMeasurer* DrawingFont();
+// The first code point of a text that the drawing font cannot show, or empty when it
+// shows them all (always empty without a font).
+std::string FirstMissingGlyph(std::string_view utf8);
 
 class EstimateMeasurer final : public TextMeasurer {
  public:

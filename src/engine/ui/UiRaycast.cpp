@@ -1,5 +1,6 @@
 #include "engine/ui/UiRaycast.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -118,6 +119,20 @@ bool UiScreenCenter(const Scene& scene, Vector2 screen, const GameObject& widget
   Walk(scene, screen, [&](GameObject& g, const Quad& q, float) {
     if (&g != &widget) return;
     out = {(q.c[0].x + q.c[2].x) * 0.5f, (q.c[0].y + q.c[2].y) * 0.5f};
+    found = true;
+  });
+  return found;
+}
+
+bool UiScreenBox(const Scene& scene, Vector2 screen, const GameObject& widget, Vector2& min, Vector2& max) {
+  bool found = false;
+  Walk(scene, screen, [&](GameObject& g, const Quad& q, float) {
+    if (&g != &widget) return;
+    min = max = q.c[0];
+    for (const Vector2& c : q.c) {
+      min = {std::min(min.x, c.x), std::min(min.y, c.y)};
+      max = {std::max(max.x, c.x), std::max(max.y, c.y)};
+    }
     found = true;
   });
   return found;

@@ -26,5 +26,7 @@ std::vector<UiHit> UiRaycastAll(const Scene& scene, Vector2 screenPixels, Vector
 // The centre of a widget in screen pixels (for tests and scripted clicks); false when the
 // widget is not on a drawn screen canvas.
 bool UiScreenCenter(const Scene& scene, Vector2 screenPixels, const GameObject& widget, Vector2& out);
+// The screen-pixel box a drawn widget covers (min and max corners, y down as the screen's).
+bool UiScreenBox(const Scene& scene, Vector2 screenPixels, const GameObject& widget, Vector2& min, Vector2& max);
 
 }  // namespace engine

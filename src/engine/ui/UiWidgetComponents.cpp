@@ -8,6 +8,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/PressCatcher.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/UiAnimation.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
@@ -28,6 +29,12 @@ void RegisterUiWidgetComponents(ComponentRegistry& reg) {
     f->selectAllOnFocus = j.value("selectAllOnFocus", true);
     f->SetText(j.value("text", ""));
     return f;
+  });
+  reg.Register("Slider", [](const nlohmann::json& j, Resources&) {
+    auto s = std::make_unique<Slider>();
+    s->interactable = j.value("interactable", true);
+    s->SetValue(j.value("value", 1.0f));
+    return s;
   });
   reg.Register("ScrollRect", [](const nlohmann::json& j, Resources&) {
     auto s = std::make_unique<ScrollRect>();

@@ -33,7 +33,11 @@ void MousePosHandle::Update() {
   hadTouch_ = touches > 0;
   lastPointer_ = p;
   // A press that a widget took (a list scrolled, a button held) is no gesture of the view.
-  if (touches == 0 || input.pointerOverUi()) return;
+  if (input.pointerOverUi()) return;
+  // One finger put down on the view (a plain click or tap, even one released within the
+  // same frame) is the close view, as one moving is.
+  if (input.GetMouseButtonDown(0) && !input.GetMouseButton(1)) hub.SeedMessage(MessageType::InHandlePattern);
+  if (touches == 0) return;
   if (!input.GetMouseButton(1)) {
     if (d.x != 0 || d.y != 0) hub.SeedMessage(MessageType::InHandlePattern);
     return;

@@ -1,5 +1,6 @@
 #include "game/presentation/AudioHandle.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -37,6 +38,19 @@ void AudioHandle::Init() {
   }
   m_listCurIndex.assign(m_listAudioNew.size(), -1);
   CurBgIndex = -1;
+  ApplyVolumes();
+}
+
+void AudioHandle::ApplyVolumes() {
+  const auto volume = [](const char* key) {
+    return static_cast<float>(std::clamp(engine::Engine::Get().store().GetInt(key, 100), 0, 100)) / 100.0f;
+  };
+  const float music = volume("MusicVolume"), sound = volume("SoundVolume");
+  if (engine::AudioSource* s = audioBg.Get()) s->volume = music;
+  if (engine::AudioSource* s = audioFrLoop.Get()) s->volume = sound;
+  for (const auto& ref : m_listAudioNew) {
+    if (engine::AudioSource* s = ref.Get()) s->volume = sound;
+  }
 }
 
 std::shared_ptr<const engine::AudioClip> AudioHandle::GetAudio(int index) const {

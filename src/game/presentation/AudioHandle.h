@@ -25,6 +25,8 @@ class AudioHandle {
   void SwitchBgAudio(bool on);
   void SwitchAudioAtAll(bool on);
   void StopAtAll();
+  // The stored music and sound volumes on the sources (full when never set).
+  void ApplyVolumes();
   void RemoveAtAll() { SwitchAudioAtAll(false); }
   std::shared_ptr<const engine::AudioClip> GetAudio(int index) const;
   static std::shared_ptr<const engine::AudioClip> GetBgAudio(int index);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainMono.h"
 #include "game/resources/ToolsManager.h"
@@ -46,6 +47,7 @@ void CameraHandle::OnGameMessage(MessageType type, MessagePtr) {
   if (!cam) return;
   engine::Tweens& tweens = engine::Engine::Get().tweens();
   curPattern = type;
+  engine::Log::Info(type == MessageType::InHandlePattern ? "镜头:近景" : "镜头:总览");
   if (type == MessageType::InHandlePattern) {
     StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetHandle, 0.5f).SetEase(engine::Ease::Linear), nullptr);
     if (engine::GameObject* rig = Com ? Com->CamerRota.Get() : nullptr) {
@@ -88,15 +90,21 @@ void CameraHandle::FrameTower() {
   // a tower too tall to take in whole keeps its roof, where the work is, in sight.
   const engine::Vector3 from = cam->position();
   const float reach = engine::Vector3{7.5f - from.x, 0, 5.5f - from.z}.Length();
-  const float aimY = std::max(0.42f * height, height + 8.0f - 0.75f * reach);
-  const engine::Vector3 aim{7.5f, aimY, 5.5f};
-  const engine::Vector3 to = aim - from;
+  float aimY = std::max(0.42f * height, height + 8.0f - 0.75f * reach);
+  const float need = 2.0f * std::atan((0.62f * height + 8.0f) / std::max((engine::Vector3{7.5f, aimY, 5.5f} - from).Length(), 1.0f)) *
+                     engine::mathf::kRad2Deg;
+  const float fov = std::clamp(need, closeFieldOfView_, 80.0f);
+  // The roof stays below the HUD's counters and buttons along the top of the screen: seen
+  // from the camera it may rise at most kRoofRise of the half view above the aim.
+  constexpr float kRoofRise = 0.22f;
+  const float flat = std::max(reach, 1.0f);
+  const float roofUp = std::atan2(height - from.y, flat);
+  const float allowed = std::atan(kRoofRise * std::tan(0.5f * fov * engine::mathf::kDeg2Rad));
+  if (roofUp - std::atan2(aimY - from.y, flat) > allowed) aimY = from.y + flat * std::tan(roofUp - allowed);
+  const engine::Vector3 to = engine::Vector3{7.5f, aimY, 5.5f} - from;
   const engine::Quaternion close = (cam->parent() ? cam->parent()->rotation() : engine::Quaternion::Identity()) * closeRotation_;
   cam->SetRotation(engine::Quaternion::Slerp(close, engine::Quaternion::LookRotation(to), k));
-  if (camera) {
-    const float need = 2.0f * std::atan((0.62f * height + 8.0f) / std::max(to.Length(), 1.0f)) * engine::mathf::kRad2Deg;
-    camera->fieldOfView = closeFieldOfView_ + (std::clamp(need, closeFieldOfView_, 80.0f) - closeFieldOfView_) * k;
-  }
+  if (camera) camera->fieldOfView = closeFieldOfView_ + (fov - closeFieldOfView_) * k;
 }
 
 void CameraHandle::StartMove(engine::Tween tween, Done done) {

@@ -17,7 +17,7 @@ void PanelAD::OnInit() {
   m_txtMoney = Find<engine::Text>("Panel/Window/GetMoneyTxt");
   const int level = MainManager::Instance().GetLevel();
   m_intMoney = static_cast<std::int32_t>(std::trunc(CommonHandle::ADRevenuePerTier * static_cast<float>(level + 1)));
-  if (engine::Text* t = m_txtMoney.Get()) t->text = "x" + std::to_string(m_intMoney);
+  if (engine::Text* t = m_txtMoney.Get()) t->text = "x" + DataManager::CountStringGold(m_intMoney);
   QuGame::ShowAd(AdConfigType::open_reward, nullptr, std::string("0+100"));
 }
 

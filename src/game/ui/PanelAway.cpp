@@ -74,7 +74,8 @@ void PanelAway::ShowSummary(const AwaySummary& s) {
   SetValue(summary, "Floors", std::to_string(s.floorsBuilt));
   const long long money = std::clamp<long long>(s.money, INT32_MIN, INT32_MAX);
   SetValue(summary, "Money", GoldHandle::CountStringGold(static_cast<std::int32_t>(money)));
-  SetValue(summary, "Prosperity", std::to_string(s.prosperity));
+  const long long prosperity = std::clamp<long long>(s.prosperity, INT32_MIN, INT32_MAX);
+  SetValue(summary, "Prosperity", GoldHandle::CountStringGold(static_cast<std::int32_t>(prosperity)));
   SetValue(summary, "Disasters", std::to_string(s.disasters));
   SetValue(summary, "Broken", std::to_string(s.floorsBroken));
   if (engine::Button* skip = m_btnSkip.Get()) skip->gameObject().SetActive(false);

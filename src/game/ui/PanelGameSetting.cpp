@@ -1,10 +1,15 @@
 #include "game/ui/PanelGameSetting.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/TextLayout.h"
 #include "game/core/AwayProgress.h"
 #include "game/network/MiniGameSingleton.h"
+#include "game/presentation/AudioHandle.h"
 #include "game/platform/QuGame.h"
 #include "game/resources/ToolsManager.h"
 #include "game/ui/PanelFeedback.h"
@@ -15,6 +20,8 @@ namespace game {
 namespace {
 const char kEndEditTag = 0;
 const char kFieldClickTag = 0;
+const char kMusicVolumeTag = 0;
+const char kSoundVolumeTag = 0;
 
 engine::GameObjectRef FindInScene(const char* name) {
   // The ambient objects may sit anywhere under the main scene's root.
@@ -55,6 +62,14 @@ void PanelGameSetting::OnInit() {
   m_btnChinese = btn("langIcon/btnChinese");
   m_btnEnglish = btn("langIcon/btnEnglish");
   m_txtUserID = Find<engine::Text>("Panel/middleBG/NickName/userId");
+  m_sliderMusic = Find<engine::Slider>("Panel/middleBG/musicIcon/Volume");
+  m_sliderSound = Find<engine::Slider>("Panel/middleBG/soundIcon/Volume");
+  m_BtnFull = btn("fullIcon/btnFull");
+  m_ImgCloseFull = obj("fullIcon/closeImg");
+  m_ImgOpenFull = obj("fullIcon/openImg");
+  if (engine::Slider* s = m_sliderMusic.Get()) s->SetValue(static_cast<float>(StoredVolume(kMusicVolumeKey)) / 100.0f);
+  if (engine::Slider* s = m_sliderSound.Get()) s->SetValue(static_cast<float>(StoredVolume(kSoundVolumeKey)) / 100.0f);
+  ShowFullscreen();
   m_tranEnvironment1 = FindInScene("environment1");
   m_tranEnvironment2 = FindInScene("environment2");
 
@@ -67,6 +82,7 @@ void PanelGameSetting::OnInit() {
   if (engine::InputField* f = m_ifNickName.Get()) {
     f->SetText(gateway.GetUserName());
     f->readOnly = true;
+    f->byteLimit = kMaxNameBytes;
   }
   if (engine::Text* t = m_txtUserID.Get()) t->text = "ID:" + gateway.GetUserID();
 }
@@ -75,6 +91,17 @@ void PanelGameSetting::AddEvent() {
   Bind(m_BtnMusic.Get(), [this] { OnMusic(); });
   Bind(m_BtnSound.Get(), [this] { OnSound(); });
   Bind(m_BtnAway.Get(), [this] { OnAway(); });
+  Bind(m_BtnFull.Get(), [this] {
+    ToolsManager::Instance().PlayAudio(0);
+    ToggleFullscreen();
+    ShowFullscreen();
+  });
+  if (engine::Slider* s = m_sliderMusic.Get()) {
+    s->AddListener(Key(&kMusicVolumeTag), [this](float v) { OnVolume(kMusicVolumeKey, v); });
+  }
+  if (engine::Slider* s = m_sliderSound.Get()) {
+    s->AddListener(Key(&kSoundVolumeTag), [this](float v) { OnVolume(kSoundVolumeKey, v); });
+  }
   Bind(m_BtnUserAgreement.Get(), [] {
     ToolsManager::Instance().PlayAudio(0);
     QuGame::ShowUserAgreement();
@@ -114,6 +141,36 @@ void PanelGameSetting::RemoveAtAllImpl() {
     f->RemoveEndEditListener(Key(&kEndEditTag));
     f->RemoveClickListener(Key(&kFieldClickTag));
   }
+  if (engine::Slider* s = m_sliderMusic.Get()) s->RemoveListener(Key(&kMusicVolumeTag));
+  if (engine::Slider* s = m_sliderSound.Get()) s->RemoveListener(Key(&kSoundVolumeTag));
+}
+
+int PanelGameSetting::StoredVolume(const char* key) {
+  return std::clamp(engine::Engine::Get().store().GetInt(key, 100), 0, 100);
+}
+
+void PanelGameSetting::OnVolume(const char* key, float value) {
+  engine::Engine::Get().store().SetInt(key, static_cast<int>(std::lround(value * 100.0f)));
+  if (AudioHandle* audio = ToolsManager::Instance().GetAudioHandle()) audio->ApplyVolumes();
+}
+
+void PanelGameSetting::SetFullscreen(bool on) {
+  engine::Engine& e = engine::Engine::Get();
+  e.app().fullscreen = on;
+  e.store().SetInt(kFullscreenKey, on ? 1 : 0);
+}
+
+void PanelGameSetting::ToggleFullscreen() { SetFullscreen(!engine::Engine::Get().app().fullscreen); }
+
+void PanelGameSetting::ApplyStoredFullscreen() {
+  engine::Engine& e = engine::Engine::Get();
+  e.app().fullscreen = e.store().GetInt(kFullscreenKey) == 1;
+}
+
+void PanelGameSetting::ShowFullscreen() {
+  const bool on = engine::Engine::Get().app().fullscreen;
+  if (engine::GameObject* g = m_ImgOpenFull.Get()) g->SetActive(on);
+  if (engine::GameObject* g = m_ImgCloseFull.Get()) g->SetActive(!on);
 }
 
 void PanelGameSetting::ShowSwitch(bool music, bool on) {
@@ -192,6 +249,12 @@ void PanelGameSetting::OnEndEdit(const std::string& text) {
   if (engine::InputField* f = m_ifNickName.Get()) f->RemoveEndEditListener(Key(&kEndEditTag));
   Delay(0.1f, [this, wanted] {
     if (engine::InputField* f = m_ifNickName.Get()) f->SetText(OriginName);
+    // What the server would refuse, or the player could not read, is said before sending.
+    if (const char* wrong = NameProblem(wanted)) {
+      EditorLock = false;
+      UIManager::Instance().ShowTips(TxZh(wrong));
+      return;
+    }
     ToolsManager::Instance().HasSensitiveWord(
         wanted, Guard<bool>([this, wanted](bool bad) {
           if (bad) {
@@ -202,6 +265,13 @@ void PanelGameSetting::OnEndEdit(const std::string& text) {
           CheckName(wanted);
         }));
   });
+}
+
+const char* PanelGameSetting::NameProblem(const std::string& name) {
+  if (name.find_first_not_of(" \t") == std::string::npos) return "tip.nameEmpty";
+  if (name.size() > kMaxNameBytes) return "tip.nameTooLong";
+  if (!engine::FirstMissingGlyph(name).empty()) return "tip.nameGlyph";
+  return nullptr;
 }
 
 void PanelGameSetting::CheckName(const std::string& wanted) {

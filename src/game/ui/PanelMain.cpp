@@ -1,13 +1,18 @@
 #include "game/ui/PanelMain.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/characters/CharacterBase.h"
 #include "game/characters/RockerListener.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
+#include "game/core/Texts.h"
 #include "game/economy/DataManager.h"
 #include "game/platform/QuGame.h"
 #include "game/resources/ToolsManager.h"
@@ -40,6 +45,8 @@ void PanelMain::OnInit() {
   m_btnVantor = Find<engine::Button>("Panel/btnVantor");
   m_field = Find<engine::InputField>("Panel/InputField");
   m_tranDisaster = FindObj("Panel/Disaster/Group");
+  m_objDisasterBar = FindObj("Panel/Disaster");
+  m_txtDisCount = Find<engine::Text>("Panel/Disaster/Count");
   m_rawCur = Find<engine::Image>("Panel/Disaster/CurDis");
   m_objDisasterA = FindObj("Panel/DisasterA");
   m_objDisasterB = FindObj("Panel/DisasterB");
@@ -54,7 +61,7 @@ void PanelMain::OnInit() {
   if (engine::GameObject* rocker = m_goRocker.Get()) {
     // The base's rest place, from canvas units into the pixels the joystick works in.
     FitRocker();
-    const float s = engine::RectTransform::ScreenSize().y / 2248.0f;
+    const float s = PixelsPerUnit();
     if (engine::Transform* out = rocker->transform().Find("OutImg")) {
       if (auto* rt = out->gameObject().GetComponent<engine::RectTransform>()) rt->SetAnchoredPosition(rt->anchoredPosition() * s);
     }
@@ -84,6 +91,68 @@ void PanelMain::RefreshProgress() {
   if (laid == m_shownBricks) return;
   m_shownBricks = laid;
   t->text = std::to_string(laid) + "/" + std::to_string(SingleFloor::kAllSlots);
+}
+
+// The disaster bar shows from the level the first disaster can come at (or while one is
+// on its way), with the time left until the nearest one strikes.
+void PanelMain::RefreshDisaster() {
+  engine::GameObject* bar = m_objDisasterBar.Get();
+  if (!bar) return;
+  const engine::Image* arrived = m_rawCur.Get();
+  const bool show = MainManager::Instance().GetLevel() >= CommonHandle::DisBeginA || !m_listDisItem.empty() ||
+                    (arrived && arrived->gameObject().activeSelf());
+  if (bar->activeSelf() != show) bar->SetActive(show);
+  int left = -1;
+  if (!m_listDisItem.empty()) {
+    double next = m_listDisItem.front().arrival;
+    for (const PanelDisItem& d : m_listDisItem) next = std::min(next, d.arrival);
+    left = static_cast<int>(std::ceil(std::max(0.0, next - engine::Engine::Get().time().time)));
+  }
+  if (left == m_shownCountdown) return;
+  m_shownCountdown = left;
+  if (engine::Text* t = m_txtDisCount.Get()) t->text = left < 0 ? "" : CountdownText(left);
+}
+
+std::string PanelMain::CountdownText(double seconds) {
+  const long long s = static_cast<long long>(std::ceil(std::max(0.0, seconds)));
+  const long long sec = s % 60;
+  return std::to_string(s / 60) + (sec < 10 ? ":0" : ":") + std::to_string(sec);
+}
+
+std::string PanelMain::StrikeText(DisType type, int first, int last) {
+  const std::string name = Tx(std::string("disaster.") + DisTypeName(type));
+  if (first >= last) return TxFormat("hud.struckOne", {name, std::to_string(last)});
+  return TxFormat("hud.struck", {name, std::to_string(first), std::to_string(last)});
+}
+
+void PanelMain::OnGameMessage(MessageType type, MessagePtr msg) {
+  if (type != MessageType::Broken) return;
+  const auto* damage = dynamic_cast<const MsgData*>(msg.get());
+  if (damage && damage->Type == MsgType::MsgA && damage->Broken > 0) ShowStrike(*damage);
+}
+
+// A strike is seen when it happens: a toast naming the disaster and the floors, and a
+// flash with falling debris on each floor that broke (the disaster's sound plays with it).
+void PanelMain::ShowStrike(const MsgData& damage) {
+  const int last = damage.MsgNum2, first = damage.MsgNum2 - damage.Broken + 1;
+  UIManager::Instance().ShowTips(StrikeText(damage.Icon, first, last));
+  ToolsManager& tools = ToolsManager::Instance();
+  engine::Tweens& tweens = engine::Engine::Get().tweens();
+  // A few floors are enough to see it; a long strike shows its top ones.
+  constexpr int kShownFloors = 8;
+  for (int n = std::max(first, last - kShownFloors + 1); n <= last; ++n) {
+    const float y = CommonHandle::SingleFloorHeight * (static_cast<float>(n) - 0.5f);
+    const engine::Vector3 at{7.5f, y, 5.5f};
+    engine::GameObject* fx = tools.ShowEffect("FloorStruck", at, {}, 0);
+    if (!fx) continue;
+    // Its tween's end takes it away: no timed call and nothing drawn from the game's random
+    // source, so a seeded run plays the same game with or without it.
+    const engine::GameObjectRef ref(fx);
+    tweens.Scale(fx->transform(), {1.15f, 0.6f, 1.15f}, 1.6f);
+    tweens.Move(fx->transform(), at + engine::Vector3{0, -2.5f, 0}, 1.6f).SetEase(engine::Ease::Linear).OnComplete([ref] {
+      if (engine::GameObject* g = ref.Get(); g && ToolsManager::HasInstance()) ToolsManager::Instance().HideEffect(g);
+    });
+  }
 }
 
 void PanelMain::LoadDisasterTextures() {
@@ -140,6 +209,8 @@ void PanelMain::AddEvent() {
   });
   MainManager::Instance().RegisterLateUpdate(this, &PanelMain::FitRocker);
   MainManager::Instance().RegisterLateUpdate(this, &PanelMain::RefreshProgress);
+  MainManager::Instance().RegisterLateUpdate(this, &PanelMain::RefreshDisaster);
+  MainManager::Instance().RegisterGameMessage(this, &PanelMain::OnGameMessage);
   DataManager& data = DataManager::Instance();
   data.RegisterMoneyChange(this, &PanelMain::OnMoneyChange);
   data.RegisterParameter1Change(this, &PanelMain::OnParameter1Change);
@@ -150,12 +221,19 @@ void PanelMain::RemoveAtAllImpl() {
   if (MainManager::HasInstance()) {
     MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::FitRocker);
     MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::RefreshProgress);
+    MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::RefreshDisaster);
+    MainManager::Instance().UnregisterGameMessage(this, &PanelMain::OnGameMessage);
   }
   if (DataManager::HasInstance()) {
     DataManager& data = DataManager::Instance();
     data.UnregisterMoneyChange(this, &PanelMain::OnMoneyChange);
     data.UnregisterParameter1Change(this, &PanelMain::OnParameter1Change);
   }
+}
+
+// Screen pixels per unit of the HUD's canvas.
+float PanelMain::PixelsPerUnit() {
+  return engine::Canvas::ScaleFor(engine::RectTransform::ScreenSize(), {1080, 2248});
 }
 
 // The joystick places its base at the pointer's screen pixels: its node is scaled so one
@@ -165,7 +243,7 @@ void PanelMain::FitRocker() {
   if (!engine::Engine::Get().drawing()) return;
   engine::GameObject* rocker = m_goRocker.Get();
   if (!rocker) return;
-  const float s = engine::RectTransform::ScreenSize().y / 2248.0f;
+  const float s = PixelsPerUnit();
   if (s <= 0) return;
   rocker->transform().SetLocalScale({1 / s, 1 / s, 1});
   if (engine::Transform* out = rocker->transform().Find("OutImg")) out->SetLocalScale({s, s, 1});
@@ -174,16 +252,16 @@ void PanelMain::FitRocker() {
 void PanelMain::OnLanguageImpl() {
   DataManager& data = DataManager::Instance();
   if (engine::Text* t = m_txtMoney.Get()) t->text = data.GetStrGold();
-  if (engine::Text* t = m_txtFlourish.Get(); t && m_flourishAsAmount) t->text = data.GetStrParameter1();
+  if (engine::Text* t = m_txtFlourish.Get()) t->text = data.GetStrParameter1();
 }
 
 void PanelMain::OnMoneyChange(const std::string& text) {
   if (engine::Text* t = m_txtMoney.Get()) t->text = text;
 }
 
+// Prosperity reads as every other amount, not as the raw count the listeners receive.
 void PanelMain::OnParameter1Change(std::int32_t value) {
-  m_flourishAsAmount = false;
-  if (engine::Text* t = m_txtFlourish.Get()) t->text = std::to_string(value);
+  if (engine::Text* t = m_txtFlourish.Get()) t->text = DataManager::CountStringGold(value);
 }
 
 void PanelMain::SwitchStaird(bool showStairs, bool showSuperStairs) {
@@ -249,7 +327,7 @@ void PanelMain::BeginDis(DisType type, float seconds) {
   const auto t = static_cast<std::size_t>(type);
   engine::Image* image = icon->GetComponentInChildren<engine::Image>(true);
   if (image && t < hub.m_listDisTex1.size()) image->texture = hub.m_listDisTex1[t];
-  m_listDisItem.push_back({type, seconds, image, icon});
+  m_listDisItem.push_back({type, seconds, engine::Engine::Get().time().time + seconds, image, icon});
   const engine::GameObjectRef iconRef(icon);
   engine::Engine::Get()
       .tweens()

@@ -17,7 +17,9 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiAnimation.h"
+#include "game/core/MainManager.h"
 #include "game/economy/DisType.h"
+#include "game/economy/MsgData.h"
 #include "game/ui/BasePanel.h"
 
 namespace game {
@@ -26,6 +28,7 @@ namespace game {
 struct PanelDisItem {
   DisType type = DisType::A;
   float time = 0;
+  double arrival = 0;  // game time at which it strikes
   engine::Ref<engine::Image> image;
   engine::GameObjectRef obj;
 };
@@ -41,6 +44,10 @@ class PanelMain final : public BasePanel {
   void SetMsgNum(int count);
 
   const std::vector<PanelDisItem>& disItems() const { return m_listDisItem; }
+  // The countdown text of a disaster due in `seconds`: m:ss, whole seconds rounded up.
+  static std::string CountdownText(double seconds);
+  // The toast of a strike that broke floors first..last (1-based) of a kind.
+  static std::string StrikeText(DisType type, int first, int last);
   engine::Vector3 cameraOffset() const { return curOffset; }
 
  protected:
@@ -58,7 +65,11 @@ class PanelMain final : public BasePanel {
   void OnMoneyChange(const std::string& text);
   void OnParameter1Change(std::int32_t value);
   void FitRocker();
+  static float PixelsPerUnit();
   void RefreshProgress();
+  void RefreshDisaster();
+  void OnGameMessage(MessageType type, MessagePtr msg);
+  void ShowStrike(const MsgData& damage);
 
   engine::GameObjectRef m_goRocker;
   engine::Ref<engine::Button> m_btnSetting, m_btnRanking, m_btnMsg, m_btnStairs, m_btnSuperStairs, m_btnMoney,
@@ -67,9 +78,10 @@ class PanelMain final : public BasePanel {
   engine::GameObjectRef m_objMsgRed;
   engine::Ref<engine::Text> m_txtMoney, m_txtFlourish, m_txtProgress;
   int m_shownBricks = -1;
-  bool m_flourishAsAmount = true;  // still the opening's amount form, not yet a plain count
   engine::Ref<engine::InputField> m_field;
-  engine::GameObjectRef m_tranDisaster;
+  engine::GameObjectRef m_tranDisaster, m_objDisasterBar;
+  engine::Ref<engine::Text> m_txtDisCount;
+  int m_shownCountdown = -2;
   engine::Ref<engine::Image> m_rawCur;
   engine::GameObjectRef m_objDisasterA, m_objDisasterB, m_objDisasterD;
   std::vector<PanelDisItem> m_listDisItem;

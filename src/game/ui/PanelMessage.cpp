@@ -151,8 +151,8 @@ void PanelMessage::AddItem(const std::shared_ptr<MsgData>& data) {
 
 void PanelMessage::WriteContent(MessageItem& item) {
   const MsgData& d = *item.data;
-  const std::string busy = TxFormat("message.prosperity", {std::to_string(d.Busy)});
-  const std::string money = std::to_string(d.Money);
+  const std::string busy = TxFormat("message.prosperity", {DataManager::CountStringGold(d.Busy)});
+  const std::string money = DataManager::CountStringGold(d.Money);
   switch (d.Type) {
     case MsgType::MsgA: {
       const char* damage = DamageKey(d.Icon);

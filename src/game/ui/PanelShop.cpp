@@ -133,7 +133,7 @@ void PanelShop::Refresh(PersonItem& item) {
   if (engine::Text* t = item.Level.Get()) t->text = TxFormat("shop.level", {std::to_string(level)});
   if (engine::Text* t = item.Speed.Get()) t->text = PersonSpeedText(level);
   if (engine::Text* t = item.Brick.Get()) t->text = PersonBrickText(level);
-  if (engine::Text* t = item.Money.Get()) t->text = std::to_string(item.expMoney);
+  if (engine::Text* t = item.Money.Get()) t->text = DataManager::CountStringGold(item.expMoney);
   if (engine::GameObject* lock = item.Lock.Get()) lock->SetActive(level <= 0);
 }
 
@@ -142,7 +142,7 @@ void PanelShop::Refresh(ScienceItem& item) {
   item.expMoney = SciencePrice(level);
   if (engine::Text* t = item.Level.Get()) t->text = TxFormat("shop.level", {std::to_string(level)});
   if (engine::Text* t = item.Buffer.Get()) t->text = ScienceBufferText(level);
-  if (engine::Text* t = item.Money.Get()) t->text = std::to_string(item.expMoney);
+  if (engine::Text* t = item.Money.Get()) t->text = DataManager::CountStringGold(item.expMoney);
 }
 
 void PanelShop::BuyPerson(std::size_t index) {

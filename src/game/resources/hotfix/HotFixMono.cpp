@@ -191,8 +191,9 @@ void HotFixMono::WaitCall(std::function<void()> action, int seconds) {
 }
 
 std::string HotFixMono::SizeText(std::int64_t size) {
-  // Sizes are listed in bytes; the panel counts kilobytes.
-  const std::int64_t kb = size / 1024;
+  // Sizes are listed in bytes; the panel counts kilobytes, rounded up so that a small
+  // pack never reads as nothing to download.
+  const std::int64_t kb = size > 0 ? (size + 1023) / 1024 : 0;
   if (kb < 8192) return TxFormat("start.sizeKB", {std::to_string(kb)});
   if (kb < 4194304) return TxFormat("start.sizeMB", {Fixed(static_cast<double>(kb) / 1024.0, 1)});
   return TxFormat("start.sizeGB", {Fixed(static_cast<double>(kb) / 1048576.0, 2)});
