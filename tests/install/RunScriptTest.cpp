@@ -47,7 +47,9 @@ std::string Namespace() {
   return "";
 }
 
-enum class Before { Nothing, ForeignOnItsPort, LeftByAnEarlierRun };
+enum class Before { Nothing,
+                    ForeignOnItsPort,
+                    LeftByAnEarlierRun };
 
 struct Case {
   const char* name;
