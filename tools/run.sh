@@ -104,7 +104,7 @@ stop_server() {
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -KILL "$pid" 2>/dev/null || true
+  if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = skyperch-server ]; then kill -KILL "$pid" 2>/dev/null || true; fi
   rm -f "$pidfile"
   echo "run.sh: stopped skyperch-server on 127.0.0.1:$port" >&2
 }

@@ -184,6 +184,35 @@ TEST(RunScriptShared, TheLastRunToEndStopsTheServer) {
   EXPECT_EQ(shortErr.find("run.sh: stopped"), std::string::npos) << shortErr;
 }
 
+// Stopped from outside (a TERM to the script, as a desktop session's end sends), it ends the
+// game and still stops its server.
+TEST(RunScriptShared, ATerminatedRunEndsTheGameAndStopsItsServer) {
+  const std::string ns = Namespace();
+  if (ns.empty()) GTEST_SKIP() << "no private process namespace here (unshare needs root or user namespaces)";
+  testing_support::TempDir dir;
+  const int port = FreePort();
+  const fs::path data = dir.path() / "data" / "skyperch-server";
+  std::ostringstream script;
+  script << "cd /\n"
+         << "export HOME=" << Quote(dir.path() / "home") << " XDG_DATA_HOME=" << Quote(dir.path() / "data")
+         << " SKYPERCH_BUILD=" << Quote(SKYPERCH_BUILD_DIR) << " SKYPERCH_PORT=" << port << "\n"
+         << Quote(fs::path(SKYPERCH_SOURCE_DIR) / "tools/run.sh") << " --headless --seconds 864000 --data-dir "
+         << Quote(dir.path() / "play") << " --report /dev/null 2>" << Quote(dir.path() / "run.err") << " &\n"
+         << "run=$!\n"
+         << "for i in $(seq 200); do [ -s " << Quote(data / "server.pid") << " ] && break; sleep 0.05; done\n"
+         << "kill -TERM $run; wait $run; echo \"run.sh exit $?\"\n"
+         << "for p in /proc/[0-9]*; do case \"$(cat $p/comm 2>/dev/null)\" in skyperch*) echo \"left $(cat $p/comm)\";; "
+            "esac; done\n"
+         << "true\n";
+  std::ofstream(dir.path() / "inner.sh") << script.str();
+  const Result r = Shell(ns + " bash " + Quote(dir.path() / "inner.sh"));
+  const std::string err = ReadFile(dir.path() / "run.err");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("run.sh exit 143\n"), std::string::npos) << r.out << err;
+  EXPECT_EQ(r.out.find("left"), std::string::npos) << r.out;
+  EXPECT_NE(err.find("run.sh: stopped skyperch-server"), std::string::npos) << err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, RunScript,
                          ::testing::Values(Case{"NoneOnItsPort", Before::Nothing, true},
                                            Case{"ForeignOnItsPort", Before::ForeignOnItsPort, false},
