@@ -9,7 +9,6 @@ set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${SKYPERCH_DEBIAN_REVISION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://skyperch.org")
 # Installed with DESTDIR and the prefix /usr itself, so the install scripts see the prefix
 # the package has (the game in /usr/games, the system unit, /etc/default).
 set(CPACK_SET_DESTDIR ON)

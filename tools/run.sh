@@ -55,13 +55,39 @@ our_server() {
 }
 
 owned=0
+
+stop_server() {
+  [ "$owned" = 1 ] || return 0
+  flock -x 8
+  # Another run of this command still playing keeps its server.
+  flock -xn 9 || return 0
+  local pid
+  # The one started by this run may not have reached its own name yet.
+  pid="$(our_server)" || pid="${started:-}"
+  [ -n "$pid" ] || return 0
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = skyperch-server ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+  rm -f "$pidfile"
+  echo "run.sh: stopped skyperch-server on 127.0.0.1:$port" >&2
+}
+# Traps go in before a server can start: a TERM between its start and the game's would
+# otherwise end this script with the server left behind.
+trap stop_server EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
+
 if [ "$want_server" = 1 ] && [ -x "$bin/skyperch-server" ]; then
   mkdir -p "$data"
-  # Every run of this command that uses the server holds this lock shared; the last one out
-  # stops it. The check and the start happen under the exclusive lock, so two runs started
-  # together start one server.
-  exec 9>>"$data/run.lock"
-  flock -x 9
+  # Every run of this command that uses the server holds users.lock shared; the last one out
+  # stops it. Deciding to start, use or stop a server happens under run.lock, so two runs
+  # started together start one server, and none stops a server another has just taken on.
+  exec 8>>"$data/run.lock" 9>>"$data/users.lock"
+  flock -x 8
   if our_server >/dev/null && answers; then
     owned=1
   elif answers; then
@@ -71,45 +97,35 @@ if [ "$want_server" = 1 ] && [ -x "$bin/skyperch-server" ]; then
     if [ -f "$log" ] && [ "$(stat -c %s "$log")" -gt 1048576 ]; then mv -f "$log" "$log.1"; fi
     # A session of its own: a Ctrl-C in the terminal reaches the game, and this script
     # stops the server.
-    setsid "$bin/skyperch-server" --port "$port" --data-dir "$data" >>"$log" 2>&1 </dev/null &
+    # The locks stay with the runs of this command, never with the server.
+    setsid "$bin/skyperch-server" --port "$port" --data-dir "$data" >>"$log" 2>&1 </dev/null 8>&- 9>&- &
     pid=$!
+    started=$pid
+    # Owned from the start, so a signal while it comes up still stops it.
+    echo "$pid $port" >"$pidfile"
+    owned=1
     for _ in $(seq 100); do
       answers && break
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
     if answers; then
-      echo "$pid $port" >"$pidfile"
-      owned=1
       echo "run.sh: started skyperch-server on 127.0.0.1:$port (log: $log)" >&2
     else
       echo "run.sh: skyperch-server did not start (see $log); the game runs without it" >&2
       kill "$pid" 2>/dev/null || true
+      rm -f "$pidfile"
+      owned=0
+      started=
     fi
   fi
   flock -s 9
+  flock -u 8
 fi
-
-stop_server() {
-  [ "$owned" = 1 ] || return 0
-  # Another run of this command still playing keeps its server.
-  flock -xn 9 || return 0
-  local pid
-  pid="$(our_server)" || return 0
-  kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-  rm -f "$pidfile"
-  echo "run.sh: stopped skyperch-server on 127.0.0.1:$port" >&2
-}
-trap stop_server EXIT
 
 # The game runs as a child so the server is stopped however it ends; a signal to this
 # script ends the game first.
-"$bin/skyperch" "${game_args[@]}" &
+"$bin/skyperch" "${game_args[@]}" 8>&- 9>&- &
 game=$!
 trap 'kill -TERM "$game" 2>/dev/null || true' INT TERM HUP
 status=0

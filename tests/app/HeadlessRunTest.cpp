@@ -118,7 +118,8 @@ TEST(HeadlessRun, ARelativeDataFolderIsReadLikeAnAbsoluteOne) {
   for (int start = 0; start < 2; ++start) ASSERT_EQ(std::system(run.c_str()), 0) << start;
   std::ifstream in(dir.path() / "save" / "skyperch.log");
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_NE(log.find("Version"), std::string::npos) << "the start-up scene did not run:\n" << log;
+  ASSERT_NE(log.find("Version"), std::string::npos) << "the start-up scene did not run:\n"
+                                                    << log;
   EXPECT_EQ(log.find("URL using bad"), std::string::npos) << log;
 }
 

@@ -1,10 +1,12 @@
 // Presses in the real window, from the start screen, where a player meets them: the quit
 // dialog keeps its 退出 while the broken-floors reminder falls due, the shop's first-time
-// hint takes the first tap (no worker is hired by it), and the reminder's 去维修 leads to
-// the damage row far down a long message list.
+// hint takes the first tap (no worker is hired by it), the reminder's 去维修 leads to the
+// damage row far down a long message list, and an empty feedback form asks for the text.
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "WindowDriver.h"
@@ -18,13 +20,50 @@ using testing_support::Capture;
 using testing_support::GameWindow;
 
 // Places on the canvas (reference units from its centre, y up).
-constexpr float kStartButtonY = -300;          // 开始游戏
-constexpr float kQuitX = 190, kQuitY = -70;    // the quit dialog's 退出
-constexpr float kRepairX = 0, kRepairY = -20;  // the reminder's 去维修, which lies over 退出
-constexpr float kCardBX = 0, kCardBY = 494;    // the shop's second worker card
+constexpr float kStartButtonY = -300;                // 开始游戏
 constexpr float kFirstRowX = 340, kFirstRowY = 503;  // the message list's first row button
 
-#define SKIP_WITHOUT_X()                                                    \
+// Where a widget of a panel template lies on a screen-filling canvas of the given width (in
+// reference units, 2248 high), from the canvas centre, y up: the templates' own placement
+// rules (anchors within the parent, pivot, position, size), so the test follows a layout
+// that moves.
+bool WidgetCentre(const std::string& templ, const std::string& path, float canvasWidth, float& x, float& y) {
+  std::ifstream in(fs::path(SKYPERCH_SOURCE_ASSETS) / "Resources" / (templ + ".prefab"));
+  if (!in) return false;
+  nlohmann::json node = nlohmann::json::parse(in);
+  float x0 = -canvasWidth / 2, y0 = -1124, w = canvasWidth, h = 2248;
+  auto place = [&](const nlohmann::json& n) {
+    for (const auto& c : n["components"]) {
+      if (c["type"] != "RectTransform") continue;
+      const float ax0 = c["anchorMin"][0], ay0 = c["anchorMin"][1], ax1 = c["anchorMax"][0], ay1 = c["anchorMax"][1];
+      const float px = c["pivot"][0], py = c["pivot"][1];
+      const float nw = (ax1 - ax0) * w + c["sizeDelta"][0].get<float>();
+      const float nh = (ay1 - ay0) * h + c["sizeDelta"][1].get<float>();
+      const float pivotX = x0 + w * (ax0 + (ax1 - ax0) * px) + c["anchoredPosition"][0].get<float>();
+      const float pivotY = y0 + h * (ay0 + (ay1 - ay0) * py) + c["anchoredPosition"][1].get<float>();
+      x0 = pivotX - px * nw, y0 = pivotY - py * nh, w = nw, h = nh;
+    }
+  };
+  place(node);
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    const std::size_t slash = path.find('/', from);
+    const std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+    const nlohmann::json* next = nullptr;
+    for (const auto& c : node["children"]) {
+      if (c["name"] == name) next = &c;
+    }
+    if (!next) return false;
+    node = *next;
+    place(node);
+    if (slash == std::string::npos) break;
+    from = slash + 1;
+  }
+  x = x0 + w / 2, y = y0 + h / 2;
+  return true;
+}
+
+#define SKIP_WITHOUT_X() \
   if (const auto why = testing_support::NoXServer()) GTEST_SKIP() << *why
 
 class PanelPresses : public ::testing::Test {
@@ -50,6 +89,17 @@ class PanelPresses : public ::testing::Test {
     return Capture("xdotool " + action + " " + key).has_value();
   }
   bool LogHas(const std::string& s) { return Game().log().find(s) != std::string::npos; }
+  // Clicks a widget of an open panel where its template puts it.
+  bool ClickWidget(const std::string& templ, const std::string& path) {
+    const auto g = Game().Geometry();
+    float x = 0, y = 0;
+    if (!g || g->height <= 0) return false;
+    if (!WidgetCentre(templ, path, 2248.0f * static_cast<float>(g->width) / static_cast<float>(g->height), x, y)) {
+      ADD_FAILURE() << "no " << path << " in " << templ;
+      return false;
+    }
+    return Game().ClickCanvas(x, y);
+  }
 
   testing_support::PrivateXServer display_;
   testing_support::TempDir dir_;
@@ -66,7 +116,8 @@ TEST_F(PanelPresses, TheQuitDialogQuitsWhileTheBrokenFloorsReminderFallsDue) {
   EXPECT_TRUE(Game().Poll(40, [&] { return LogHas("PanelBrokenTips waits for the open panels"); }))
       << "the reminder never fell due, or came over the quit dialog";
   ASSERT_TRUE(Game().Running()) << Ended();
-  ASSERT_TRUE(Game().ClickCanvas(kQuitX, kQuitY));
+  // 退出 lies under where the reminder's 去维修 would come.
+  ASSERT_TRUE(ClickWidget("Panel/PanelQuit", "Panel/Window/BtnQuit"));
   EXPECT_EQ(Game().WaitForExit(10), 0) << "退出 did not quit the game; " << Game().log();
   EXPECT_TRUE(LogHas("quit from the game"));
 }
@@ -83,12 +134,12 @@ TEST_F(PanelPresses, TheShopHintTakesTheFirstTapAndTheCardTheSecond) {
   ASSERT_TRUE(inShop) << "the builder never reached the shop; " << Game().log();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   // The first tap over worker B's card only takes the hint away.
-  ASSERT_TRUE(Game().ClickCanvas(kCardBX, kCardBY));
+  ASSERT_TRUE(ClickWidget("Panel/PanelShop", "Panel/Recruit/BtnPersonB"));
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_EQ(Game().Stored("PersonB"), 0) << "the hint's tap hired worker B";
   EXPECT_EQ(Game().Stored("MyMoney"), 500);
   // The second one is the card's.
-  ASSERT_TRUE(Game().ClickCanvas(kCardBX, kCardBY));
+  ASSERT_TRUE(ClickWidget("Panel/PanelShop", "Panel/Recruit/BtnPersonB"));
   EXPECT_TRUE(Game().Poll(3, [&] { return Game().Stored("PersonB") == 1; })) << Game().log();
   EXPECT_EQ(Game().Quit(), 0) << Game().log();
 }
@@ -114,7 +165,7 @@ TEST_F(PanelPresses, TheRemindersRepairLeadsToTheDamageRowFarDownTheList) {
   // The reminder comes onto the bare HUD after 30 s of play; a player taps 去维修 when it is there.
   std::this_thread::sleep_for(std::chrono::seconds(32));
   ASSERT_TRUE(Game().Running()) << Ended();
-  ASSERT_TRUE(Game().ClickCanvas(kRepairX, kRepairY));
+  ASSERT_TRUE(ClickWidget("Panel/PanelBrokenTips", "Panel/Window/btnGoFixed"));
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   // The list opens on the damage row: its button repairs.
   ASSERT_TRUE(Game().ClickCanvas(kFirstRowX, kFirstRowY));
@@ -124,6 +175,26 @@ TEST_F(PanelPresses, TheRemindersRepairLeadsToTheDamageRowFarDownTheList) {
   // The rest of the list keeps its order.
   const std::string file = testing_support::ReadText(Game().dataDir() / "msgData.json");
   EXPECT_EQ(file.find(R"("Type":0)"), std::string::npos) << file;
+}
+
+TEST_F(PanelPresses, AnEmptyFeedbackFormAsksForTheTextFirst) {
+  SKIP_WITHOUT_X();
+  Play({"--lang", "zh"});
+  ASSERT_TRUE(ClickWidget("Panel/PanelMain", "Panel/btnSetting"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_TRUE(ClickWidget("Panel/PanelGameSetting", "Panel/middleBG/btnFeedback"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // Nothing written: the form asks for it and stays.
+  ASSERT_TRUE(ClickWidget("Panel/PanelFeedback", "window/btnSubmit"));
+  EXPECT_TRUE(Game().Poll(3, [&] { return LogHas("请先写下你的意见或问题"); }))
+      << "the empty form was not asked about; " << Game().log();
+  EXPECT_FALSE(LogHas("提交成功")) << "an empty form was thanked for";
+  // Written: thanked.
+  ASSERT_TRUE(ClickWidget("Panel/PanelFeedback", "window/description"));
+  ASSERT_TRUE(Key("type", "stairs-are-slow"));
+  ASSERT_TRUE(ClickWidget("Panel/PanelFeedback", "window/btnSubmit"));
+  EXPECT_TRUE(Game().Poll(3, [&] { return LogHas("提交成功"); })) << Game().log();
+  EXPECT_EQ(Game().Quit(), 0) << Game().log();
 }
 
 }  // namespace

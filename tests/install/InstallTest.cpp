@@ -74,7 +74,8 @@ void CheckHelpAndVersion(const fs::path& bin, const fs::path& home) {
 // A headless run of the given program: exit 0 and a report of a game that really played.
 void CheckHeadlessRun(const fs::path& game, const fs::path& home) {
   const Result run = Shell(Isolated(home, Quote(game) + " --headless --seconds 30 --seed 3 --set PersonA=3 --server "
-                                            "http://127.0.0.1:9 --data-dir " + Quote(home / "play") + " --report -"));
+                                                        "http://127.0.0.1:9 --data-dir " +
+                                              Quote(home / "play") + " --report -"));
   ASSERT_EQ(run.code, 0) << run.out;
   const std::size_t brace = run.out.find('{');
   ASSERT_NE(brace, std::string::npos) << run.out;
@@ -120,9 +121,11 @@ void CheckServerPages(const fs::path& server, const fs::path& home) {
 
 TEST(InstalledTree, RunsFromAnotherFolderWithoutTheSourceOrTheBuild) {
   testing_support::TempDir dir;
-  const fs::path prefix = dir.path() / "prefix";
-  const Result install = Shell(Quote(SKYPERCH_CMAKE) + " --install " + Quote(SKYPERCH_BUILD_DIR) + " --prefix " +
-                             Quote(prefix));
+  // A player's own install: ~/.local of a home of the test's.
+  const fs::path user = dir.path() / "user";
+  const fs::path prefix = user / ".local";
+  const Result install = Shell("HOME=" + Quote(user) + " " + Quote(SKYPERCH_CMAKE) + " --install " +
+                               Quote(SKYPERCH_BUILD_DIR) + " --prefix " + Quote(prefix));
   ASSERT_EQ(install.code, 0) << install.out;
 
   // Outside /usr and /usr/local the game stands beside the other programs, and the server
@@ -133,6 +136,13 @@ TEST(InstalledTree, RunsFromAnotherFolderWithoutTheSourceOrTheBuild) {
       << userUnit;
   EXPECT_NE(userUnit.find("WantedBy=default.target"), std::string::npos) << userUnit;
   EXPECT_FALSE(fs::exists(prefix / "lib/systemd/system")) << "a system unit in a home install";
+  if (HaveCommand("systemd-analyze")) {
+    const Result paths = Shell("env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=" + Quote(user) +
+                               " XDG_RUNTIME_DIR=" + Quote(user / "run") + " systemd-analyze --user unit-paths");
+    EXPECT_NE(paths.out.find((prefix / "share/systemd/user").string() + "\n"), std::string::npos)
+        << "the user's systemd does not look where the unit is:\n"
+        << paths.out;
+  }
   EXPECT_FALSE(fs::exists(prefix / "games"));
 
   // Moved as a whole after installing: nothing may lead back to the prefix either.
@@ -171,7 +181,7 @@ TEST(InstalledTree, RunsFromAnotherFolderWithoutTheSourceOrTheBuild) {
   // Windowed, written to a picture (offscreen when there is no display).
   const fs::path shot = dir.path() / "shot.png";
   const Result window = Shell(Isolated(home, Quote(moved / "bin" / "skyperch") + " --server http://127.0.0.1:9 --data-dir " +
-                                               Quote(home / "window") + " --screenshot " + Quote(shot) + " --after 3"));
+                                                 Quote(home / "window") + " --screenshot " + Quote(shot) + " --after 3"));
   if (window.code == 1 && window.out.find("no display") != std::string::npos) {
     std::printf("windowed run skipped: no display and no offscreen rendering here\n");
   } else {
@@ -189,7 +199,7 @@ TEST(InstalledTree, RunsFromAnotherFolderWithoutTheSourceOrTheBuild) {
   // Without its data the game stops at once, with one line and a failing exit code.
   fs::remove_all(moved / "share" / "skyperch" / "Resources");
   const Result missing = Shell(Isolated(home, Quote(moved / "bin" / "skyperch") + " --headless --seconds 1 --data-dir " +
-                                                Quote(home / "missing")));
+                                                  Quote(home / "missing")));
   EXPECT_NE(missing.code, 0);
   EXPECT_EQ(std::count(missing.out.begin(), missing.out.end(), '\n'), 1) << missing.out;
   EXPECT_NE(missing.out.find("Resources is missing"), std::string::npos) << missing.out;
@@ -198,8 +208,8 @@ TEST(InstalledTree, RunsFromAnotherFolderWithoutTheSourceOrTheBuild) {
 TEST(InstalledTree, AnAssetFolderNamedByTheEnvironmentIsTheOnlyOneLookedAt) {
   testing_support::TempDir dir;
   const Result run = Shell("cd / && SKYPERCH_ASSETS=" + Quote(dir.path() / "none") + " " +
-                         Quote(fs::path(SKYPERCH_BUILD_DIR) / "bin" / "skyperch") + " --headless --seconds 1 --data-dir " +
-                         Quote(dir.path() / "d"));
+                           Quote(fs::path(SKYPERCH_BUILD_DIR) / "bin" / "skyperch") + " --headless --seconds 1 --data-dir " +
+                           Quote(dir.path() / "d"));
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
   EXPECT_NE(run.out.find((dir.path() / "none").string()), std::string::npos) << run.out;
@@ -300,19 +310,9 @@ TEST(DebianPackage, ThreeReproduciblePackagesLintianAcceptsAndAScratchRootHolds)
   const Result unpack = Shell("dpkg --root=" + Quote(root) + " --force-not-root --force-depends --unpack" + all);
   ASSERT_EQ(unpack.code, 0) << unpack.out;
   const std::map<std::string, std::vector<std::string>> owned = {
-      {"skyperch", {"/usr/games/skyperch", "/usr/" SKYPERCH_PRIVATE_LIBDIR "/libqusdk.so",
-                    "/usr/share/applications/org.skyperch.Skyperch.desktop",
-                    "/usr/share/metainfo/org.skyperch.Skyperch.metainfo.xml",
-                    "/usr/share/icons/hicolor/48x48/apps/skyperch.png", "/usr/share/man/man6/skyperch.6.gz",
-                    "/usr/share/doc/skyperch/README.md", "/usr/share/doc/skyperch/copyright",
-                    "/usr/share/doc/skyperch/changelog.Debian.gz"}},
-      {"skyperch-data", {"/usr/share/skyperch/Resources/Scenes/MainScene.prefab",
-                         "/usr/share/skyperch/StreamingAssets/badword.txt", "/usr/share/skyperch/pages/privacy-policy.html",
-                         "/usr/share/doc/skyperch-data/copyright"}},
-      {"skyperch-server", {"/usr/bin/skyperch-server", "/usr/bin/skyperch-packtool",
-                           "/usr/lib/systemd/system/skyperch-server.service", "/etc/default/skyperch-server",
-                           "/usr/share/man/man1/skyperch-server.1.gz", "/usr/share/man/man1/skyperch-packtool.1.gz",
-                           "/usr/share/doc/skyperch-server/copyright"}}};
+      {"skyperch", {"/usr/games/skyperch", "/usr/" SKYPERCH_PRIVATE_LIBDIR "/libqusdk.so", "/usr/share/applications/org.skyperch.Skyperch.desktop", "/usr/share/metainfo/org.skyperch.Skyperch.metainfo.xml", "/usr/share/icons/hicolor/48x48/apps/skyperch.png", "/usr/share/man/man6/skyperch.6.gz", "/usr/share/doc/skyperch/README.md", "/usr/share/doc/skyperch/copyright", "/usr/share/doc/skyperch/changelog.Debian.gz"}},
+      {"skyperch-data", {"/usr/share/skyperch/Resources/Scenes/MainScene.prefab", "/usr/share/skyperch/StreamingAssets/badword.txt", "/usr/share/skyperch/pages/privacy-policy.html", "/usr/share/doc/skyperch-data/copyright"}},
+      {"skyperch-server", {"/usr/bin/skyperch-server", "/usr/bin/skyperch-packtool", "/usr/lib/systemd/system/skyperch-server.service", "/etc/default/skyperch-server", "/usr/share/man/man1/skyperch-server.1.gz", "/usr/share/man/man1/skyperch-packtool.1.gz", "/usr/share/doc/skyperch-server/copyright"}}};
   for (const auto& [name, files] : owned) {
     const std::string list = Shell("dpkg --root=" + Quote(root) + " -L " + name).out;
     for (const std::string& f : files) {
@@ -371,7 +371,8 @@ TEST(DebianPackage, ThreeReproduciblePackagesLintianAcceptsAndAScratchRootHolds)
   const std::string metainfo = ReadFile(root / "usr/share/metainfo/org.skyperch.Skyperch.metainfo.xml");
   EXPECT_NE(metainfo.find("<release version=\"" SKYPERCH_PROJECT_VERSION "\" date=\"" + released + "\"/>"),
             std::string::npos)
-      << released << "\n" << metainfo;
+      << released << "\n"
+      << metainfo;
   EXPECT_NE(metainfo.find("<project_license>MIT</project_license>"), std::string::npos);
   if (HaveCommand("desktop-file-validate")) {
     const Result v = Shell("desktop-file-validate " + Quote(root / "usr/share/applications/org.skyperch.Skyperch.desktop"));

@@ -47,7 +47,9 @@ std::string Namespace() {
   return "";
 }
 
-enum class Before { Nothing, ForeignOnItsPort, LeftByAnEarlierRun };
+enum class Before { Nothing,
+                    ForeignOnItsPort,
+                    LeftByAnEarlierRun };
 
 struct Case {
   const char* name;
@@ -137,6 +139,78 @@ TEST_P(RunScript, StopsOnlyTheServerItStarted) {
     EXPECT_NE(ReadFile(data / "server.log").find("listening on http://127.0.0.1:" + std::to_string(port)),
               std::string::npos);
   }
+}
+
+// Two runs at once share one server: the one that ends first leaves it to the other, which
+// stops it at its end.
+TEST(RunScriptShared, TheLastRunToEndStopsTheServer) {
+  const std::string ns = Namespace();
+  if (ns.empty()) GTEST_SKIP() << "no private process namespace here (unshare needs root or user namespaces)";
+  testing_support::TempDir dir;
+  const int port = FreePort();
+  const fs::path data = dir.path() / "data" / "skyperch-server";
+  const std::string run = Quote(fs::path(SKYPERCH_SOURCE_DIR) / "tools/run.sh");
+  std::ostringstream script;
+  script << "cd /\n"
+         << "export HOME=" << Quote(dir.path() / "home") << " XDG_DATA_HOME=" << Quote(dir.path() / "data")
+         << " SKYPERCH_BUILD=" << Quote(SKYPERCH_BUILD_DIR) << " SKYPERCH_PORT=" << port << "\n"
+         // A day of game time: long enough to outlive the second run by far.
+         << run << " --headless --seconds 86400 --data-dir " << Quote(dir.path() / "long") << " --report /dev/null 2>"
+         << Quote(dir.path() / "long.err") << " &\n"
+         << "long=$!\n"
+         << "for i in $(seq 200); do [ -s " << Quote(data / "server.pid") << " ] && break; sleep 0.05; done\n"
+         << run << " --headless --seconds 5 --data-dir " << Quote(dir.path() / "short") << " --report /dev/null 2>"
+         << Quote(dir.path() / "short.err") << "\n"
+         << "echo \"short exit $?\"\n"
+         << "kill -0 $long 2>/dev/null && echo 'long still running'\n"
+         << "(exec 3<>/dev/tcp/127.0.0.1/" << port << ") 2>/dev/null && echo 'answers after the short run'\n"
+         << "wait $long; echo \"long exit $?\"\n"
+         << "for p in /proc/[0-9]*; do [ \"$(cat $p/comm 2>/dev/null)\" = skyperch-server ] && echo left; done\n"
+         << "true\n";
+  std::ofstream(dir.path() / "inner.sh") << script.str();
+  const Result r = Shell(ns + " bash " + Quote(dir.path() / "inner.sh"));
+  const std::string longErr = ReadFile(dir.path() / "long.err");
+  const std::string shortErr = ReadFile(dir.path() / "short.err");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("short exit 0\n"), std::string::npos) << r.out << shortErr;
+  EXPECT_NE(r.out.find("long exit 0\n"), std::string::npos) << r.out << longErr;
+  ASSERT_NE(r.out.find("long still running"), std::string::npos) << "the test proves nothing:\n"
+                                                                 << r.out;
+  EXPECT_NE(r.out.find("answers after the short run"), std::string::npos) << r.out << shortErr;
+  EXPECT_EQ(r.out.find("left"), std::string::npos) << r.out;
+  EXPECT_NE(longErr.find("run.sh: started skyperch-server"), std::string::npos) << longErr;
+  EXPECT_NE(longErr.find("run.sh: stopped skyperch-server"), std::string::npos) << longErr;
+  EXPECT_EQ(shortErr.find("run.sh: started"), std::string::npos) << shortErr;
+  EXPECT_EQ(shortErr.find("run.sh: stopped"), std::string::npos) << shortErr;
+}
+
+// Stopped from outside (a TERM to the script, as a desktop session's end sends), it ends the
+// game and still stops its server.
+TEST(RunScriptShared, ATerminatedRunEndsTheGameAndStopsItsServer) {
+  const std::string ns = Namespace();
+  if (ns.empty()) GTEST_SKIP() << "no private process namespace here (unshare needs root or user namespaces)";
+  testing_support::TempDir dir;
+  const int port = FreePort();
+  const fs::path data = dir.path() / "data" / "skyperch-server";
+  std::ostringstream script;
+  script << "cd /\n"
+         << "export HOME=" << Quote(dir.path() / "home") << " XDG_DATA_HOME=" << Quote(dir.path() / "data")
+         << " SKYPERCH_BUILD=" << Quote(SKYPERCH_BUILD_DIR) << " SKYPERCH_PORT=" << port << "\n"
+         << Quote(fs::path(SKYPERCH_SOURCE_DIR) / "tools/run.sh") << " --headless --seconds 864000 --data-dir "
+         << Quote(dir.path() / "play") << " --report /dev/null 2>" << Quote(dir.path() / "run.err") << " &\n"
+         << "run=$!\n"
+         << "for i in $(seq 200); do [ -s " << Quote(data / "server.pid") << " ] && break; sleep 0.05; done\n"
+         << "kill -TERM $run; wait $run; echo \"run.sh exit $?\"\n"
+         << "for p in /proc/[0-9]*; do case \"$(cat $p/comm 2>/dev/null)\" in skyperch*) echo \"left $(cat $p/comm)\";; "
+            "esac; done\n"
+         << "true\n";
+  std::ofstream(dir.path() / "inner.sh") << script.str();
+  const Result r = Shell(ns + " bash " + Quote(dir.path() / "inner.sh"));
+  const std::string err = ReadFile(dir.path() / "run.err");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("run.sh exit 143\n"), std::string::npos) << r.out << err;
+  EXPECT_EQ(r.out.find("left"), std::string::npos) << r.out;
+  EXPECT_NE(err.find("run.sh: stopped skyperch-server"), std::string::npos) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RunScript,

@@ -95,6 +95,13 @@ TEST_F(SettingsVolume, TheFullscreenSwitchFlipsAndIsKept) {
   ASSERT_TRUE(Click("PanelGameSetting", "Panel/middleBG/fullIcon/btnFull"));
   EXPECT_FALSE(engine().app().fullscreen);
   EXPECT_EQ(engine().store().GetInt(PanelGameSetting::kFullscreenKey), 0);
+  // F11 while the panel is open: its switch follows.
+  PanelGameSetting::ToggleFullscreen();
+  Frames(1);
+  EXPECT_TRUE(Shown("PanelGameSetting", "Panel/middleBG/fullIcon/openImg"));
+  PanelGameSetting::ToggleFullscreen();
+  Frames(1);
+  EXPECT_TRUE(Shown("PanelGameSetting", "Panel/middleBG/fullIcon/closeImg"));
   // Kept for the next start.
   PanelGameSetting::SetFullscreen(true);
   engine().app().fullscreen = false;

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLayout.h"
 #include "game/core/AwayProgress.h"
+#include "game/core/MainManager.h"
 #include "game/network/MiniGameSingleton.h"
 #include "game/presentation/AudioHandle.h"
 #include "game/platform/QuGame.h"
@@ -96,6 +97,8 @@ void PanelGameSetting::AddEvent() {
     ToggleFullscreen();
     ShowFullscreen();
   });
+  // F11 may flip fullscreen while the panel is open.
+  MainManager::Instance().RegisterLateUpdate(this, &PanelGameSetting::ShowFullscreen);
   if (engine::Slider* s = m_sliderMusic.Get()) {
     s->AddListener(Key(&kMusicVolumeTag), [this](float v) { OnVolume(kMusicVolumeKey, v); });
   }
@@ -141,6 +144,7 @@ void PanelGameSetting::RemoveAtAllImpl() {
     f->RemoveEndEditListener(Key(&kEndEditTag));
     f->RemoveClickListener(Key(&kFieldClickTag));
   }
+  if (MainManager::HasInstance()) MainManager::Instance().UnregisterLateUpdate(this, &PanelGameSetting::ShowFullscreen);
   if (engine::Slider* s = m_sliderMusic.Get()) s->RemoveListener(Key(&kMusicVolumeTag));
   if (engine::Slider* s = m_sliderSound.Get()) s->RemoveListener(Key(&kSoundVolumeTag));
 }
@@ -169,6 +173,8 @@ void PanelGameSetting::ApplyStoredFullscreen() {
 
 void PanelGameSetting::ShowFullscreen() {
   const bool on = engine::Engine::Get().app().fullscreen;
+  if (on == m_shownFullscreen) return;
+  m_shownFullscreen = on;
   if (engine::GameObject* g = m_ImgOpenFull.Get()) g->SetActive(on);
   if (engine::GameObject* g = m_ImgCloseFull.Get()) g->SetActive(!on);
 }

@@ -4,6 +4,7 @@
 // "Language"), which changes the texts on screen at once.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/scene/Ref.h"
@@ -64,6 +65,7 @@ class PanelGameSetting final : public BasePanel {
       m_BtnAway, m_BtnFull;
   engine::Ref<engine::Slider> m_sliderMusic, m_sliderSound;
   engine::GameObjectRef m_ImgCloseFull, m_ImgOpenFull;
+  std::optional<bool> m_shownFullscreen;
   engine::GameObjectRef m_ImgCloseMusic, m_ImgOpenMusic, m_ImgCloseSound, m_ImgOpenSound;
   // The time-away replay at start (on unless switched off).
   engine::GameObjectRef m_ImgCloseAway, m_ImgOpenAway;
