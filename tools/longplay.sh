@@ -378,12 +378,20 @@ away_check() {
   if [ "$want" = panel ]; then
     [ "$shown" = 1 ] && [ "$covers" -eq 1 ] || { note "FAULT: no away panel after $back s"; ok=0; }
     away_panels=$((away_panels + shown))
+    # Esc should close the panel on top; the summary's OK surely does.
+    key Escape; sleep 0.8; look
+    if [ "$covers" -ne 0 ]; then
+      note "Esc did not close the away summary, $(shot "away-$back-esc")"
+      esc_kept_away=1
+      click 0 -310; sleep 0.8; look
+      [ "$covers" -eq 0 ] || { note "FAULT: the away summary's OK did not close it, $(shot "away-$back-ok")"; ok=0; }
+    fi
   else
     [ "$shown" = 0 ] && [ "$covers" -eq 0 ] || { note "FAULT: a panel after an absence of $back s"; ok=0; }
   fi
   quit_game || ok=0
 }
-away_panels=0
+away_panels=0 esc_kept_away=0
 away_check 180 none
 away_check 600 panel
 
@@ -400,4 +408,5 @@ echo "longplay: $verdict: $minutes min with workers; level $level_start -> $leve
   "$settings_opens settings, $quits quit dialogs, $ad_panels video offers, $away_panels away;" \
   "stacked $stacked; game CPU $cpu_min1 s/min at minute 1, $cpu_minN s/min at the end; log in $events"
 [ "$stacked" -eq 0 ] || echo "longplay: stacked panels:$stacked_shots"
+[ "$esc_kept_away" = 0 ] || echo "longplay: note: Esc did not close the away summary (its OK did)"
 [ "$ok" = 1 ]
