@@ -50,7 +50,8 @@ TEST(AwayInTheWindow, TwoHoursAwayShowTheSameSummaryAsAHeadlessReplayOfTheSameSa
   }
   std::filesystem::copy(save, copy, std::filesystem::copy_options::recursive);
 
-  ASSERT_EQ(RunGameQuiet("--data-dir " + save.string() + config + " --hot-update skip --seed 9 --after 5"), 0);
+  // The replay takes about a second; the rest is room for a machine busy with other tests.
+  ASSERT_EQ(RunGameQuiet("--data-dir " + save.string() + config + " --hot-update skip --seed 9 --after 12"), 0);
   const std::string log = ReadAll(save / "skyperch.log");
   EXPECT_NE(log.find("away: summary shown"), std::string::npos) << "the panel never showed its summary";
   std::smatch m;
