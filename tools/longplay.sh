@@ -299,6 +299,7 @@ walk() {
   point_rest
   xdotool keydown "$k"; sleep "$secs"; xdotool keyup "$k"
   walks=$((walks + 1))
+  note "walked: $k held ${secs}s"
   sleep 0.3
   check_stack "a walk ($k ${secs}s)"
 }
