@@ -377,15 +377,26 @@ away_check() {
   away_line=$(tail -n +"$((lines + 1))" "$data/skyperch.log" | grep -m1 -o "away: replaying.*")
   note "absence of $back s more: ${away_line:-no replay}; panel logged $shown, covers on the HUD $covers, $s"
   if [ "$want" = panel ]; then
-    [ "$shown" = 1 ] && [ "$covers" -eq 1 ] || { note "FAULT: no away panel after $back s"; ok=0; }
     away_panels=$((away_panels + shown))
+    if [ "$shown" != 1 ]; then
+      note "FAULT: no away panel after $back s"; ok=0
+    elif [ "$covers" -ne 1 ]; then
+      note "FAULT: the away panel stands over another panel ($covers covers on the HUD), $s"
+      stacked=$((stacked + 1)) stacked_shots="$stacked_shots $s"; ok=0
+    fi
     # Esc should close the panel on top; the summary's OK surely does.
     key Escape; sleep 0.8; look
-    if [ "$covers" -ne 0 ]; then
+    if [ "$covers" -ge 2 ]; then
+      s=$(shot "away-$back-esc")
+      note "FAULT: Esc over the away summary opened a panel under it, $s"
+      stacked=$((stacked + 1)) stacked_shots="$stacked_shots $s"; ok=0
+    elif [ "$covers" -eq 1 ]; then
       note "Esc did not close the away summary, $(shot "away-$back-esc")"
       esc_kept_away=1
+    fi
+    if [ "$covers" -ge 1 ]; then
       click 0 -310; sleep 0.8; look
-      [ "$covers" -eq 0 ] || { note "FAULT: the away summary's OK did not close it, $(shot "away-$back-ok")"; ok=0; }
+      [ "$covers" -eq 0 ] || { note "FAULT: after the away summary's OK a panel is still open, $(shot "away-$back-ok")"; ok=0; }
     fi
   else
     [ "$shown" = 0 ] && [ "$covers" -eq 0 ] || { note "FAULT: a panel after an absence of $back s"; ok=0; }
