@@ -7,3 +7,6 @@ endif()
 # The first-play tests serve the package from a loopback server (tests/packs' doubles).
 pkg_check_modules(APP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 target_link_libraries(test_app PRIVATE PkgConfig::APP_HTTPLIB SQLite::SQLite3)
+# The display-loss tests destroy the game's window from a client of their own.
+pkg_check_modules(APP_X11 REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(test_app PRIVATE PkgConfig::APP_X11)

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/GlShaders.h"
 #include "engine/device/SdlSession.h"
+#include "engine/device/XDisplayWatch.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Skybox.h"
@@ -98,6 +99,8 @@ GlRenderer::GlRenderer(SDL_Window* window, void* context, std::shared_ptr<SdlSes
     : window_(window), context_(context), session_(std::move(session)) {}
 
 GlRenderer::~GlRenderer() {
+  // With the display gone the driver has nothing left to talk to: the process ends soon.
+  if (XDisplayLost()) return;
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
   for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
   for (auto& [key, t] : targets_) {
@@ -347,6 +350,8 @@ void GlRenderer::ReadTarget(Texture& t, int width, int height) {
 }
 
 void GlRenderer::Render(Scene& scene) {
+  // A software driver draws into buffers the dead display took with it.
+  if (XDisplayLost()) return;
   const double start = NowMs();
   if (lastFrameStart_ > 0) {
     const double frame = start - lastFrameStart_;
