@@ -80,6 +80,9 @@ struct SaveCase {
   Save save;
   const char* says;
 };
+// Shown by name in the test list.
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
 
 class BadSave : public ::testing::TestWithParam<SaveCase> {
  protected:

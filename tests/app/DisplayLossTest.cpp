@@ -22,6 +22,9 @@ struct Case {
   const char* name;
   Loss loss;
 };
+// Shown by name in the test list.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 
 class DisplayLoss : public ::testing::TestWithParam<Case> {
  protected:

@@ -70,6 +70,9 @@ struct Case {
   const char* name;
   Player player;
 };
+// Shown by name in the test list.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 
 class TricklingDownload : public ::testing::TestWithParam<Case> {
  protected:

@@ -87,6 +87,9 @@ struct Intruder {
   const char* file;
   Stand stand;
 };
+// Shown by name in the test list.
+void PrintTo(const Intruder& c, std::ostream* os) { *os << c.name; }
+
 
 class StoreRefuses : public ::testing::TestWithParam<Intruder> {};
 
