@@ -17,7 +17,7 @@ using testing_support::ReadText;
 
 constexpr float kStartButtonY = -300;  // 开始游戏
 
-#define SKIP_WITHOUT_X()                                                    \
+#define SKIP_WITHOUT_X() \
   if (const auto why = testing_support::NoXServer()) GTEST_SKIP() << *why
 
 class DataFolder : public ::testing::Test {
@@ -82,7 +82,6 @@ struct SaveCase {
 };
 // Shown by name in the test list.
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
-
 
 class BadSave : public ::testing::TestWithParam<SaveCase> {
  protected:

@@ -25,7 +25,6 @@ struct Case {
 // Shown by name in the test list.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-
 class DisplayLoss : public ::testing::TestWithParam<Case> {
  protected:
   testing_support::PrivateXServer display_;

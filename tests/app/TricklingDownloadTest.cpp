@@ -16,9 +16,9 @@ using testing_support::GameWindow;
 using testing_support::ReadText;
 
 // Places on the start-up canvas (reference units from its centre).
-constexpr float kStartButtonY = -300;          // 开始游戏
+constexpr float kStartButtonY = -300;             // 开始游戏
 constexpr float kDownloadX = -220, kRowY = -200;  // the update panel's download / retry
-constexpr float kSkipX = 220;                  // its skip / play
+constexpr float kSkipX = 220;                     // its skip / play
 
 constexpr std::size_t kListedSize = std::size_t{1} << 30;
 
@@ -72,7 +72,6 @@ struct Case {
 };
 // Shown by name in the test list.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
 
 class TricklingDownload : public ::testing::TestWithParam<Case> {
  protected:

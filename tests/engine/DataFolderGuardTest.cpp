@@ -90,7 +90,6 @@ struct Intruder {
 // Shown by name in the test list.
 void PrintTo(const Intruder& c, std::ostream* os) { *os << c.name; }
 
-
 class StoreRefuses : public ::testing::TestWithParam<Intruder> {};
 
 TEST_P(StoreRefuses, ANonPlainSaveIsNeverOpenedNorWrittenThrough) {

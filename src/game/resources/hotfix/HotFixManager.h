@@ -142,7 +142,7 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   std::uint64_t progressTotal_ = 0;
   std::map<std::string, std::uint64_t> packResumedAt_;  // bytes already there when a fetch began
   std::chrono::steady_clock::time_point downloadsBegan_{};
-  int downloadRun_ = 0;  // answers of an earlier, ended run are dropped
+  int downloadRun_ = 0;                 // answers of an earlier, ended run are dropped
   bool serverListTrimmed_ = false;      // the server list had refused names
   bool packageListTrimmed_ = false;     // so had the package list
   // The server's version and list texts (after the mark) as read and checked this run;
