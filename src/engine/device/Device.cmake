@@ -13,7 +13,7 @@ target_link_libraries(skyperch_engine_device
 target_compile_definitions(skyperch_engine_device PUBLIC SKYPERCH_HAVE_WINDOW=1)
 # Xlib's handlers are replaced so a lost display ends the game as a quit (XDisplayWatch).
 pkg_check_modules(X11 IMPORTED_TARGET x11)
-if(X11_FOUND)
+if(X11_FOUND AND NOT EMSCRIPTEN)
   target_link_libraries(skyperch_engine_device PRIVATE PkgConfig::X11)
   target_compile_definitions(skyperch_engine_device PRIVATE SKYPERCH_HAVE_X11=1)
 endif()
