@@ -11,3 +11,9 @@ target_link_libraries(skyperch_engine_device
   PUBLIC skyperch_engine
   PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG OpenGL::GL)
 target_compile_definitions(skyperch_engine_device PUBLIC SKYPERCH_HAVE_WINDOW=1)
+# Xlib's handlers are replaced so a lost display ends the game as a quit (XDisplayWatch).
+pkg_check_modules(X11 IMPORTED_TARGET x11)
+if(X11_FOUND AND NOT EMSCRIPTEN)
+  target_link_libraries(skyperch_engine_device PRIVATE PkgConfig::X11)
+  target_compile_definitions(skyperch_engine_device PRIVATE SKYPERCH_HAVE_X11=1)
+endif()

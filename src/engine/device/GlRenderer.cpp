@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/GlShaders.h"
 #include "engine/device/SdlSession.h"
+#include "engine/device/XDisplayWatch.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Skybox.h"
@@ -98,6 +99,8 @@ GlRenderer::GlRenderer(SDL_Window* window, void* context, std::shared_ptr<SdlSes
     : window_(window), context_(context), session_(std::move(session)) {}
 
 GlRenderer::~GlRenderer() {
+  // With the display gone the driver has nothing left to talk to: the process ends soon.
+  if (XDisplayLost()) return;
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
   for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
   for (auto& [key, t] : targets_) {
@@ -115,7 +118,8 @@ bool GlRenderer::Init(const std::string& fontPath, std::string* error) {
   meshProgram_ = Link(shaders::kMeshVertex, shaders::kMeshFragment, error);
   skyProgram_ = meshProgram_ ? Link(shaders::kSkyVertex, shaders::kSkyFragment, error) : 0;
   uiProgram_ = skyProgram_ ? Link(shaders::kUiVertex, shaders::kUiFragment, error) : 0;
-  if (!uiProgram_) return false;
+  uiSolidProgram_ = uiProgram_ ? Link(shaders::kUiVertex, shaders::kUiSolidFragment, error) : 0;
+  if (!uiSolidProgram_) return false;
 
   glGenBuffers(1, &instanceVbo_);
   for (int k = 0; k < static_cast<int>(MeshKind::Count); ++k) {
@@ -349,6 +353,8 @@ void GlRenderer::ReadTarget(Texture& t, int width, int height) {
 }
 
 void GlRenderer::Render(Scene& scene) {
+  // A software driver draws into buffers the dead display took with it.
+  if (XDisplayLost()) return;
   const double start = NowMs();
   if (lastFrameStart_ > 0) {
     const double frame = start - lastFrameStart_;
@@ -639,21 +645,36 @@ void GlRenderer::AddQuad(const std::array<Vector3, 4>& c, Vector2 uvMin, Vector2
 }
 
 void GlRenderer::FlushUi(GLuint texture) {
-  if (uiVertices_.empty()) return;
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
-  ++drawCalls_;
+  const std::size_t first = uiRuns_.empty() ? 0 : uiRuns_.back().first + uiRuns_.back().count;
+  if (uiVertices_.size() > first) uiRuns_.push_back({texture, first, uiVertices_.size() - first});
+}
+
+void GlRenderer::DrawUiRuns() {
+  if (!uiRuns_.empty()) {
+    // One upload for the whole pass: refilling a buffer the rasteriser still reads makes a
+    // software driver finish everything drawn so far, once per texture change.
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(),
+                 GL_STREAM_DRAW);
+    for (const UiRun& run : uiRuns_) {
+      // Untextured boxes come as the white texture: they need no sampling at all.
+      glUseProgram(run.texture == white_ ? uiSolidProgram_ : uiProgram_);
+      glBindTexture(GL_TEXTURE_2D, run.texture);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+      ++drawCalls_;
+    }
+  }
+  uiRuns_.clear();
   uiVertices_.clear();
 }
 
 void GlRenderer::DrawUi(const std::vector<UiDrawItem>& items, const Matrix4& projection, bool screen) {
   if (items.empty()) return;
-  glUseProgram(uiProgram_);
+  for (const GLuint program : {uiSolidProgram_, uiProgram_}) {
+    glUseProgram(program);
+    glUniformMatrix4fv(U(program, "uProj"), 1, GL_FALSE, projection.m.data());
+  }
   glBindVertexArray(uiVao_);
-  glUniformMatrix4fv(U(uiProgram_, "uProj"), 1, GL_FALSE, projection.m.data());
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, clampSampler_);
   glEnable(GL_BLEND);
@@ -698,6 +719,7 @@ void GlRenderer::DrawUi(const std::vector<UiDrawItem>& items, const Matrix4& pro
     }
   }
   FlushUi(current);
+  DrawUiRuns();
   glBindSampler(0, 0);
   glBindVertexArray(0);
 }

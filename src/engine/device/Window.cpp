@@ -12,6 +12,7 @@
 #include "engine/device/SdlAudioDevice.h"
 #include "engine/device/SdlInput.h"
 #include "engine/device/SdlSession.h"
+#include "engine/device/XDisplayWatch.h"
 #include "engine/resources/Png.h"
 
 namespace engine::device {
@@ -89,6 +90,8 @@ bool WindowDevices::SaveScreenshot(Scene& scene, const std::filesystem::path& fi
 
 FrameStats WindowDevices::Stats() const { return renderer ? renderer->Stats() : FrameStats{}; }
 
+bool WindowDevices::DisplayLost() const { return XDisplayLost(); }
+
 std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& options) {
   if (options.offscreen) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -138,6 +141,7 @@ std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& opt
     return std::nullopt;
   }
   SDL_SetWindowMinimumSize(window, 270, 400);
+  if (!options.offscreen) WatchXDisplay(window);
   if (fit && !areas.empty()) {
     SDL_PumpEvents();
     const FrameInsets frame = Frame(window);
