@@ -8,6 +8,7 @@ PACKAGES=(
   libsqlite3-dev libpq-dev postgresql-15 nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libcpp-httplib-dev libpng-dev libzip-dev libfontconfig-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev
+  libboost-dev libboost-system-dev slowhttptest wrk
   xvfb xauth xdotool x11-apps sqlite3
   dpkg-dev file appstream desktop-file-utils
 )

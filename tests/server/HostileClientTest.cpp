@@ -320,21 +320,28 @@ TEST_F(HostileClientTest, SlowClientsNeitherBlockOthersNorOutstayTheirDeadline) 
   EXPECT_LT(std::chrono::steady_clock::now() - began, 8s);
 }
 
-TEST_F(HostileClientTest, IdleKeepAliveConnectionsYieldTheirWorkers) {
+TEST_F(HostileClientTest, AFullServerClosesTheLongestIdleConnectionForANewOne) {
   server::ServerSettings s;
-  s.limits.maxWorkers = 2;
+  s.limits.maxConnections = 2;
   s.limits.keepAliveIdle = 30s;
   Start(s);
-  // Two clients each make a request and keep their connection open, idle.
+  // Two clients each make a request and keep their connection open, idle; the first is
+  // idle the longest.
   std::vector<std::unique_ptr<Raw>> idle;
   for (int i = 0; i < 2; ++i) {
     idle.push_back(std::make_unique<Raw>(srv->port()));
     idle.back()->Send("GET /tool/random/nick_name HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_EQ(StatusOf(idle.back()->ReadAnswer()), 200);
+    std::this_thread::sleep_for(50ms);
   }
   // A third is served at once, not after the idle ones time out.
   client->set_read_timeout(3, 0);
   ExpectServing();
+  idle[0]->ReadUntilClosed(2s);
+  EXPECT_TRUE(idle[0]->closed());
+  // The younger idle one was left alone.
+  ASSERT_TRUE(idle[1]->Send("GET /tool/random/nick_name HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(StatusOf(idle[1]->ReadAnswer()), 200);
 }
 
 TEST_F(HostileClientTest, ManyKeptAliveClientsDoNotStarveTheNext) {

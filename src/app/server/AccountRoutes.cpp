@@ -1,6 +1,5 @@
 // The account and ranking server: login by source id, leaderboards by rank type, scores,
 // profile changes and the server-side word check. User ids travel as integers.
-#include <httplib.h>
 
 #include <algorithm>
 
@@ -26,7 +25,7 @@ json RankJson(const RankRow& r) {
           {"rank_score", r.score}};
 }
 
-std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, httplib::Response& res) {
+std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, Response& res) {
   const std::int64_t id = f.RequiredInt("user_id");
   if (!f.ok()) {
     Reply(res, kBadRequest, f.problem(), nullptr);
@@ -37,7 +36,7 @@ std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, httplib::
   return p;
 }
 
-void Login(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void Login(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   const std::string source = f.RequiredText("source");
   const std::string sourceId = f.RequiredText("source_id");
@@ -70,7 +69,7 @@ void Login(RouteContext& ctx, const httplib::Request& req, httplib::Response& re
          {"day_max_score", best}});
 }
 
-void Rank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void Rank(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   const std::int64_t start = f.RequiredInt("start_num");
   const std::int64_t end = f.RequiredInt("end_num");
@@ -95,7 +94,7 @@ void Rank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res
   ReplyRank(res, *read->rows, RankJson(read->mine));
 }
 
-void Score(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void Score(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   const std::int64_t type = f.RequiredInt("rank_type");
   const std::int64_t score = f.RequiredInt("score");
@@ -106,7 +105,7 @@ void Score(RouteContext& ctx, const httplib::Request& req, httplib::Response& re
   Reply(res, kOk, "ok", std::to_string(*best));
 }
 
-void BaseInfo(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void BaseInfo(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   ProfileChange c;
   c.name = f.Text("user_name");
@@ -121,9 +120,9 @@ void BaseInfo(RouteContext& ctx, const httplib::Request& req, httplib::Response&
   Reply(res, kOk, "ok", "ok");
 }
 
-void WordsCheck(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
-  if (!req.has_param("text")) return Reply(res, kBadRequest, "text is missing", "");
-  const std::string text = req.get_param_value("text");
+void WordsCheck(RouteContext& ctx, const Request& req, Response& res) {
+  if (!req.HasParam("text")) return Reply(res, kBadRequest, "text is missing", "");
+  const std::string text = req.Param("text");
   if (ctx.Sensitive(text)) return Reply(res, kSensitive, "sensitive word", "sensitive word");
   Reply(res, kOk, "ok", "ok");
 }

@@ -3,7 +3,6 @@
 // The signature carries no nonce and no separator, so the server refuses a signature it has
 // already paid, and a request whose joined digits also split into another payout it would
 // make (amount 1 for user 31 reads the same as amount 13 for user 1).
-#include <httplib.h>
 #include <openssl/evp.h>
 
 #include "app/server/RequestFields.h"
@@ -56,14 +55,14 @@ json AccountJson(const BonusAccount& a) {
           {"total_amount", a.totalAmount}};
 }
 
-void LoginMsg(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
-  const std::optional<std::int64_t> id = ParseUserId(req.get_param_value("user_id"));
+void LoginMsg(RouteContext& ctx, const Request& req, Response& res) {
+  const std::optional<std::int64_t> id = ParseUserId(req.Param("user_id"));
   std::optional<BonusAccount> a = id ? ctx.store.Bonus(*id) : std::nullopt;
   if (!a) return Reply(res, kUnknownUser, "unknown user", nullptr);
   Reply(res, kOk, "ok", AccountJson(*a));
 }
 
-void TakeBonus(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void TakeBonus(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   const std::int64_t id = f.RequiredInt("user_id");
   const std::int64_t amount = f.RequiredInt("amount");
@@ -85,8 +84,8 @@ void TakeBonus(RouteContext& ctx, const httplib::Request& req, httplib::Response
   Reply(res, kOk, "ok", AccountJson(*a));
 }
 
-void DeleteBonus(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
-  const std::optional<std::int64_t> id = ParseUserId(req.get_param_value("userId"));
+void DeleteBonus(RouteContext& ctx, const Request& req, Response& res) {
+  const std::optional<std::int64_t> id = ParseUserId(req.Param("userId"));
   std::optional<BonusAccount> a = id ? ctx.store.DeletePendingBonus(*id) : std::nullopt;
   if (!a) return Reply(res, kUnknownUser, "unknown user", nullptr);
   Reply(res, kOk, "ok", AccountJson(*a));

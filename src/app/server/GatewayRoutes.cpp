@@ -1,6 +1,5 @@
 // The mini-game gateway: register, leaderboard, score upload, profile changes and random
 // nicknames. User ids travel as decimal texts.
-#include <httplib.h>
 
 #include <algorithm>
 
@@ -50,7 +49,7 @@ std::string BoardProblem(const Board& b) {
 }
 
 // Reads user_id and checks the player exists; answers the failure itself.
-std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, httplib::Response& res) {
+std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, Response& res) {
   const std::string idText = f.RequiredText("user_id");
   if (!f.ok()) {
     Reply(res, kBadRequest, f.problem(), nullptr, &ctx);
@@ -62,7 +61,7 @@ std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, httplib::
   return p;
 }
 
-void Register(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void Register(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   const std::string source = f.RequiredText("source");
   const std::string sourceId = f.RequiredText("source_id");
@@ -76,7 +75,7 @@ void Register(RouteContext& ctx, const httplib::Request& req, httplib::Response&
   Reply(res, kOk, "ok", ProfileJson(*p, ctx.store.BestScore(Realm::Gateway, p->id)), &ctx);
 }
 
-void GetRank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void GetRank(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   Board board;
   board.game = f.RequiredText("game");
@@ -105,7 +104,7 @@ void GetRank(RouteContext& ctx, const httplib::Request& req, httplib::Response& 
   ReplyRank(res, *read->rows, RankJson(read->mine), &ctx);
 }
 
-void UploadGameData(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void UploadGameData(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   Board board;
   board.game = f.RequiredText("game");
@@ -132,7 +131,7 @@ void UploadGameData(RouteContext& ctx, const httplib::Request& req, httplib::Res
         &ctx);
 }
 
-void ImproveUserInfo(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void ImproveUserInfo(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   ProfileChange c;
   c.name = f.Text("user_name");
@@ -154,7 +153,7 @@ void ImproveUserInfo(RouteContext& ctx, const httplib::Request& req, httplib::Re
   Reply(res, kOk, "ok", ProfileJson(*changed, ctx.store.BestScore(Realm::Gateway, p->id)), &ctx);
 }
 
-void RandomName(RouteContext& ctx, const httplib::Request&, httplib::Response& res) {
+void RandomName(RouteContext& ctx, const Request&, Response& res) {
   Reply(res, kOk, "ok", RandomNickName(), &ctx);
 }
 

@@ -1,7 +1,5 @@
 #include "app/server/ReferenceServer.h"
 
-#include <httplib.h>
-
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -38,13 +36,12 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
   return ss.str();
 }
 
-// An answer the HTTP side gives before any service sees the request; the connection closes
-// after it, since the request's body may still be unread.
-void Refuse(httplib::Response& res, int status, const std::string& why) {
-  GuardedHttpServer::CloseAfterAnswer();
+// An answer given before any service sees the request; the connection closes after it.
+void Refuse(Response& res, int status, const std::string& why) {
+  res.closeAfter = true;
   res.status = status;
-  res.set_content(nlohmann::json({{"code", kBadRequest}, {"msg", why}, {"data", nullptr}}).dump(),
-                  "application/json;charset=utf-8");
+  res.SetContent(nlohmann::json({{"code", kBadRequest}, {"msg", why}, {"data", nullptr}}).dump(),
+                 "application/json;charset=utf-8");
 }
 
 }  // namespace
@@ -65,13 +62,13 @@ std::string KeyProblem(std::initializer_list<std::pair<const char*, const std::s
   return {};
 }
 
-void Reply(httplib::Response& res, int code, const std::string& msg, nlohmann::json data, RouteContext* ctx) {
+void Reply(Response& res, int code, const std::string& msg, nlohmann::json data, RouteContext* ctx) {
   nlohmann::json answer = {{"code", code}, {"msg", msg}, {"data", std::move(data)}};
   if (ctx) answer["request_id"] = std::to_string(ctx->nextRequestId++);
   res.status = 200;
   // Stored texts came in as valid JSON, so replacing bad bytes is only a safety net.
-  res.set_content(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                  "application/json;charset=utf-8");
+  res.SetContent(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                 "application/json;charset=utf-8");
 }
 
 std::string RandomNickName() {
@@ -98,10 +95,6 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
     error_ = "cannot store the word list";
     return false;
   }
-  const ConnectionLimits limits = settings_.limits;
-  http_ = std::make_unique<GuardedHttpServer>(limits);
-  // Small answers: waiting to coalesce writes only adds delayed-ACK stalls.
-  http_->set_tcp_nodelay(true);
   if (!settings_.filesDir.empty()) {
     files_ = std::make_unique<StaticFiles>(settings_.filesDir);
     if (!files_->ok()) {
@@ -118,105 +111,55 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
       return false;
     }
   }
-  http_->set_pre_routing_handler([this, limits](const httplib::Request& req, httplib::Response& res) {
-    return BeforeRouting(req, res, limits.maxBodyBytes);
-  });
-  // A body that ran past its budget was cut off mid-way: say so, and drop the connection
-  // rather than read the rest as the next request.
-  http_->set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
-        if (!GuardedHttpServer::RequestOverran()) return httplib::Server::HandlerResponse::Unhandled;
-        Refuse(res, 413, "request body too large");
-        return httplib::Server::HandlerResponse::Handled;
-      }));
   routes_ = std::make_unique<RouteContext>(*store_, words_, settings_.bonusKey);
   for (const std::vector<Route>& service : {GatewayRoutes(), AccountRoutes(), BonusRoutes()}) {
-    for (const Route& route : service) {
-      auto handler = [ctx = routes_.get(), handle = route.handle, max = limits.maxBodyBytes](
-                         const httplib::Request& req, httplib::Response& res) {
-        // A chunked body is only cut at its byte budget; its decoded size is checked here.
-        if (req.body.size() > max) return Refuse(res, 413, "request body too large");
-        handle(*ctx, req, res);
-      };
-      if (std::string_view(route.method) == "GET") {
-        http_->Get(route.path, handler);
-      } else {
-        http_->Post(route.path, handler);
-      }
-    }
+    for (const Route& route : service) handlers_[std::string(route.method) + ' ' + route.path] = route.handle;
   }
   // The word list is served even without a files folder (a served copy wins when present).
-  const std::filesystem::path wordFile = ChooseWordList(settings_);
-  http_->Get(kWordListPath, [wordFile](const httplib::Request&, httplib::Response& res) {
-    std::optional<std::string> text = ReadWhole(wordFile);
-    if (!text) {
-      res.status = 404;
-      return;
-    }
-    res.set_content(std::move(*text), "text/plain;charset=utf-8");
-  });
-  http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    res.status = 500;
-    res.set_content(R"({"code":7,"msg":"internal error","data":null})", "application/json;charset=utf-8");
-  });
-  errno = 0;
-  port_ = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
-  if (port_ <= 0) {
-    const int why = errno;
-    error_ = "cannot listen on " + host + ":" + std::to_string(port) + (why ? std::string(": ") + std::strerror(why) : "");
+  wordFile_ = ChooseWordList(settings_);
+  http_ = std::make_unique<HttpServer>(
+      settings_.limits, [this](const Request& req, Response& res) { Handle(req, res); }, nullptr);
+  if (!http_->Listen(host, port, error_)) {
     addressFailed_ = true;
-    port_ = 0;
     return false;
   }
-  http_->WidenBacklog();
+  port_ = http_->port();
   return true;
 }
 
-httplib::Server::HandlerResponse ReferenceServer::BeforeRouting(const httplib::Request& req, httplib::Response& res,
-                                                               std::size_t maxBody) {
-  using Handled = httplib::Server::HandlerResponse;
-  // A compressed body could unpack past every limit; the game never sends one.
-  if (req.has_header("Content-Encoding") && req.get_header_value("Content-Encoding") != "identity") {
-    Refuse(res, 415, "compressed bodies are not accepted");
-    return Handled::Handled;
-  }
-  if (req.has_header("Content-Length")) {
-    const std::string text = req.get_header_value("Content-Length");
-    std::uint64_t length = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
-    if (ec == std::errc::result_out_of_range || (ec == std::errc{} && length > maxBody)) {
-      Refuse(res, 413, "request body too large");
-      return Handled::Handled;
-    }
-  }
-  GuardedHttpServer::AllowBody();
-  if (req.path.find('\0') != std::string::npos) {
-    Refuse(res, 400, "bad path");
-    return Handled::Handled;
-  }
-  if (req.method != "GET" && req.method != "HEAD") return Handled::Unhandled;
+bool ReferenceServer::ServeFile(const Request& req, Response& res) {
   std::optional<std::filesystem::path> file = files_ ? files_->Resolve(req.path) : std::nullopt;
   constexpr std::string_view kPages = "/pages/";
   if (!file && pages_ && req.path.compare(0, kPages.size(), kPages) == 0)
     file = pages_->Resolve(req.path.substr(kPages.size() - 1));
-  if (file) {
-    if (std::optional<std::string> bytes = ReadWhole(*file)) {
-      res.set_content(std::move(*bytes), StaticFiles::ContentType(*file));
-      return Handled::Handled;
-    }
+  if (!file && req.path == kWordListPath && !wordFile_.empty() && std::filesystem::is_regular_file(wordFile_))
+    file = wordFile_;
+  if (!file) return false;
+  res.file = *file;
+  res.contentType = file == wordFile_ ? "text/plain;charset=utf-8" : StaticFiles::ContentType(*file);
+  return true;
+}
+
+void ReferenceServer::Handle(const Request& req, Response& res) {
+  if (req.path.find('\0') != std::string::npos) return Refuse(res, 400, "bad path");
+  if ((req.method == "GET" || req.method == "HEAD") && ServeFile(req, res)) return;
+  const auto it = handlers_.find(req.method + ' ' + req.path);
+  if (it == handlers_.end()) {
+    res.status = 404;
+    return;
   }
-  return Handled::Unhandled;
+  it->second(*routes_, req, res);
 }
 
 bool ReferenceServer::Start(const std::string& host, int port) {
   if (!Listen(host, port)) return false;
   auto ended = std::make_shared<std::atomic<bool>>(false);
   thread_ = std::thread([this, ended] {
-    http_->listen_after_bind();
+    http_->Run();
     *ended = true;
   });
   // Stop() only works once the loop runs, so a Stop right after Start must not miss it.
-  while (!http_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!http_->running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (*ended) {
     thread_.join();
     error_ = "the server loop ended at once";
@@ -225,10 +168,14 @@ bool ReferenceServer::Start(const std::string& host, int port) {
   return true;
 }
 
-bool ReferenceServer::Serve() { return http_ && http_->listen_after_bind(); }
+bool ReferenceServer::Serve() {
+  if (!http_) return false;
+  http_->Run();
+  return true;
+}
 
 void ReferenceServer::Stop() {
-  if (http_) http_->stop();
+  if (http_) http_->Stop();
   if (thread_.joinable()) thread_.join();
 }
 

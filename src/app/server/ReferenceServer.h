@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
-#include "app/server/GuardedHttpServer.h"
+#include "app/server/HttpServer.h"
 #include "app/server/ServerStore.h"
 #include "app/server/WordList.h"
 
@@ -25,13 +26,13 @@ struct ServerSettings {
   std::filesystem::path databaseFile;
   // Database connections this instance may hold open.
   int storeConnections = 16;
-  std::filesystem::path filesDir;      // empty: no static files
-  std::filesystem::path pagesDir;      // the game's own pages, served under /pages/; empty: none
+  std::filesystem::path filesDir;  // empty: no static files
+  std::filesystem::path pagesDir;  // the game's own pages, served under /pages/; empty: none
   // The bad-word list; empty: the file server's copy, else the game's shipped one.
   std::filesystem::path wordListFile;
   // The bonus signing phrase; empty: payouts are refused.
   std::string bonusKey;
-  // Deadlines, sizes and workers of the HTTP side.
+  // Deadlines, sizes and connection caps of the HTTP side.
   ConnectionLimits limits;
 };
 
@@ -59,10 +60,10 @@ class ReferenceServer {
   ServerStore& store() { return *store_; }
 
  private:
-  // Refusals that need no service (compressed or oversized bodies, NUL in the path) and the
-  // static files, which win over the services' GET paths.
-  httplib::Server::HandlerResponse BeforeRouting(const httplib::Request& req, httplib::Response& res,
-                                                 std::size_t maxBody);
+  // Every request: the static files (which win over the services' GET paths), then the
+  // services.
+  void Handle(const Request& req, Response& res);
+  bool ServeFile(const Request& req, Response& res);
 
   ServerSettings settings_;
   std::unique_ptr<ServerStore> store_;
@@ -71,7 +72,10 @@ class ReferenceServer {
   std::unique_ptr<RouteContext> routes_;
   std::unique_ptr<StaticFiles> files_;
   std::unique_ptr<StaticFiles> pages_;
-  std::unique_ptr<GuardedHttpServer> http_;
+  // "METHOD path" to its handler.
+  std::unordered_map<std::string, void (*)(RouteContext&, const Request&, Response&)> handlers_;
+  std::filesystem::path wordFile_;
+  std::unique_ptr<HttpServer> http_;
   std::thread thread_;
   int port_ = 0;
   std::string error_;

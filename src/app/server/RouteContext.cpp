@@ -1,4 +1,3 @@
-#include <httplib.h>
 
 #include "app/server/Routes.h"
 
@@ -74,7 +73,7 @@ std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& b
   return read;
 }
 
-void ReplyRank(httplib::Response& res, const std::string& rows, const nlohmann::json& mine, RouteContext* ctx) {
+void ReplyRank(Response& res, const std::string& rows, const nlohmann::json& mine, RouteContext* ctx) {
   std::string body = R"({"code":0,"data":{"all_rank":)";
   body += rows;
   body += R"(,"my_rank":)";
@@ -83,7 +82,7 @@ void ReplyRank(httplib::Response& res, const std::string& rows, const nlohmann::
   if (ctx) body += R"(,"request_id":")" + std::to_string(ctx->nextRequestId++) + '"';
   body += '}';
   res.status = 200;
-  res.set_content(std::move(body), "application/json;charset=utf-8");
+  res.SetContent(std::move(body), "application/json;charset=utf-8");
 }
 
 }  // namespace server

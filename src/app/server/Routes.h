@@ -15,13 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/server/HttpMessage.h"
 #include "app/server/ServerStore.h"
 #include "app/server/WordList.h"
 
-namespace httplib {
-struct Request;
-struct Response;
-}
 
 namespace server {
 
@@ -91,7 +88,7 @@ std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& b
 struct Route {
   const char* method;
   const char* path;
-  void (*handle)(RouteContext& ctx, const httplib::Request& req, httplib::Response& res);
+  void (*handle)(RouteContext& ctx, const Request& req, Response& res);
 };
 
 // The endpoints of each service.
@@ -108,11 +105,11 @@ inline nlohmann::json TextOrNull(const OptText& t, std::size_t maxBytes) {
 
 // Writes {"code":0,"data":{"all_rank":<rows>,"my_rank":<mine>},"msg":"ok"[,"request_id"]}
 // with rows already serialised, as Reply would.
-void ReplyRank(httplib::Response& res, const std::string& rows, const nlohmann::json& mine,
+void ReplyRank(Response& res, const std::string& rows, const nlohmann::json& mine,
                RouteContext* withRequestId = nullptr);
 
 // Writes {code, msg, data[, request_id]} as the answer body with status 200.
-void Reply(httplib::Response& res, int code, const std::string& msg, nlohmann::json data,
+void Reply(Response& res, int code, const std::string& msg, nlohmann::json data,
            RouteContext* withRequestId = nullptr);
 
 // A nickname from two small word lists.

@@ -1,8 +1,11 @@
 // skyperch-server: the game's reference services (gateway, account, bonus, file server) on
 // one loopback port.
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "app/server/ReferenceServer.h"
 #include "app/server/ServerOptions.h"
@@ -11,13 +14,6 @@
 #ifndef SKYPERCH_VERSION
 #define SKYPERCH_VERSION "unknown"
 #endif
-
-namespace {
-server::ReferenceServer* g_server = nullptr;
-void OnSignal(int) {
-  if (g_server) g_server->Stop();
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   std::string error;
@@ -52,15 +48,30 @@ int main(int argc, char** argv) {
   if (const char* key = std::getenv("SKYPERCH_BONUS_KEY")) settings.bonusKey = key;
   if (settings.bonusKey.empty()) std::cerr << "skyperch-server: SKYPERCH_BONUS_KEY is not set; bonus payouts are refused\n";
 
+  // SIGINT and SIGTERM go to one waiting thread, which stops the loops outside any signal
+  // handler. Blocked before the store starts its threads, so they inherit the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   server::ReferenceServer srv(settings);
   if (!srv.Listen(options->host, options->port)) {
     std::cerr << "skyperch-server: " << srv.error() << "\n";
     // A port in use is a usage error like a bad option: another server already runs there.
     return srv.addressFailed() ? 2 : 1;
   }
-  g_server = &srv;
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  std::cout << "skyperch-server listening on http://" << options->host << ":" << srv.port() << std::endl;
-  return srv.Serve() ? 0 : 1;
+  std::thread waiter([&] {
+    int got = 0;
+    sigwait(&stopSignals, &got);
+    srv.Stop();
+  });
+  const bool v6 = options->host.find(':') != std::string::npos;
+  std::cout << "skyperch-server listening on http://" << (v6 ? "[" + options->host + "]" : options->host) << ":"
+            << srv.port() << std::endl;
+  const bool served = srv.Serve();
+  // Wakes the waiter when the loops ended for another reason (a second Stop does nothing).
+  pthread_kill(waiter.native_handle(), SIGTERM);
+  waiter.join();
+  return served ? 0 : 1;
 }
