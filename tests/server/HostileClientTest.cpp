@@ -23,6 +23,7 @@
 #include <thread>
 #include <nlohmann/json.hpp>
 
+#include "RawConnection.h"
 #include "TestStores.h"
 #include "app/server/ReferenceServer.h"
 
@@ -31,6 +32,10 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testraw::ChunkOf;
+using testraw::Post;
+using testraw::Raw;
+using testraw::StatusOf;
 
 constexpr const char* kGame = "Skyperch20220928";
 constexpr const char* kPhrase = "test-phrase-of-28-characters";
@@ -46,89 +51,6 @@ std::string Md5Hex(const std::string& text) {
     out += hex[d[i] & 15];
   }
   return out;
-}
-
-// One raw TCP connection to the server, for what an HTTP client library would not send.
-class Raw {
- public:
-  explicit Raw(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~Raw() { ::close(fd_); }
-  Raw(const Raw&) = delete;
-  Raw& operator=(const Raw&) = delete;
-
-  bool connected() const { return connected_; }
-  // False once the server has closed its side.
-  bool Send(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-  // Everything the server sends until it closes or `wait` passes without a byte.
-  std::string ReadUntilClosed(std::chrono::milliseconds wait = 5s) {
-    std::string got;
-    closed_ = false;
-    for (;;) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return got;
-      char buf[4096];
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) {
-        closed_ = true;
-        return got;
-      }
-      got.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-  // One answer on a kept-alive connection (headers and a Content-Length body).
-  std::string ReadAnswer(std::chrono::milliseconds wait = 5s) {
-    std::string got;
-    for (;;) {
-      const auto head = got.find("\r\n\r\n");
-      if (head != std::string::npos) {
-        const auto at = got.find("Content-Length: ");
-        const std::size_t length = at == std::string::npos ? 0 : std::stoul(got.substr(at + 16));
-        if (got.size() >= head + 4 + length) return got;
-      }
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return got;
-      char buf[4096];
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) return got;
-      got.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-  bool closed() const { return closed_; }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-  bool closed_ = false;
-};
-
-int StatusOf(const std::string& answer) {
-  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
-}
-
-std::string Post(const std::string& path, const std::string& body, const std::string& extra = "") {
-  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + extra +
-         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-std::string ChunkOf(const std::string& data) {
-  char size[32];
-  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
-  return size + data + "\r\n";
 }
 
 class HostileClientTest : public ::testing::Test {
@@ -182,8 +104,9 @@ class HostileClientTest : public ::testing::Test {
 TEST_F(HostileClientTest, ChunkedBodyPastTheLimitIsCutOffWith413) {
   Raw raw(srv->port());
   ASSERT_TRUE(raw.connected());
-  ASSERT_TRUE(raw.Send("POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                       "Transfer-Encoding: chunked\r\n\r\n"));
+  ASSERT_TRUE(raw.Send(
+      "POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n"));
   const std::string piece = ChunkOf(std::string(64 * 1024, ' '));
   std::size_t sent = 0;
   // 8 MiB offered; the server stops reading after its budget and answers.
@@ -198,9 +121,10 @@ TEST_F(HostileClientTest, ChunkedBodyWithinTheLimitIsServed) {
   Raw raw(srv->port());
   const std::string json = R"({"source":"android","source_id":"chunky","game":"g"})";
   const std::string padding(900 * 1024, ' ');
-  ASSERT_TRUE(raw.Send("POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                       "Transfer-Encoding: chunked\r\n\r\n" +
-                       ChunkOf(padding) + ChunkOf(json) + "0\r\n\r\n"));
+  ASSERT_TRUE(raw.Send(
+      "POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n" +
+      ChunkOf(padding) + ChunkOf(json) + "0\r\n\r\n"));
   const std::string answer = raw.ReadAnswer();
   ASSERT_EQ(StatusOf(answer), 200) << answer.substr(0, 200);
   EXPECT_NE(answer.find(R"("code":0)"), std::string::npos);
@@ -272,12 +196,10 @@ TEST_F(HostileClientTest, LeaderboardStaysSmallWhateverIsStored) {
     server::ProfileChange c;
     c.image = std::string(1 << 20, 'x');
     ASSERT_TRUE(srv->store().ChangeProfile(server::Realm::Gateway, std::stoll(ids.back()), c));
-    PostJson("/mini/rank/upload_game_data", {{"user_id", ids.back()}, {"game", kGame}, {"season", "01"},
-                                             {"check_point", "Default"}, {"check_point_score", 100 + i}});
+    PostJson("/mini/rank/upload_game_data", {{"user_id", ids.back()}, {"game", kGame}, {"season", "01"}, {"check_point", "Default"}, {"check_point_score", 100 + i}});
   }
   auto res = client->Post("/mini/rank/get_rank",
-                          json({{"user_id", ids[0]}, {"start_num", 0}, {"end_num", 100}, {"game", kGame}, {"rank_type", 4},
-                                {"season", "01"}, {"sub_game", nullptr}, {"check_point", "Default"}})
+                          json({{"user_id", ids[0]}, {"start_num", 0}, {"end_num", 100}, {"game", kGame}, {"rank_type", 4}, {"season", "01"}, {"sub_game", nullptr}, {"check_point", "Default"}})
                               .dump(),
                           "application/json");
   ASSERT_TRUE(res);
@@ -399,8 +321,7 @@ TEST_F(HostileClientTest, RowRangesAtTheEdgesOfSixtyFourBits) {
     if (c.code == 0) {
       EXPECT_EQ(a["data"]["all_rank"].size(), c.rows);
     }
-    const json g = PostJson("/mini/rank/get_rank", {{"user_id", id}, {"start_num", c.start}, {"end_num", c.end}, {"game", kGame},
-                                                    {"rank_type", 4}, {"season", "01"}, {"check_point", "Default"}});
+    const json g = PostJson("/mini/rank/get_rank", {{"user_id", id}, {"start_num", c.start}, {"end_num", c.end}, {"game", kGame}, {"rank_type", 4}, {"season", "01"}, {"check_point", "Default"}});
     EXPECT_EQ(g["code"], c.start == c.end ? 3 : c.code);  // the gateway's end is exclusive
   }
 }
