@@ -145,6 +145,89 @@ TEST_F(HttpFramingTest, IdleAndPerAddressLimitsHold) {
   EXPECT_EQ(StatusOf(again.ReadAnswer()), 200);
 }
 
+// --- slow and idle connections ----------------------------------------------------------------
+
+// Raises the descriptor limit to what `wanted` needs, as far as the hard limit allows; the
+// number of connections that fit.
+int RoomForConnections(int wanted) {
+  rlimit r{};
+  ::getrlimit(RLIMIT_NOFILE, &r);
+  const rlim_t need = static_cast<rlim_t>(wanted) * 2 + 256;  // both ends live in this process
+  if (r.rlim_cur < need) {
+    r.rlim_cur = std::min(need, r.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &r);
+  }
+  return static_cast<int>(std::min<rlim_t>(wanted, (r.rlim_cur - 256) / 2));
+}
+
+TEST_F(HttpFramingTest, TwoThousandSlowAndIdleConnectionsLockNobodyOut) {
+  const int count = RoomForConnections(2000);
+  if (count < 2000) GTEST_SKIP() << "the descriptor limit allows only " << count << " connections";
+  server::ServerSettings s;
+  s.limits.keepAliveIdle = 60s;
+  s.limits.requestDeadline = 60s;
+  Start(s);
+  std::vector<std::unique_ptr<Raw>> held;
+  for (int i = 0; i < count; ++i) {
+    held.push_back(std::make_unique<Raw>(srv->port()));
+    ASSERT_TRUE(held.back()->connected()) << i;
+    // Half are slow: a request begun and never finished; half only idle.
+    if (i % 2 == 0) held.back()->Send("GET /tool/random/nick_name HTTP/1.1\r\nHost: x\r\nX-Slow: ");
+  }
+  // Every connection is held, and an ordinary request among them is answered.
+  for (int i = 0; i < 200 && srv->openConnections() < static_cast<std::size_t>(count); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(srv->openConnections(), static_cast<std::size_t>(count));
+  httplib::Client client("127.0.0.1", srv->port());
+  client.set_read_timeout(5, 0);
+  for (int i = 0; i < 20; ++i) {
+    auto res = client.Get("/tool/random/nick_name");
+    ASSERT_TRUE(res) << i;
+    EXPECT_EQ(res->status, 200);
+  }
+  for (int i = 0; i < count; i += 97) {
+    held[i]->Send("a");
+    EXPECT_EQ(held[i]->ReadUntilClosed(0ms), "");
+    EXPECT_FALSE(held[i]->closed()) << i;
+  }
+}
+
+// Debian's slow-headers attack tool, as an attacker would run it: the service stays available.
+TEST_F(HttpFramingTest, SlowHeaderFloodLeavesTheServiceAvailable) {
+  if (::system("command -v slowhttptest >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "slowhttptest is not installed (tools/install-deps.sh adds it)";
+  RoomForConnections(1100);
+  const std::string cmd = "slowhttptest -c 1000 -H -i 2 -r 500 -p 2 -l 10 -t GET -u http://127.0.0.1:" +
+                          std::to_string(srv->port()) + "/tool/random/nick_name 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  ::pclose(p);
+  // Without its colours.
+  std::string plain;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1b') {
+      while (i < out.size() && !std::isalpha(static_cast<unsigned char>(out[i]))) ++i;
+      continue;
+    }
+    plain += out[i];
+  }
+  int yes = 0, no = 0, mostConnected = 0;
+  for (std::size_t at = plain.find("connected:"); at != std::string::npos; at = plain.find("connected:", at + 1))
+    mostConnected = std::max(mostConnected, std::atoi(plain.c_str() + at + 10));
+  for (std::size_t at = plain.find("service available:"); at != std::string::npos;
+       at = plain.find("service available:", at + 1)) {
+    const std::string rest = plain.substr(at + 18, 12);
+    yes += rest.find("YES") != std::string::npos;
+    no += rest.find("NO") != std::string::npos;
+  }
+  // It reports every five seconds when not on a terminal.
+  EXPECT_GE(mostConnected, 900) << plain.substr(0, 2000);
+  EXPECT_GE(yes, 2) << plain.substr(0, 2000);
+  EXPECT_EQ(no, 0) << plain.substr(0, 2000);
+}
+
 // --- files ----------------------------------------------------------------------------------
 
 class FileRangesTest : public HttpFramingTest {

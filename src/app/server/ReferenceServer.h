@@ -58,6 +58,7 @@ class ReferenceServer {
   const std::string& error() const { return error_; }
   bool addressFailed() const { return addressFailed_; }
   ServerStore& store() { return *store_; }
+  std::size_t openConnections() const { return http_ ? http_->openConnections() : 0; }
 
  private:
   // Every request: the static files (which win over the services' GET paths), then the
