@@ -111,7 +111,7 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
       return false;
     }
   }
-  routes_ = std::make_unique<RouteContext>(*store_, words_, settings_.bonusKey);
+  routes_ = std::make_unique<RouteContext>(*store_, words_, settings_.bonusKey, settings_.topCacheBytes);
   for (const std::vector<Route>& service : {GatewayRoutes(), AccountRoutes(), BonusRoutes()}) {
     for (const Route& route : service) handlers_[std::string(route.method) + ' ' + route.path] = route.handle;
   }
@@ -150,6 +150,8 @@ void ReferenceServer::Handle(const Request& req, Response& res) {
   }
   it->second(*routes_, req, res);
 }
+
+std::size_t ReferenceServer::cachedTopBytes() const { return routes_ ? routes_->tops.bytes() : 0; }
 
 bool ReferenceServer::Start(const std::string& host, int port) {
   if (!Listen(host, port)) return false;

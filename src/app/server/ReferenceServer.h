@@ -32,6 +32,8 @@ struct ServerSettings {
   std::filesystem::path wordListFile;
   // The bonus signing phrase; empty: payouts are refused.
   std::string bonusKey;
+  // The most the cached leaderboard answers may hold.
+  std::size_t topCacheBytes = 64 * 1024 * 1024;
   // Deadlines, sizes and connection caps of the HTTP side.
   ConnectionLimits limits;
 };
@@ -58,6 +60,7 @@ class ReferenceServer {
   const std::string& error() const { return error_; }
   bool addressFailed() const { return addressFailed_; }
   ServerStore& store() { return *store_; }
+  std::size_t cachedTopBytes() const;
   std::size_t openConnections() const { return http_ ? http_->openConnections() : 0; }
 
  private:

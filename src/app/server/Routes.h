@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -19,16 +20,15 @@
 #include "app/server/ServerStore.h"
 #include "app/server/WordList.h"
 
-
 namespace server {
 
 enum ResultCode : int {
   kOk = 0,
-  kBadRequest = 1,    // not JSON, a member missing or of the wrong type
+  kBadRequest = 1,  // not JSON, a member missing or of the wrong type
   kUnknownUser = 2,
-  kBadValue = 3,      // a member has a value the service does not take
+  kBadValue = 3,  // a member has a value the service does not take
   kBadSign = 4,
-  kBonusOff = 5,      // no signing phrase configured
+  kBonusOff = 5,  // no signing phrase configured
   kNotAvailable = 6,
   kStorageError = 7,
   kSensitive = 1001,  // the word check found a forbidden word
@@ -40,22 +40,36 @@ enum ResultCode : int {
 // one the store would give. Any instance may hold one; none of them needs to be told.
 class TopCache {
  public:
+  // At most maxBytes of keys and serialised rows (the rows as sent, escapes included); the
+  // entries put first go first.
+  explicit TopCache(std::size_t maxBytes = kDefaultBytes) : maxBytes_(maxBytes) {}
+  static constexpr std::size_t kDefaultBytes = 64 * 1024 * 1024;
+
   std::shared_ptr<const std::string> Find(const std::string& key, std::int64_t version) const;
   void Put(const std::string& key, std::int64_t version, std::shared_ptr<const std::string> rows);
+  std::size_t bytes() const;
 
  private:
   struct Entry {
     std::int64_t version = -1;
     std::shared_ptr<const std::string> rows;
+    std::size_t cost = 0;
   };
+  static std::size_t Cost(const std::string& key, const std::string& rows) { return key.size() + rows.size() + 64; }
+  void Erase(const std::string& key);
+
+  const std::size_t maxBytes_;
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
+  std::deque<std::string> order_;  // keys by when they were first put
+  std::size_t bytes_ = 0;
 };
 
 struct RouteContext {
   // fallbackWords: checked while the store holds no word list.
-  RouteContext(ServerStore& s, const WordList& fallbackWords, const std::string& k)
-      : store(s), words(fallbackWords), bonusKey(k) {}
+  RouteContext(ServerStore& s, const WordList& fallbackWords, const std::string& k,
+               std::size_t topCacheBytes = TopCache::kDefaultBytes)
+      : store(s), words(fallbackWords), bonusKey(k), tops(topCacheBytes) {}
   ServerStore& store;
   const WordList& words;
   const std::string& bonusKey;
@@ -117,7 +131,7 @@ std::string RandomNickName();
 
 // The most each stored text may hold, in bytes.
 inline constexpr std::size_t kMaxNameBytes = 96;
-inline constexpr std::size_t kMaxImageBytes = 512;       // an avatar number or a short picture URL
+inline constexpr std::size_t kMaxImageBytes = 512;  // an avatar number or a short picture URL
 inline constexpr std::size_t kMaxPhoneBytes = 32;
 inline constexpr std::size_t kMaxItemsBytes = 16 * 1024;  // props and skins: the game's own texts
 inline constexpr std::size_t kMaxKeyBytes = 128;          // source, source id, game, season, check point
