@@ -385,29 +385,62 @@ json TakeBonus(HostileClientTest* t, long long id, long long amount, const std::
   return {{"user_id", id}, {"amount", amount}, {"sign", Md5Hex(signedText + kPhrase)}, {"is_open", false}};
 }
 
-TEST_F(HostileClientTest, APayoutSignaturePaysOnce) {
-  long long id = 0;
-  for (int i = 0; i < 5; ++i) id = AccountLogin("payee" + std::to_string(i));
-  const json request = TakeBonus(this, id, 100, "100" + std::to_string(id));
-  EXPECT_EQ(PostJson("/api/wechat/take_bonus", request)["code"], 0);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(PostJson("/api/wechat/take_bonus", request)["code"], 4);
-  // Deleting the pending payout does not make the signature good again.
-  client->Get(("/api/wechat/take_bonus/delete?userId=" + std::to_string(id)).c_str());
-  EXPECT_EQ(PostJson("/api/wechat/take_bonus", request)["code"], 4);
-  auto msg = client->Get(("/login/get_wx_login_user_msg?user_id=" + std::to_string(id)).c_str());
-  ASSERT_TRUE(msg);
-  EXPECT_EQ(json::parse(msg->body)["data"]["total_amount"], 0);
+json Total(httplib::Client& c, long long id) {
+  auto msg = c.Get(("/login/get_wx_login_user_msg?user_id=" + std::to_string(id)).c_str());
+  return msg ? json::parse(msg->body)["data"]["total_amount"] : json();
 }
 
-TEST_F(HostileClientTest, ASignatureThatSplitsIntoAnotherPayoutIsRefused) {
+TEST_F(HostileClientTest, ARepeatedPayoutPaysOnceWhilePendingAndAgainOnceDeleted) {
+  long long id = 0;
+  for (int i = 0; i < 5; ++i) id = AccountLogin("payee" + std::to_string(i));
+  const json request = TakeBonus(this, id, 10, "10" + std::to_string(id));
+  // The first request pays; its repeats while the payout is pending answer the same record.
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const json a = PostJson("/api/wechat/take_bonus", request);
+    EXPECT_EQ(a["code"], 0);
+    EXPECT_EQ(a["data"]["total_amount"], 10);
+  }
+  EXPECT_EQ(Total(*client, id), 10);
+  // Deleted, the same payout may be asked again.
+  client->Get(("/api/wechat/take_bonus/delete?userId=" + std::to_string(id)).c_str());
+  EXPECT_EQ(Total(*client, id), 0);
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", request)["code"], 0);
+  EXPECT_EQ(Total(*client, id), 10);
+  // The budget (100) still bounds what is pending.
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, id, 95, "95" + std::to_string(id)))["code"], 6);
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, id, 90, "90" + std::to_string(id)))["code"], 0);
+  EXPECT_EQ(Total(*client, id), 100);
+}
+
+TEST_F(HostileClientTest, ASignStaysWithTheSplitItFirstPaid) {
   for (int i = 1; i <= 31; ++i) ASSERT_EQ(AccountLogin("split" + std::to_string(i)), i);
-  const std::string signedFor131 = "131";  // (amount 1, user 31) and (amount 13, user 1) alike
-  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 1, 13, signedFor131))["code"], 4);
+  const std::string signedFor131 = "131";  // (amount 13, user 1) and (amount 1, user 31) alike
+  // Paid whatever other players could be paid.
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 1, 13, signedFor131))["code"], 0);
+  struct Case {
+    long long id, amount;
+    std::string signedText;
+    int code;
+  };
+  const Case cases[] = {
+      {31, 1, signedFor131, 4},  // the same sign for the other split
+      {1, 13, signedFor131, 0},  // the same payout again: the pending one
+      {5, 100, "1005", 0},
+      {31, 27, "2731", 0},
+      {3, 12, "123", 0},  // "123" also reads (1, 23) and (12, 3): the first asked keeps it
+      {23, 1, "123", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.amount) + " for " + std::to_string(c.id));
+    EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, c.id, c.amount, c.signedText))["code"], c.code);
+  }
+  // Deleting the pending payout does not free the sign for another split.
+  client->Get("/api/wechat/take_bonus/delete?userId=1");
   EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 31, 1, signedFor131))["code"], 4);
-  // Digits that split one way only still pay: "10" + "05" has a leading zero.
-  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 5, 100, "1005"))["code"], 0);
-  // And where the other split names nobody who could be paid ("2" + "731": no user 731).
-  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 31, 27, "2731"))["code"], 0);
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 1, 13, signedFor131))["code"], 0);
+  EXPECT_EQ(Total(*client, 1), 13);
+  EXPECT_EQ(Total(*client, 31), 27);
 }
 
 }  // namespace

@@ -32,7 +32,11 @@ std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, Response&
     return std::nullopt;
   }
   std::optional<Player> p = ctx.store.FindPlayer(Realm::Account, id);
-  if (!p) Reply(res, kUnknownUser, "unknown user", nullptr);
+  if (!p && StoreFailed()) {
+    Reply(res, kStorageError, kTryAgain, nullptr);
+  } else if (!p) {
+    Reply(res, kUnknownUser, "unknown user", nullptr);
+  }
   return p;
 }
 
@@ -77,10 +81,11 @@ void Rank(RouteContext& ctx, const Request& req, Response& res) {
   const std::int64_t id = f.RequiredInt("user_id");
   if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr);
   // The rank read finds the player itself; a failed answer looks the player up to say why.
-  const auto unknown = [&] { return !ctx.store.FindPlayer(Realm::Account, id); };
+  const auto unknown = [&] { return !ctx.store.FindPlayer(Realm::Account, id) && !StoreFailed(); };
   // end_num is inclusive here: 0 to 99 is the top hundred.
   if (start < 0 || end < start) {
     if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr);
+    if (StoreFailed()) return Reply(res, kStorageError, kTryAgain, nullptr);
     return Reply(res, kBadValue, "bad range", nullptr);
   }
   const Board board = RankBoard(type);
@@ -88,8 +93,8 @@ void Rank(RouteContext& ctx, const Request& req, Response& res) {
   const std::int64_t rowCount = end - start >= kMaxRows ? kMaxRows : end - start + 1;
   const std::optional<RankRead> read = ReadRanks(ctx, Realm::Account, board, start, rowCount, id, RankJson);
   if (!read) {
-    if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr);
-    return Reply(res, kStorageError, "cannot read rank", nullptr);
+    if (!StoreFailed() && unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr);
+    return Reply(res, kStorageError, kTryAgain, nullptr);
   }
   ReplyRank(res, *read->rows, RankJson(read->mine));
 }

@@ -57,7 +57,11 @@ std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, Response&
   }
   std::optional<std::int64_t> id = ParseUserId(idText);
   std::optional<Player> p = id ? ctx.store.FindPlayer(Realm::Gateway, *id) : std::nullopt;
-  if (!p) Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
+  if (!p && StoreFailed()) {
+    Reply(res, kStorageError, kTryAgain, nullptr, &ctx);
+  } else if (!p) {
+    Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
+  }
   return p;
 }
 
@@ -89,17 +93,19 @@ void GetRank(RouteContext& ctx, const Request& req, Response& res) {
   if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr, &ctx);
   const std::optional<std::int64_t> id = ParseUserId(idText);
   // The rank read finds the player itself; a failed answer looks the player up to say why.
-  const auto unknown = [&] { return !id || !ctx.store.FindPlayer(Realm::Gateway, *id); };
+  const auto unknown = [&] { return (!id || !ctx.store.FindPlayer(Realm::Gateway, *id)) && !StoreFailed(); };
+  if (std::string problem = BoardProblem(board); !problem.empty()) return Reply(res, kBadValue, problem, nullptr, &ctx);
   // end_num is exclusive here: 0 to 100 is the top hundred.
   if (start < 0 || end <= start) {
     if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
+    if (StoreFailed()) return Reply(res, kStorageError, kTryAgain, nullptr, &ctx);
     return Reply(res, kBadValue, "bad range", nullptr, &ctx);
   }
   const std::optional<RankRead> read =
       id ? ReadRanks(ctx, Realm::Gateway, board, start, std::min(end - start, kMaxRows), *id, RankJson) : std::nullopt;
   if (!read) {
-    if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
-    return Reply(res, kStorageError, "cannot read rank", nullptr, &ctx);
+    if (!StoreFailed() && unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
+    return Reply(res, kStorageError, kTryAgain, nullptr, &ctx);
   }
   ReplyRank(res, *read->rows, RankJson(read->mine), &ctx);
 }

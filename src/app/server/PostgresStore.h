@@ -5,6 +5,7 @@
 // together migrate once.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <shared_mutex>
@@ -19,8 +20,11 @@ namespace server {
 
 class PostgresStore : public ServerStore {
  public:
-  // uri: a libpq connection URI or key=value text. Check ok() before use.
-  PostgresStore(const std::string& uri, int connections);
+  // uri: a libpq connection URI or key=value text. timeout: the longest a statement or a
+  // connection attempt may take (a frozen database must not hold a request for ever). Check
+  // ok() before use.
+  PostgresStore(const std::string& uri, int connections,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   ~PostgresStore() override;
   PostgresStore(const PostgresStore&) = delete;
   PostgresStore& operator=(const PostgresStore&) = delete;
@@ -62,6 +66,7 @@ class PostgresStore : public ServerStore {
   std::optional<std::int64_t> BoardId(Connection& c, Realm realm, const Board& board, bool make);
 
   const std::string uri_;
+  const std::chrono::milliseconds timeout_;
   ConnectionPool<Connection> pool_;
   BoardNumbers boards_;
   std::string error_;

@@ -46,7 +46,17 @@ void Refuse(Response& res, int status, const std::string& why) {
 
 }  // namespace
 
+namespace {
+// A NUL byte would end the text early in one store and be refused by the other.
+bool HasNul(const OptText& t) { return t && t->find('\0') != std::string::npos; }
+}  // namespace
+
 std::string ProfileProblem(const ProfileChange& c) {
+  for (const auto& [name, text] : {std::pair{"user_name", &c.name}, std::pair{"user_image", &c.image},
+                                   std::pair{"user_phone", &c.phone}, std::pair{"user_props", &c.props},
+                                   std::pair{"user_skins", &c.skins}}) {
+    if (HasNul(*text)) return std::string(name) + " must not contain a NUL character";
+  }
   if (c.name && (c.name->empty() || c.name->size() > kMaxNameBytes)) return "user_name must hold 1 to 96 bytes";
   if (c.image && c.image->size() > kMaxImageBytes) return "user_image must hold at most 512 bytes";
   if (c.phone && c.phone->size() > kMaxPhoneBytes) return "user_phone must hold at most 32 bytes";
@@ -58,6 +68,7 @@ std::string ProfileProblem(const ProfileChange& c) {
 std::string KeyProblem(std::initializer_list<std::pair<const char*, const std::string*>> keys) {
   for (const auto& [name, text] : keys) {
     if (text->size() > kMaxKeyBytes) return std::string(name) + " must hold at most 128 bytes";
+    if (text->find('\0') != std::string::npos) return std::string(name) + " must not contain a NUL character";
   }
   return {};
 }
@@ -86,7 +97,12 @@ ReferenceServer::~ReferenceServer() { Stop(); }
 bool ReferenceServer::Listen(const std::string& host, int port) {
   const std::string location =
       settings_.store.empty() ? "sqlite:" + settings_.databaseFile.string() : settings_.store;
-  store_ = OpenStore(location, settings_.storeConnections, error_);
+  // The default file's folder is made; a folder named for the store must exist already.
+  if (settings_.store.empty() && !settings_.databaseFile.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(settings_.databaseFile.parent_path(), ec);
+  }
+  store_ = OpenStore(location, settings_.storeConnections, error_, settings_.storeTimeout, &storeInUse_);
   if (!store_) return false;
   // This instance's list becomes every instance's list when it differs from the stored one.
   const std::optional<std::string> wordText = ReadWhole(ChooseWordList(settings_));
@@ -148,6 +164,7 @@ void ReferenceServer::Handle(const Request& req, Response& res) {
     res.status = 404;
     return;
   }
+  ClearStoreFailure();
   it->second(*routes_, req, res);
 }
 

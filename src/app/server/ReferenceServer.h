@@ -4,6 +4,7 @@
 // port.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ struct ServerSettings {
   std::filesystem::path databaseFile;
   // Database connections this instance may hold open.
   int storeConnections = 16;
+  // The longest a database statement or connection attempt may take.
+  std::chrono::milliseconds storeTimeout{5000};
   std::filesystem::path filesDir;  // empty: no static files
   std::filesystem::path pagesDir;  // the game's own pages, served under /pages/; empty: none
   // The bad-word list; empty: the file server's copy, else the game's shipped one.
@@ -59,6 +62,8 @@ class ReferenceServer {
   std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
   const std::string& error() const { return error_; }
   bool addressFailed() const { return addressFailed_; }
+  // Start failed because another server holds the store.
+  bool storeInUse() const { return storeInUse_; }
   ServerStore& store() { return *store_; }
   std::size_t cachedTopBytes() const;
   std::size_t openConnections() const { return http_ ? http_->openConnections() : 0; }
@@ -84,6 +89,7 @@ class ReferenceServer {
   int port_ = 0;
   std::string error_;
   bool addressFailed_ = false;
+  bool storeInUse_ = false;
 };
 
 }  // namespace server

@@ -126,6 +126,10 @@ void ReplyRank(Response& res, const std::string& rows, const nlohmann::json& min
 void Reply(Response& res, int code, const std::string& msg, nlohmann::json data,
            RouteContext* withRequestId = nullptr);
 
+// A store call failed for a storage reason (not because what it looked for is missing).
+inline bool StoreFailed() { return !StoreFailure().empty(); }
+inline constexpr const char* kTryAgain = "the store is unavailable; try again";
+
 // A nickname from two small word lists.
 std::string RandomNickName();
 

@@ -66,6 +66,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         error = "--store needs sqlite:PATH or a postgresql:// address";
         return std::nullopt;
       }
+      if (v == "sqlite:") {
+        error = "--store sqlite: needs the path of the database file";
+        return std::nullopt;
+      }
       o.store = v;
     } else if (a == "--host") {
       o.host = v;

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   server::ReferenceServer srv(settings);
   if (!srv.Listen(options->host, options->port)) {
     std::cerr << "skyperch-server: " << srv.error() << "\n";
-    // A port in use is a usage error like a bad option: another server already runs there.
-    return srv.addressFailed() ? 2 : 1;
+    // A port or store in use is a usage error like a bad option: another server already runs.
+    return srv.addressFailed() || srv.storeInUse() ? 2 : 1;
   }
   std::thread waiter([&] {
     int got = 0;
