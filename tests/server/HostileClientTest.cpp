@@ -188,6 +188,34 @@ TEST_F(HostileClientTest, EveryStoredFieldHasALimit) {
   }
 }
 
+TEST_F(HostileClientTest, ANulInAStoredTextIsABadValue) {
+  const std::string id = Register("nul");
+  const long long acc = AccountLogin("nul");
+  const std::string nul("a\0b", 3);
+  struct Case {
+    const char* path;
+    json body;
+  };
+  const Case cases[] = {
+      {"/mini/register", {{"source", "android"}, {"source_id", nul}, {"game", kGame}}},
+      {"/mini/register", {{"source", nul}, {"source_id", "d"}, {"game", kGame}}},
+      {"/mini/improve_user_base_info", {{"user_id", id}, {"user_name", nul}}},
+      {"/mini/improve_user_base_info", {{"user_id", id}, {"user_props", nul}}},
+      {"/mini/rank/upload_game_data",
+       {{"user_id", id}, {"game", kGame}, {"season", nul}, {"check_point", "Default"}, {"check_point_score", 1}}},
+      {"/mini/rank/get_rank",
+       {{"user_id", id}, {"game", kGame}, {"season", "01"}, {"check_point", nul}, {"start_num", 0}, {"end_num", 10}}},
+      {"/users/login_by_source_id_0", {{"source", "android"}, {"source_id", "d"}, {"game", nul}}},
+      {"/users/improve_user_baseI_info_0", {{"user_id", acc}, {"user_phone", nul}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.body.dump());
+    EXPECT_EQ(PostJson(c.path, c.body)["code"], 3);
+  }
+  // Nothing of it was stored.
+  EXPECT_NE(PostJson("/mini/improve_user_base_info", {{"user_id", id}})["data"]["user_name"], nul);
+}
+
 TEST_F(HostileClientTest, LeaderboardStaysSmallWhateverIsStored) {
   // Rows written before the limits existed: nine players with a 1 MB picture address.
   std::vector<std::string> ids;
