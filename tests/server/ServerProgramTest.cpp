@@ -40,6 +40,9 @@ TEST(ServerOptions, ParsesOrRefusesWithOneLine) {
       {{"--store", "/tmp/file.sqlite"}, false, 0},
       {{"--connections", "0"}, false, 0},
       {{"--connections", "257"}, false, 0},
+      {{"--store", "sqlite:"}, false, 0},
+      {{"--web", "/tmp/web", "--port", "80"}, true, 80},
+      {{"--web"}, false, 0},
   };
   for (const Case& c : cases) {
     std::string error;

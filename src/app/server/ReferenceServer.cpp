@@ -1,7 +1,9 @@
 #include "app/server/ReferenceServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -127,6 +129,13 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
       return false;
     }
   }
+  if (!settings_.webDir.empty()) {
+    web_ = std::make_unique<StaticFiles>(settings_.webDir);
+    if (!web_->ok()) {
+      error_ = "web folder " + settings_.webDir.string() + " cannot be served";
+      return false;
+    }
+  }
   routes_ = std::make_unique<RouteContext>(*store_, words_, settings_.bonusKey, settings_.topCacheBytes);
   for (const std::vector<Route>& service : {GatewayRoutes(), AccountRoutes(), BonusRoutes()}) {
     for (const Route& route : service) handlers_[std::string(route.method) + ' ' + route.path] = route.handle;
@@ -143,7 +152,66 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
   return true;
 }
 
+namespace {
+
+// Whether an Accept-Encoding header takes gzip (by name or by "*", without q=0).
+bool AcceptsGzip(const std::string& header) {
+  std::size_t at = 0;
+  while (at < header.size()) {
+    std::size_t end = header.find(',', at);
+    if (end == std::string::npos) end = header.size();
+    std::string item = header.substr(at, end - at);
+    at = end + 1;
+    for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    item.erase(std::remove(item.begin(), item.end(), ' '), item.end());
+    const std::size_t semi = item.find(';');
+    const std::string name = item.substr(0, semi);
+    if (name != "gzip" && name != "*") continue;
+    const std::string params = semi == std::string::npos ? "" : item.substr(semi + 1);
+    const bool refused = params.rfind("q=", 0) == 0 && std::strtod(params.c_str() + 2, nullptr) <= 0;
+    if (!refused) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ReferenceServer::ServeWeb(const Request& req, Response& res) {
+  constexpr std::string_view kPlay = "/play";
+  if (!web_ || req.path.compare(0, kPlay.size(), kPlay) != 0) return false;
+  if (req.path == kPlay) {
+    res.status = 301;
+    res.headers.emplace_back("Location", "/play/");
+    return true;
+  }
+  if (req.path[kPlay.size()] != '/') return false;
+  const std::string inside = req.path.substr(kPlay.size());
+  const std::optional<std::filesystem::path> file = web_->Resolve(inside);
+  if (!file) return false;
+  res.file = *file;
+  res.contentType = StaticFiles::ContentType(*file);
+  // A compressed copy beside the file is sent to a client that takes it.
+  const std::optional<std::filesystem::path> packed =
+      inside.back() == '/' ? std::nullopt : web_->Resolve(inside + ".gz");
+  if (packed) {
+    res.headers.emplace_back("Vary", "Accept-Encoding");
+    if (AcceptsGzip(req.Header("Accept-Encoding"))) {
+      res.file = *packed;
+      res.headers.emplace_back("Content-Encoding", "gzip");
+    }
+  }
+  // The page and its service worker are looked at on every visit, so an update shows.
+  const std::string name = file->filename().string();
+  if (name == "index.html" || name == "sw.js" || name == "service-worker.js")
+    res.headers.emplace_back("Cache-Control", "no-cache");
+  // Cross-origin isolation, which the build's threads (shared memory) need.
+  res.headers.emplace_back("Cross-Origin-Opener-Policy", "same-origin");
+  res.headers.emplace_back("Cross-Origin-Embedder-Policy", "require-corp");
+  return true;
+}
+
 bool ReferenceServer::ServeFile(const Request& req, Response& res) {
+  if (ServeWeb(req, res)) return true;
   std::optional<std::filesystem::path> file = files_ ? files_->Resolve(req.path) : std::nullopt;
   constexpr std::string_view kPages = "/pages/";
   if (!file && pages_ && req.path.compare(0, kPages.size(), kPages) == 0)

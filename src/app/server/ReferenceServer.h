@@ -31,6 +31,7 @@ struct ServerSettings {
   std::chrono::milliseconds storeTimeout{5000};
   std::filesystem::path filesDir;  // empty: no static files
   std::filesystem::path pagesDir;  // the game's own pages, served under /pages/; empty: none
+  std::filesystem::path webDir;    // the game's browser build, served under /play/; empty: none
   // The bad-word list; empty: the file server's copy, else the game's shipped one.
   std::filesystem::path wordListFile;
   // The bonus signing phrase; empty: payouts are refused.
@@ -73,6 +74,7 @@ class ReferenceServer {
   // services.
   void Handle(const Request& req, Response& res);
   bool ServeFile(const Request& req, Response& res);
+  bool ServeWeb(const Request& req, Response& res);
 
   ServerSettings settings_;
   std::unique_ptr<ServerStore> store_;
@@ -81,6 +83,7 @@ class ReferenceServer {
   std::unique_ptr<RouteContext> routes_;
   std::unique_ptr<StaticFiles> files_;
   std::unique_ptr<StaticFiles> pages_;
+  std::unique_ptr<StaticFiles> web_;
   // "METHOD path" to its handler.
   std::unordered_map<std::string, void (*)(RouteContext&, const Request&, Response&)> handlers_;
   std::filesystem::path wordFile_;

@@ -40,6 +40,13 @@ const char* StaticFiles::ContentType(const fs::path& file) {
       {".png", "image/png"},
       {".wav", "audio/wav"},
       {".zip", "application/zip"},
+      {".wasm", "application/wasm"},
+      {".js", "text/javascript;charset=utf-8"},
+      {".css", "text/css;charset=utf-8"},
+      {".webmanifest", "application/manifest+json"},
+      {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"},
+      {".data", "application/octet-stream"},
   };
   const std::string ext = file.extension().string();
   for (const auto& [e, type] : kTypes) {
