@@ -204,6 +204,43 @@ TEST_F(ReferenceServerTest, EachRangeOfAnUnchangedBoardHasItsOwnAnswer) {
   }
 }
 
+TEST_F(ReferenceServerTest, MetricsCountAnswersByRouteAndStatus) {
+  Register("m1");
+  Register("m2");
+  PostRaw("/mini/register", "not json");
+  ASSERT_TRUE(client->Get("/no/such/path-1234"));
+  auto health = client->Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  auto res = client->Get("/metrics");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/plain; version=0.0.4", 0), 0u);
+  const std::string& m = res->body;
+  const auto value = [&](const std::string& series) -> long long {
+    const std::size_t at = m.find("\n" + series + " ");
+    return at == std::string::npos ? -1 : std::stoll(m.substr(at + series.size() + 2));
+  };
+  struct Case {
+    std::string series;
+    long long value;
+  };
+  const Case cases[] = {
+      {R"(skyperch_requests_total{route="/mini/register",status="200"})", 3},
+      {R"(skyperch_requests_total{route="other",status="404"})", 1},
+      {R"(skyperch_requests_total{route="/healthz",status="200"})", 1},
+      {R"(skyperch_request_duration_seconds_count{route="/mini/register",status="200"})", 3},
+      {R"(skyperch_request_duration_seconds_bucket{route="/mini/register",status="200",le="+Inf"})", 3},
+      {R"(skyperch_request_duration_seconds_bucket{route="/mini/register",status="200",le="2.5"})", 3},
+      {"skyperch_store_errors_total", 0},
+      {"skyperch_open_connections", 1},  // the scraper's own
+  };
+  for (const Case& c : cases) EXPECT_EQ(value(c.series), c.value) << c.series << "\n"
+                                                                  << m;
+  // A path as sent never becomes a series.
+  EXPECT_EQ(m.find("path-1234"), std::string::npos);
+}
+
 TEST(TopCache, HoldsAtMostItsBytesOldestGoingFirst) {
   // Rows as they are sent: a name of control characters is six times its size once escaped.
   const std::string escaped = nlohmann::json(std::string(96, '\x01')).dump();

@@ -105,6 +105,17 @@ void ExpectTryAgainEverywhere(const server::ReferenceServer& srv, const Players&
     SCOPED_TRACE(path);
     EXPECT_EQ(GetFrom(srv, path + std::to_string(p.account))["code"], 7);
   }
+  // The operator sees it too.
+  httplib::Client c("127.0.0.1", srv.port());
+  c.set_read_timeout(15, 0);
+  auto health = c.Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 503);
+  auto metrics = c.Get("/metrics");
+  ASSERT_TRUE(metrics);
+  const std::size_t at = metrics->body.find("\nskyperch_store_errors_total ");
+  ASSERT_NE(at, std::string::npos) << metrics->body;
+  EXPECT_GE(std::stoi(metrics->body.substr(at + 29)), 11) << metrics->body.substr(at, 40);
 }
 
 // --- SQLite ---------------------------------------------------------------------------------

@@ -721,6 +721,11 @@ std::optional<BonusAccount> PostgresStore::DeletePendingBonus(std::int64_t userI
   return std::nullopt;
 }
 
+bool PostgresStore::Ping() {
+  Lease c(pool_);
+  return c && (*c).Exec("SELECT 1").ok();
+}
+
 bool PostgresStore::PublishWordList(const std::string& text) {
   Lease c(pool_);
   if (!c) return false;

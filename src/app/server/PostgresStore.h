@@ -50,6 +50,7 @@ class PostgresStore : public ServerStore {
   std::optional<BonusAccount> TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen, const std::string& sign,
                                         std::string& reason) override;
   std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId) override;
+  bool Ping() override;
   bool PublishWordList(const std::string& text) override;
   std::int64_t WordListVersion() override;
   std::optional<std::string> WordListText(std::int64_t& version) override;

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -143,7 +145,8 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
   // The word list is served even without a files folder (a served copy wins when present).
   wordFile_ = ChooseWordList(settings_);
   http_ = std::make_unique<HttpServer>(
-      settings_.limits, [this](const Request& req, Response& res) { Handle(req, res); }, nullptr);
+      settings_.limits, [this](const Request& req, Response& res) { Handle(req, res); },
+      [this](const Exchange& ex) { Answered(ex); });
   if (!http_->Listen(host, port, error_)) {
     addressFailed_ = true;
     return false;
@@ -226,6 +229,19 @@ bool ReferenceServer::ServeFile(const Request& req, Response& res) {
 
 void ReferenceServer::Handle(const Request& req, Response& res) {
   if (req.path.find('\0') != std::string::npos) return Refuse(res, 400, "bad path");
+  if (req.method == "GET" && req.path == "/healthz") {
+    ClearStoreFailure();
+    const bool up = store_->Ping();
+    res.status = up ? 200 : 503;
+    nlohmann::json answer = {{"status", up ? "ok" : "unavailable"}};
+    if (!up) answer["reason"] = StoreFailure();
+    res.SetContent(answer.dump(), "application/json;charset=utf-8");
+    return;
+  }
+  if (req.method == "GET" && req.path == "/metrics") {
+    res.SetContent(metrics_.Text(http_->openConnections()), "text/plain; version=0.0.4; charset=utf-8");
+    return;
+  }
   if ((req.method == "GET" || req.method == "HEAD") && ServeFile(req, res)) return;
   const auto it = handlers_.find(req.method + ' ' + req.path);
   if (it == handlers_.end()) {
@@ -234,6 +250,86 @@ void ReferenceServer::Handle(const Request& req, Response& res) {
   }
   ClearStoreFailure();
   it->second(*routes_, req, res);
+  if (StoreFailed()) {
+    metrics_.StoreError();
+    // One line per second at most while the store stays down, more when its reason changes.
+    const auto now = std::chrono::steady_clock::now();
+    std::unique_lock lock(logMutex_);
+    if (StoreFailure() != lastStoreError_ || now - lastStoreErrorAt_ >= std::chrono::seconds(1)) {
+      lastStoreError_ = StoreFailure();
+      lastStoreErrorAt_ = now;
+      lock.unlock();
+      Log("skyperch-server: store error: " + StoreFailure());
+    }
+  }
+}
+
+void ReferenceServer::Log(const std::string& line) {
+  if (settings_.log) return settings_.log(line);
+  // One write per line, so lines of different loops never interleave.
+  const std::string text = line + '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+std::string ReferenceServer::RouteLabel(const std::string& method, const std::string& path, int status) const {
+  if (handlers_.count(method + ' ' + path) > 0 || path == "/healthz" || path == "/metrics" || path == kWordListPath)
+    return path;
+  if (path.rfind("/play", 0) == 0) return "/play/";
+  if (path.rfind("/pages/", 0) == 0) return "/pages/";
+  return status < 400 ? "files" : "other";
+}
+
+void ReferenceServer::Answered(const Exchange& ex) {
+  metrics_.Answered(RouteLabel(ex.method, ex.path, ex.status), ex.status, ex.took);
+  if (!settings_.accessLog) return;
+  // time client "method path" status bytes µs; the path's unprintable bytes escaped, so a
+  // request cannot forge log lines.
+  char when[80];
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::snprintf(when, sizeof when, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+  std::string line = std::string(when) + ' ' + ex.client + " \"";
+  const std::string request = (ex.method.empty() ? "-" : ex.method) + ' ' + (ex.path.empty() ? "-" : ex.path.substr(0, 512));
+  for (const char c : request) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f || c == '"' || c == '\\') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      line += hex;
+    } else {
+      line += c;
+    }
+  }
+  line += "\" " + std::to_string(ex.status) + ' ' + std::to_string(ex.bytes) + ' ' + std::to_string(ex.took.count()) + "us";
+  Log(line);
+}
+
+std::string ReferenceServer::StoreDescription() const {
+  const std::string location = settings_.store.empty() ? "sqlite:" + settings_.databaseFile.string() : settings_.store;
+  if (location.rfind("sqlite:", 0) == 0) {
+    const std::string path = location.substr(7);
+    return "SQLite file " + (path.empty() || path == ":memory:" ? std::string("in memory") : path);
+  }
+  // A password in the address stays out of the log.
+  std::string shown = location;
+  const std::size_t scheme = shown.find("://");
+  const std::size_t at = shown.find('@');
+  if (scheme != std::string::npos && at != std::string::npos) {
+    const std::size_t colon = shown.find(':', scheme + 3);
+    if (colon != std::string::npos && colon < at) shown.replace(colon + 1, at - colon - 1, "***");
+  }
+  for (const char* key : {"password=", "passfile="}) {
+    for (std::size_t p = shown.find(key); p != std::string::npos; p = shown.find(key, p + 1)) {
+      const std::size_t end = shown.find_first_of("& ", p);
+      const std::size_t from = p + std::string(key).size();
+      shown.replace(from, (end == std::string::npos ? shown.size() : end) - from, "***");
+    }
+  }
+  return "PostgreSQL " + shown;
 }
 
 std::size_t ReferenceServer::cachedTopBytes() const { return routes_ ? routes_->tops.bytes() : 0; }

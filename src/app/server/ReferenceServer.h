@@ -6,12 +6,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
 #include <unordered_map>
 
 #include "app/server/HttpServer.h"
+#include "app/server/ServerMetrics.h"
 #include "app/server/ServerStore.h"
 #include "app/server/WordList.h"
 
@@ -38,6 +41,10 @@ struct ServerSettings {
   std::string bonusKey;
   // The most the cached leaderboard answers may hold.
   std::size_t topCacheBytes = 64 * 1024 * 1024;
+  // One line per answer on the log (the program's standard error).
+  bool accessLog = false;
+  // Where log lines go (each without its newline); unset: standard error.
+  std::function<void(const std::string&)> log;
   // Deadlines, sizes and connection caps of the HTTP side.
   ConnectionLimits limits;
 };
@@ -67,6 +74,8 @@ class ReferenceServer {
   bool storeInUse() const { return storeInUse_; }
   ServerStore& store() { return *store_; }
   std::size_t cachedTopBytes() const;
+  // What the store is, for the start-up log: its kind and file or address (no password).
+  std::string StoreDescription() const;
   std::size_t openConnections() const { return http_ ? http_->openConnections() : 0; }
 
  private:
@@ -75,6 +84,11 @@ class ReferenceServer {
   void Handle(const Request& req, Response& res);
   bool ServeFile(const Request& req, Response& res);
   bool ServeWeb(const Request& req, Response& res);
+  // After each answer: the access log and the metrics.
+  void Answered(const Exchange& ex);
+  void Log(const std::string& line);
+  // The metrics label of a request: its route, or the tree it was served from.
+  std::string RouteLabel(const std::string& method, const std::string& path, int status) const;
 
   ServerSettings settings_;
   std::unique_ptr<ServerStore> store_;
@@ -88,6 +102,11 @@ class ReferenceServer {
   std::unordered_map<std::string, void (*)(RouteContext&, const Request&, Response&)> handlers_;
   std::filesystem::path wordFile_;
   std::unique_ptr<HttpServer> http_;
+  ServerMetrics metrics_;
+  // The last store error logged, so an outage does not flood the log.
+  std::mutex logMutex_;
+  std::string lastStoreError_;
+  std::chrono::steady_clock::time_point lastStoreErrorAt_{};
   std::thread thread_;
   int port_ = 0;
   std::string error_;

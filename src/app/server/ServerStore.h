@@ -119,6 +119,9 @@ class ServerStore {
                                                 const std::string& sign, std::string& reason) = 0;
   virtual std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId) = 0;
 
+  // The store answers a trivial query now (for health checks).
+  virtual bool Ping() = 0;
+
   // The word list every instance checks texts against: Publish stores a list when it differs
   // from the stored one (a new version); WordListVersion is cheap, WordListText reads it.
   // Version 0: none stored.

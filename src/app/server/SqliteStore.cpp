@@ -786,6 +786,11 @@ std::optional<BonusAccount> SqliteStore::DeletePendingBonus(std::int64_t userId)
   return a;
 }
 
+bool SqliteStore::Ping() {
+  Lease c(*this, false);
+  return c && (*c).Exec("SELECT 1");
+}
+
 bool SqliteStore::PublishWordList(const std::string& text) {
   Lease c(*this, true);
   if (!c) return false;

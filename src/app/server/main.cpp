@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   settings.databaseFile = dataDir / "skyperch-server.sqlite";
   settings.filesDir = options->filesDir;
   settings.webDir = options->webDir;
+  settings.accessLog = true;
   settings.store = options->store;
   settings.storeConnections = options->connections;
   if (shipped) settings.pagesDir = *shipped / "pages";
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
     // A port or store in use is a usage error like a bad option: another server already runs.
     return srv.addressFailed() || srv.storeInUse() ? 2 : 1;
   }
+  std::cerr << "skyperch-server: store: " << srv.StoreDescription() << "\n";
+  if (!settings.filesDir.empty()) std::cerr << "skyperch-server: files: " << settings.filesDir.string() << "\n";
+  if (!settings.webDir.empty()) std::cerr << "skyperch-server: browser build: " << settings.webDir.string() << "\n";
   std::thread waiter([&] {
     int got = 0;
     sigwait(&stopSignals, &got);
