@@ -266,9 +266,26 @@ asio::awaitable<bool> HttpServer::Impl::WriteFile(beast::tcp_stream& stream, con
     r.set(http::field::content_range,
           "bytes " + std::to_string(range->first) + "-" + std::to_string(range->last) + "/" + std::to_string(size));
   }
-  r.set(http::field::content_length, std::to_string(count));
   r.keep_alive(keep);
   error_code ec;
+  // A small answer goes out with its header in one write.
+  constexpr std::uint64_t kSmall = 64 * 1024;
+  if (count <= kSmall && req.method != "HEAD") {
+    http::response<http::string_body> whole(std::move(r));
+    whole.body().resize(static_cast<std::size_t>(count));
+    std::uint64_t got = 0;
+    while (got < count) {
+      const ssize_t n = ::pread(fd, whole.body().data() + got, count - got, static_cast<off_t>(first + got));
+      if (n <= 0) co_return false;
+      got += static_cast<std::uint64_t>(n);
+    }
+    whole.prepare_payload();
+    stream.expires_after(limits.ioTimeout);
+    co_await http::async_write(stream, whole, asio::redirect_error(asio::use_awaitable, ec));
+    bytes = static_cast<std::size_t>(count);
+    co_return !ec;
+  }
+  r.set(http::field::content_length, std::to_string(count));
   http::response_serializer<http::empty_body> sr(r);
   stream.expires_after(limits.ioTimeout);
   co_await http::async_write_header(stream, sr, asio::redirect_error(asio::use_awaitable, ec));
