@@ -42,6 +42,7 @@ wrk.body = '$2'
 EOF
 }
 post_script top "{\"user_id\":\"$user\",$board,\"start_num\":0,\"end_num\":100,\"rank_type\":4}"
+post_script same "{\"user_id\":\"$user\",$board,\"check_point_score\":1}"
 # Each upload a new best, so every one is a write.
 cat > "$work/upload.lua" <<EOF
 wrk.method = "POST"
@@ -76,5 +77,6 @@ run() {
 
 echo "wrk: $connections connections, $threads threads, ${seconds}s each, server $server"
 run "top-100 (one-row board)" /mini/rank/get_rank top
-run "uploads (one player)" /mini/rank/upload_game_data upload
+run "uploads (same score)" /mini/rank/upload_game_data same
+run "uploads (each a new best)" /mini/rank/upload_game_data upload
 run "static file (1 KiB)" /small.txt

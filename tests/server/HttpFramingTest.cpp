@@ -82,9 +82,12 @@ TEST_F(HttpFramingTest, KeepAliveCarriesOnAfterAGoodRequestOnly) {
   Raw raw(srv->port());
   // Two pipelined requests, both answered on the one connection.
   ASSERT_TRUE(raw.Send(std::string(kNick) + kNick));
-  EXPECT_EQ(StatusOf(raw.ReadAnswer()), 200);
-  const std::string second = raw.ReadAnswer();
-  EXPECT_EQ(StatusOf(second), 200) << second;
+  std::string both = raw.ReadAnswer();
+  // The two may come in one read or in two.
+  if (CountAnswers(both) < 2) both += raw.ReadAnswer();
+  EXPECT_EQ(CountAnswers(both), 2) << both;
+  EXPECT_EQ(StatusOf(both), 200);
+  EXPECT_EQ(StatusOf(both.substr(both.rfind("HTTP/1.1 "))), 200) << both;
   // An unknown path is an ordinary 404 and keeps the connection.
   ASSERT_TRUE(raw.Send("GET /no/such/thing HTTP/1.1\r\nHost: x\r\n\r\n"));
   EXPECT_EQ(StatusOf(raw.ReadAnswer()), 404);

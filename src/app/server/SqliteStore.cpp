@@ -290,18 +290,23 @@ class SqliteStore::Lease {
   ConnectionPool<Connection>::Lease c_;
 };
 
-bool SqliteStore::Durable(bool committed) { return committed && Intact(); }
+bool SqliteStore::Durable(bool committed) { return committed && Intact(true); }
 
 SqliteStore::Guard::~Guard() {
   if (fd >= 0) ::close(fd);
 }
 
-bool SqliteStore::Intact() {
+bool SqliteStore::Intact(bool now) {
   if (file_.empty()) return true;
   if (lost_) {
     NoteStoreFailure(lostWhy_);
     return false;
   }
+  // Before a call, a look a few milliseconds old will do; after a commit it must be fresh.
+  const std::int64_t tick =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  constexpr std::int64_t kFresh = std::chrono::nanoseconds(std::chrono::milliseconds(20)).count();
+  if (!now && tick - lastIntact_.load(std::memory_order_relaxed) < kFresh) return true;
   struct stat opened {
   }, named{}, wal{};
   std::string why;
@@ -312,7 +317,10 @@ bool SqliteStore::Intact() {
   } else if (walInode_ != 0 && (::stat(walFile_.c_str(), &wal) != 0 || wal.st_ino != walInode_)) {
     why = "lost its write-ahead log";
   }
-  if (why.empty()) return true;
+  if (why.empty()) {
+    lastIntact_.store(tick, std::memory_order_relaxed);
+    return true;
+  }
   std::lock_guard lock(lostMutex_);
   if (!lost_) {
     lostWhy_ = "SQLite: the database file " + file_.string() + " " + why + " while open; restart the server to reopen it";

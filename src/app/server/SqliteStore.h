@@ -78,7 +78,8 @@ class SqliteStore : public ServerStore {
   bool Durable(bool committed);
   // The file at the path is still the one opened (not deleted, replaced or moved, its
   // write-ahead log in place); once not, every call fails until the server restarts.
-  bool Intact();
+  // now: look at the file again even when it was looked at a moment ago.
+  bool Intact(bool now = false);
 
   std::filesystem::path file_;
   // An open descriptor of the file: its lock keeps other servers off, its inode tells
@@ -91,6 +92,7 @@ class SqliteStore : public ServerStore {
   std::string walFile_;
   ino_t walInode_ = 0;
   std::atomic<bool> lost_{false};
+  std::atomic<std::int64_t> lastIntact_{0};  // steady-clock ticks of the last good look
   std::mutex lostMutex_;
   std::string lostWhy_;
   bool inUse_ = false;

@@ -1,7 +1,9 @@
 // skyperch-server: the game's reference services (gateway, account, bonus, file server) on
 // one loopback port.
 #include <pthread.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -44,6 +46,18 @@ int main(int argc, char** argv) {
   settings.filesDir = options->filesDir;
   settings.webDir = options->webDir;
   settings.accessLog = true;
+  // Every connection is a descriptor: take what the hard limit allows, and hold no more
+  // connections than there are descriptors for, so the cap (closing the longest idle one)
+  // applies before accepting fails.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    const rlim_t spare = 64 + static_cast<rlim_t>(settings.storeConnections);
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur > spare)
+      settings.limits.maxConnections = std::min<std::size_t>(settings.limits.maxConnections, files.rlim_cur - spare);
+  }
   settings.store = options->store;
   settings.storeConnections = options->connections;
   if (shipped) settings.pagesDir = *shipped / "pages";
