@@ -156,7 +156,13 @@ struct HttpServer::Impl {
   asio::awaitable<void> Accept();
   asio::awaitable<void> Session(tcp::socket sock, std::shared_ptr<Conn> conn);
   asio::awaitable<bool> WriteFile(beast::tcp_stream& stream, const Request& req, Response& res, bool keep,
-                                  std::size_t& bytes, int& status);
+                                  Exchange& ex, Clock::time_point began);
+  // The access log and the metrics hear of an answer as it is sent (so a server stopped right
+  // after an answer has still logged it).
+  void Announce(Exchange& ex, Clock::time_point began) {
+    ex.took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began);
+    if (done) done(ex);
+  }
 };
 
 std::shared_ptr<Conn> HttpServer::Impl::Admit(const tcp::socket& sock, asio::any_io_executor executor) {
@@ -228,7 +234,7 @@ asio::awaitable<void> HttpServer::Impl::Accept() {
 }
 
 asio::awaitable<bool> HttpServer::Impl::WriteFile(beast::tcp_stream& stream, const Request& req, Response& res,
-                                                  bool keep, std::size_t& bytes, int& status) {
+                                                  bool keep, Exchange& ex, Clock::time_point began) {
   const int fd = ::open(res.file.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
@@ -236,7 +242,9 @@ asio::awaitable<bool> HttpServer::Impl::WriteFile(beast::tcp_stream& stream, con
     http::response<http::string_body> r{http::status::not_found, 11};
     r.keep_alive(keep);
     r.prepare_payload();
-    status = 404;
+    ex.status = 404;
+    ex.bytes = 0;
+    Announce(ex, began);
     error_code ec;
     co_await http::async_write(stream, r, asio::redirect_error(asio::use_awaitable, ec));
     co_return !ec;
@@ -252,7 +260,7 @@ asio::awaitable<bool> HttpServer::Impl::WriteFile(beast::tcp_stream& stream, con
   http::response<http::empty_body> r{unsatisfiable ? http::status::range_not_satisfiable
                                                    : (range ? http::status::partial_content : http::status::ok),
                                      11};
-  status = static_cast<int>(r.result_int());
+  ex.status = static_cast<int>(r.result_int());
   if (!res.contentType.empty()) r.set(http::field::content_type, res.contentType);
   for (const auto& [k, v] : res.headers) r.insert(k, v);
   r.set(http::field::accept_ranges, "bytes");
@@ -280,13 +288,16 @@ asio::awaitable<bool> HttpServer::Impl::WriteFile(beast::tcp_stream& stream, con
       got += static_cast<std::uint64_t>(n);
     }
     whole.prepare_payload();
+    ex.bytes = static_cast<std::size_t>(count);
+    Announce(ex, began);
     stream.expires_after(limits.ioTimeout);
     co_await http::async_write(stream, whole, asio::redirect_error(asio::use_awaitable, ec));
-    bytes = static_cast<std::size_t>(count);
     co_return !ec;
   }
   r.set(http::field::content_length, std::to_string(count));
   http::response_serializer<http::empty_body> sr(r);
+  ex.bytes = req.method == "HEAD" ? 0 : static_cast<std::size_t>(count);
+  Announce(ex, began);
   stream.expires_after(limits.ioTimeout);
   co_await http::async_write_header(stream, sr, asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return false;
@@ -303,7 +314,6 @@ asio::awaitable<bool> HttpServer::Impl::WriteFile(beast::tcp_stream& stream, con
     if (ec) co_return false;
     at += static_cast<std::uint64_t>(n);
     left -= static_cast<std::uint64_t>(n);
-    bytes += static_cast<std::size_t>(n);
   }
   co_return true;
 }
@@ -422,7 +432,7 @@ asio::awaitable<void> HttpServer::Impl::Session(tcp::socket sock, std::shared_pt
     bool written = false;
     ex.status = res.status;
     if (!res.file.empty()) {
-      written = co_await WriteFile(stream, req, res, keep, ex.bytes, ex.status);
+      written = co_await WriteFile(stream, req, res, keep, ex, began);
     } else {
       http::response<http::string_body> r{static_cast<http::status>(res.status), 11};
       if (!res.contentType.empty()) r.set(http::field::content_type, res.contentType);
@@ -431,12 +441,11 @@ asio::awaitable<void> HttpServer::Impl::Session(tcp::socket sock, std::shared_pt
       r.body() = std::move(res.body);
       r.keep_alive(keep);
       r.prepare_payload();
+      Announce(ex, began);
       stream.expires_after(limits.ioTimeout);
       co_await http::async_write(stream, r, asio::redirect_error(asio::use_awaitable, ec));
       written = !ec;
     }
-    ex.took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began);
-    if (done) done(ex);
     if (!written || !keep) {
       if (written && refused) {
         // Closing with the client's body unread would reset the connection and could take

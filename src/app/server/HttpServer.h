@@ -40,8 +40,8 @@ struct Exchange {
   std::string client;
   std::string method, path;
   int status = 0;
-  std::size_t bytes = 0;  // of the answer's body
-  std::chrono::microseconds took{0};
+  std::size_t bytes = 0;              // of the answer's body
+  std::chrono::microseconds took{0};  // from the first byte of the request to its answer going out
 };
 
 class HttpServer {

@@ -96,7 +96,11 @@ std::string RandomNickName() {
 
 ReferenceServer::ReferenceServer(ServerSettings settings) : settings_(std::move(settings)) {}
 
-ReferenceServer::~ReferenceServer() { Stop(); }
+ReferenceServer::~ReferenceServer() {
+  Stop();
+  // The front end (and the sessions it holds) goes before what its handlers use.
+  http_.reset();
+}
 
 bool ReferenceServer::Listen(const std::string& host, int port) {
   const std::string location =

@@ -370,6 +370,13 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
       error_ = "the folder " + folder.string() + " does not exist";
       return;
     }
+    // SQLite would fall back to reading only, and fail later with a vaguer reason; the file
+    // and its folder (for the write-ahead log) must be writable.
+    if ((std::filesystem::exists(file, ec) && ::access(file.c_str(), R_OK | W_OK) != 0) ||
+        ::access(folder.c_str(), W_OK | X_OK) != 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
   }
   std::unique_ptr<Connection> c = Open();
   if (!c) {
