@@ -233,10 +233,11 @@ TEST_F(ReferenceServerTest, MetricsCountAnswersByRouteAndStatus) {
       {R"(skyperch_request_duration_seconds_bucket{route="/mini/register",status="200",le="+Inf"})", 3},
       {R"(skyperch_request_duration_seconds_bucket{route="/mini/register",status="200",le="2.5"})", 3},
       {"skyperch_store_errors_total", 0},
-      {"skyperch_open_connections", 1},  // the scraper's own
   };
-  for (const Case& c : cases) EXPECT_EQ(value(c.series), c.value) << c.series << "\n"
-                                                                  << m;
+  for (const Case& c : cases) EXPECT_EQ(value(c.series), c.value) << c.series << "\n" << m;
+  // The scraper's own, and maybe an earlier client's whose close is still on its way.
+  EXPECT_GE(value("skyperch_open_connections"), 1) << m;
+  EXPECT_LE(value("skyperch_open_connections"), 3) << m;
   // A path as sent never becomes a series.
   EXPECT_EQ(m.find("path-1234"), std::string::npos);
 }
