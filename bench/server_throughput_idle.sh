@@ -34,7 +34,8 @@ before = rss_kib()
 held = []
 began = time.monotonic()
 for i in range(count):
-    s = socket.create_connection(("127.0.0.1", port))
+    # Spread over loopback addresses: one address may hold only 4,096 connections.
+    s = socket.create_connection(("127.0.0.1", port), source_address=(f"127.0.0.{2 + i // 4000}", 0))
     s.sendall(request)
     held.append(s)
 answered = 0
