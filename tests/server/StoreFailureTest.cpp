@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -133,12 +135,18 @@ class SqliteFileTest : public ::testing::Test {
   std::unique_ptr<server::ReferenceServer> StartOn(const fs::path& f) {
     server::ServerSettings s;
     s.store = "sqlite:" + f.string();
+    s.log = [this](const std::string& line) {
+      std::lock_guard lock(logMutex);
+      log.push_back(line);
+    };
     s.bonusKey = kPhrase;
     auto srv = std::make_unique<server::ReferenceServer>(s);
     EXPECT_TRUE(srv->Start()) << srv->error();
     return srv;
   }
   fs::path dir, file;
+  std::mutex logMutex;
+  std::vector<std::string> log;
 };
 
 TEST_F(SqliteFileTest, ADeletedOrReplacedFileAnswersSevenUntilReopened) {
@@ -167,6 +175,17 @@ TEST_F(SqliteFileTest, ADeletedOrReplacedFileAnswersSevenUntilReopened) {
     const Players known = Known(*srv);
     c.act(file);
     ExpectTryAgainEverywhere(*srv, known);
+    {
+      // The operator is told why, once for the outage rather than once per request.
+      std::lock_guard lock(logMutex);
+      const auto errors = std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+        return l.rfind("skyperch-server: store error: SQLite: the database file " + file.string(), 0) == 0;
+      });
+      // Eleven failed requests: one line a second at most.
+      EXPECT_GE(errors, 1) << (log.empty() ? "" : log.back());
+      EXPECT_LE(errors, 3);
+      log.clear();
+    }
     // Reopened by a new server, the file at the path serves again.
     srv.reset();
     srv = StartOn(file);
@@ -204,12 +223,14 @@ TEST_F(SqliteFileTest, AStoreInAMissingFolderIsRefusedNotMade) {
   struct Case {
     std::string store;
     int exit;
-    const char* says;
+    std::string says;
   };
   const fs::path missing = dir / "no" / "such" / "folder";
   const Case cases[] = {
       {"sqlite:" + (missing / "x.sqlite").string(), 1, "does not exist"},
       {"sqlite:", 2, "needs the path"},
+      // The cause is named (a file that cannot be opened as one).
+      {"sqlite:" + dir.string(), 1, "cannot open " + dir.string() + ": Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.store);
