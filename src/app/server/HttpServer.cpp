@@ -60,10 +60,10 @@ std::optional<ByteRange> OneRange(std::string_view header, std::uint64_t size, b
   unsatisfiable = false;
   constexpr std::string_view kUnit = "bytes=";
   if (header.substr(0, kUnit.size()) != kUnit) return std::nullopt;
-  const std::string_view spec = header.substr(kUnit.size());
+  const std::string_view ranges = header.substr(kUnit.size());
   // Several ranges (overlapping or not) get the whole file: the game only resumes from one point.
-  if (spec.find(',') != std::string_view::npos) return std::nullopt;
-  const std::size_t dash = spec.find('-');
+  if (ranges.find(',') != std::string_view::npos) return std::nullopt;
+  const std::size_t dash = ranges.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
   const auto number = [](std::string_view t) -> std::optional<std::uint64_t> {
     std::uint64_t v = 0;
@@ -71,7 +71,7 @@ std::optional<ByteRange> OneRange(std::string_view header, std::uint64_t size, b
     if (t.empty() || ec != std::errc{} || p != t.data() + t.size()) return std::nullopt;
     return v;
   };
-  const std::string_view a = spec.substr(0, dash), b = spec.substr(dash + 1);
+  const std::string_view a = ranges.substr(0, dash), b = ranges.substr(dash + 1);
   if (a.empty()) {
     const std::optional<std::uint64_t> suffix = number(b);
     if (!suffix) return std::nullopt;
