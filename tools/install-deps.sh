@@ -11,13 +11,14 @@ RUN_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libgl-dev libegl-dev libgl1-mesa-dri
   libsqlite3-dev libpq-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libcpp-httplib-dev libpng-dev libzip-dev libfontconfig-dev fonts-wqy-microhei
+  libboost-dev libboost-system-dev
 )
 
 # The tests and benchmarks: a virtual display and its drivers, a PostgreSQL server for the
 # shared store's tests (its binaries start throwaway clusters), SQLite's shell.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps sqlite3 postgresql-15
+  xvfb xauth xdotool x11-apps sqlite3 postgresql-15 slowhttptest wrk
 )
 
 # The Debian packages and their checks: man pages from --help, lintian, the unit's rating.
