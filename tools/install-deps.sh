@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps sqlite3
   dpkg-dev file appstream desktop-file-utils
+  emscripten tcl chromium
 )
 
 missing=()

@@ -1,13 +1,26 @@
 # The SDL2 window, OpenGL 3.3 renderer, SDL input and SDL audio: the devices of a
 # windowed run. Everything else in the engine is device-free and lives in skyperch_engine.
+# In a browser the same devices run on WebGL2 (OpenGL ES 3.0) with SDL2 and SDL2_ttf built
+# for Emscripten; the font is a file in the packed data, not one fontconfig finds.
+file(GLOB DEVICE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+add_library(skyperch_engine_device STATIC ${DEVICE_SOURCES})
+target_compile_definitions(skyperch_engine_device PUBLIC SKYPERCH_HAVE_WINDOW=1)
+if(EMSCRIPTEN)
+  find_package(SDL2 REQUIRED CONFIG)
+  find_package(SDL2_ttf REQUIRED CONFIG)
+  find_package(Freetype REQUIRED)
+  target_link_libraries(skyperch_engine_device
+    PUBLIC skyperch_engine
+    PRIVATE SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static Freetype::Freetype)
+  target_link_options(skyperch_engine_device PUBLIC -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+  return()
+endif()
+
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 
-file(GLOB DEVICE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-add_library(skyperch_engine_device STATIC ${DEVICE_SOURCES})
 target_link_libraries(skyperch_engine_device
   PUBLIC skyperch_engine
   PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG OpenGL::GL)
-target_compile_definitions(skyperch_engine_device PUBLIC SKYPERCH_HAVE_WINDOW=1)
