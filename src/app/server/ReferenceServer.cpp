@@ -118,6 +118,13 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
       return false;
     }
   }
+  if (!settings_.webDir.empty()) {
+    web_ = std::make_unique<StaticFiles>(settings_.webDir);
+    if (!web_->ok()) {
+      error_ = "web folder " + settings_.webDir.string() + " cannot be served";
+      return false;
+    }
+  }
   http_->set_pre_routing_handler([this, limits](const httplib::Request& req, httplib::Response& res) {
     return BeforeRouting(req, res, limits.maxBodyBytes);
   });
@@ -195,6 +202,35 @@ httplib::Server::HandlerResponse ReferenceServer::BeforeRouting(const httplib::R
     return Handled::Handled;
   }
   if (req.method != "GET" && req.method != "HEAD") return Handled::Unhandled;
+  // The browser game: its threads need a cross-origin isolated page; a precompressed copy
+  // goes to browsers that take gzip.
+  constexpr std::string_view kPlay = "/play/";
+  if (web_ && req.path == "/play") {
+    res.set_redirect("/play/", 301);
+    return Handled::Handled;
+  }
+  if (web_ && req.path.compare(0, kPlay.size(), kPlay) == 0) {
+    const std::string sub = req.path.substr(kPlay.size() - 1);
+    if (const std::optional<std::filesystem::path> game = web_->Resolve(sub)) {
+      std::optional<std::string> bytes;
+      const std::string accepts = req.get_header_value("Accept-Encoding");
+      if (accepts.find("gzip") != std::string::npos) {
+        if (const auto packed = web_->Resolve(sub + ".gz")) {
+          bytes = ReadWhole(*packed);
+          if (bytes) res.set_header("Content-Encoding", "gzip");
+        }
+      }
+      if (!bytes) bytes = ReadWhole(*game);
+      if (bytes) {
+        res.set_header("Cross-Origin-Opener-Policy", "same-origin");
+        res.set_header("Cross-Origin-Embedder-Policy", "require-corp");
+        res.set_header("Cache-Control", "no-cache");
+        res.set_header("Vary", "Accept-Encoding");
+        res.set_content(std::move(*bytes), StaticFiles::ContentType(*game));
+        return Handled::Handled;
+      }
+    }
+  }
   std::optional<std::filesystem::path> file = files_ ? files_->Resolve(req.path) : std::nullopt;
   constexpr std::string_view kPages = "/pages/";
   if (!file && pages_ && req.path.compare(0, kPages.size(), kPages) == 0)

@@ -27,6 +27,7 @@ struct ServerSettings {
   int storeConnections = 16;
   std::filesystem::path filesDir;      // empty: no static files
   std::filesystem::path pagesDir;      // the game's own pages, served under /pages/; empty: none
+  std::filesystem::path webDir;        // the browser game, served under /play/; empty: none
   // The bad-word list; empty: the file server's copy, else the game's shipped one.
   std::filesystem::path wordListFile;
   // The bonus signing phrase; empty: payouts are refused.
@@ -71,6 +72,7 @@ class ReferenceServer {
   std::unique_ptr<RouteContext> routes_;
   std::unique_ptr<StaticFiles> files_;
   std::unique_ptr<StaticFiles> pages_;
+  std::unique_ptr<StaticFiles> web_;
   std::unique_ptr<GuardedHttpServer> http_;
   std::thread thread_;
   int port_ = 0;

@@ -19,6 +19,7 @@ struct ServerOptions {
   int port = kDefaultPort;
   std::filesystem::path dataDir;   // empty: $XDG_DATA_HOME/skyperch-server
   std::filesystem::path filesDir;  // empty: no static files beyond the bad-word list
+  std::filesystem::path webDir;    // the browser game, served under /play/; empty: none
   // "sqlite:PATH" or a postgresql:// address; empty: the SQLite file in the data folder.
   std::string store;
   int connections = 16;  // database connections of this instance

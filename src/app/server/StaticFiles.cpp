@@ -37,6 +37,8 @@ const char* StaticFiles::ContentType(const fs::path& file) {
       {".txt", "text/plain;charset=utf-8"}, {".json", "application/json;charset=utf-8"},
       {".html", "text/html;charset=utf-8"}, {".png", "image/png"},
       {".wav", "audio/wav"},                {".zip", "application/zip"},
+      {".js", "text/javascript;charset=utf-8"}, {".wasm", "application/wasm"},
+      {".webmanifest", "application/manifest+json"}, {".data", "application/octet-stream"},
   };
   const std::string ext = file.extension().string();
   for (const auto& [e, type] : kTypes) {

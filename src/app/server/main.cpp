@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dataDir = options->dataDir.empty() ? server::DefaultDataDir() : options->dataDir;
   settings.databaseFile = dataDir / "skyperch-server.sqlite";
   settings.filesDir = options->filesDir;
+  settings.webDir = options->webDir;
   settings.store = options->store;
   settings.storeConnections = options->connections;
   if (shipped) settings.pagesDir = *shipped / "pages";
