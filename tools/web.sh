@@ -193,4 +193,8 @@ cmake -S "$root" -B "$gamebuild" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
   exit 1
 }
 cmake --build "$gamebuild" -j "$jobs" --target skyperch_web
+# Precompressed copies for servers that send them to browsers taking gzip.
+for f in "$out"/*.js "$out"/*.wasm "$out"/*.data "$out"/*.html "$out"/*.webmanifest; do
+  if [ "$f" -nt "$f.gz" ]; then gzip -9 -n -k -f "$f"; fi
+done
 echo "web.sh: the browser game is in $out"

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/LogFile.h"
 #include "engine/device/Window.h"
+#include "engine/render/Camera.h"
 #include "game/core/GameSession.h"
 #include "game/network/NetworkConfig.h"
 #include "game/platform/DesktopHost.h"
@@ -85,6 +86,22 @@ EMSCRIPTEN_KEEPALIVE void skyperch_page_key(int key, int down) {
   if (!g_game) return;
   const engine::KeyCode code = key == 0 ? engine::KeyCode::Backspace : engine::KeyCode::Return;
   g_game->session->engine().input().SetKey(code, down != 0);
+}
+
+// What a page's test looks at: the scene shown and where the main camera stands (it follows
+// the builder in the close view and leaves it for the overview). JSON, valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* skyperch_probe() {
+  static std::string text;
+  text = "{}";
+  if (!g_game) return text.c_str();
+  engine::Engine& e = g_game->session->engine();
+  engine::Vector3 at{};
+  if (engine::Camera* cam = engine::Camera::main()) at = cam->transform().position();
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "\"camera\":[%.3f,%.3f,%.3f],\"width\":%d,\"height\":%d}", at.x, at.y, at.z,
+                e.app().screen.width, e.app().screen.height);
+  text = "{\"scene\":\"" + e.activeSceneName() + "\"," + buf;
+  return text.c_str();
 }
 }
 

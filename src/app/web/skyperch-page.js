@@ -150,6 +150,9 @@ if (typeof window !== "undefined") {
     });
     window.addEventListener("pagehide", hidden);
 
+    page.probe = function () {
+      return Module._skyperch_probe ? JSON.parse(UTF8ToString(Module._skyperch_probe())) : {};
+    };
     page.started = function () {
       page.startedAt = performance.now();
     };

@@ -1,0 +1,114 @@
+// The browser game as a player on a phone meets it: served by skyperch-server, started with a
+// touch, the builder steered with a dragged finger, two fingers for the overview, the data
+// kept in the browser across a reload, and the player known to the server.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { missing, startServer, launch, openGame, until, sleep } from "./support.mjs";
+
+const why = missing();
+let server;
+let browser;
+
+before(async () => {
+  if (why) return;
+  server = await startServer();
+  browser = await launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+});
+
+// The start screen's button (开始游戏), as a fraction of the canvas.
+const kStart = [0.5, 0.632];
+// Where a finger lands to steer: the lower middle of the screen, clear of the buttons.
+const kStick = [0.5, 0.72];
+
+async function intoTheGame(game) {
+  await game.load();
+  assert.equal((await game.probe()).scene !== "MainScene", true, "the page opened on the start screen");
+  await until("the start button to take a touch", async () => {
+    await game.tap(...kStart);
+    await sleep(300);
+    return game.logged("当前平台是:");
+  }, 20);
+  await until("the main scene", async () => (await game.probe()).scene === "MainScene", 30);
+  await until("the first stored money", async () => (await game.stored()).MyMoney !== undefined, 20);
+}
+
+function distance(a, b) {
+  return Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+test("a touch on start leads into the game and the data survives a reload", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    const first = await game.stored();
+    assert.equal(first.MyMoney, 500, game.log());
+    assert.equal(first.MyBest, 1);
+    // Earnings come every 5 s: wait until the stored money has moved past the first value.
+    const grown = await until("earnings to be stored", async () => {
+      const s = await game.stored();
+      return s.MyMoney > 500 ? s : null;
+    }, 30);
+    await game.load();
+    // The reloaded page reads the same folder back: no first-launch defaults again.
+    const again = await game.stored();
+    assert.ok(again.MyMoney >= grown.MyMoney, `money ${again.MyMoney} after reload, ${grown.MyMoney} before`);
+    assert.equal(again.MyBest, grown.MyBest);
+  } finally {
+    await game.context.close();
+  }
+});
+
+test("one finger steers the builder, two turn to the overview, one brings the close view back", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    await sleep(1500);
+    const rest = (await game.probe()).camera;
+    // Drag the joystick up and to the right and hold it there: the builder walks, the
+    // close view follows.
+    const [x, y] = await game.at(...kStick);
+    await game.touch("touchStart", [[x, y]]);
+    for (let i = 1; i <= 10; ++i) {
+      await game.touch("touchMove", [[x + 6 * i, y - 6 * i]]);
+      await sleep(30);
+    }
+    await sleep(1500);
+    const walked = (await game.probe()).camera;
+    await game.touch("touchEnd", []);
+    assert.ok(distance(rest, walked) > 1, `camera at ${rest} before the drag, ${walked} after`);
+
+    // Two fingers: the overview stands far above the close view.
+    await sleep(500);
+    const close = (await game.probe()).camera;
+    const [ax, ay] = await game.at(0.35, 0.5);
+    const [bx, by] = await game.at(0.65, 0.5);
+    await game.touch("touchStart", [[ax, ay], [bx, by]]);
+    await sleep(300);
+    await game.touch("touchEnd", []);
+    const overview = await until("the overview", async () => {
+      const c = (await game.probe()).camera;
+      return c[1] > close[1] + 5 ? c : null;
+    }, 10);
+    // One finger returns to the builder.
+    await sleep(1500);
+    await game.tap(0.5, 0.5);
+    await until("the close view", async () => (await game.probe()).camera[1] < overview[1] - 5, 10);
+  } finally {
+    await game.context.close();
+  }
+});
+
+test("the server registers the browser's player", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    await until("the player on the server", async () => Number(server.query("select count(*) from players")) > 0, 30);
+  } finally {
+    await game.context.close();
+  }
+});
