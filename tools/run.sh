@@ -6,6 +6,28 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs="$(nproc 2>/dev/null || echo 2)"
+
+# --web: the browser game. Builds it (tools/web.sh), then runs skyperch-server in the
+# foreground serving it under /play/ beside the online services; more arguments go to the
+# server (--host ADDR to reach it from a phone on the same network, --port N).
+if [ "${1:-}" = "--web" ]; then
+  shift
+  bash tools/web.sh >&2
+  bash tools/configure.sh release >&2
+  cmake --build --preset release -j "$jobs" --target skyperch-server >&2
+  host=127.0.0.1 port=18080
+  args=("$@")
+  for ((i = 0; i < ${#args[@]}; i++)); do
+    case "${args[i]}" in
+      --host) host="${args[i + 1]:-$host}" ;;
+      --port) port="${args[i + 1]:-$port}" ;;
+    esac
+  done
+  data="${XDG_DATA_HOME:-$HOME/.local/share}/skyperch-server"
+  mkdir -p "$data"
+  echo "Open http://$host:$port/play/ in a browser" >&2
+  exec build/release/bin/skyperch-server --data-dir "$data" --web build/web "$@"
+fi
 bash tools/install-deps.sh >&2
 bash tools/configure.sh release
 cmake --build --preset release -j "$jobs" --target skyperch >&2

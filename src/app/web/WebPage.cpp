@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -14,6 +15,13 @@ namespace {
 EM_JS(char*, page_origin, (), { return Module.skyperchPage.newString(location.origin); });
 EM_JS(char*, page_language, (), {
   return Module.skyperchPage.newString((navigator.language || "en").replace("-", "_"));
+});
+EM_JS(char*, page_arguments, (), {
+  const q = new URLSearchParams(location.search);
+  const args = [];
+  for (const v of q.getAll("set")) args.push("--set", v);
+  if (q.get("lang")) args.push("--lang", q.get("lang"));
+  return Module.skyperchPage.newString(args.join("\n"));
 });
 EM_JS(int, page_canvas_width, (), { return Math.max(1, Math.round(Module.canvas.clientWidth || innerWidth)); });
 EM_JS(int, page_canvas_height, (), { return Math.max(1, Math.round(Module.canvas.clientHeight || innerHeight)); });
@@ -35,6 +43,18 @@ std::string Take(char* s) {
 }  // namespace
 
 std::string PageOrigin() { return Take(page_origin()); }
+
+std::vector<std::string> PageArguments() {
+  const std::string all = Take(page_arguments());
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (!all.empty() && at <= all.size()) {
+    const std::size_t end = std::min(all.find('\n', at), all.size());
+    out.push_back(all.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
 
 CanvasSize PageCanvasSize() { return {page_canvas_width(), page_canvas_height()}; }
 

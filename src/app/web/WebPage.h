@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/core/GameSession.h"
 
@@ -15,6 +16,9 @@ struct CanvasSize {
 };
 
 std::string PageOrigin();
+// The game's options given in the page's address, in the desktop's command-line form:
+// "?set=KEY=VALUE" (repeatable) and "?lang=zh|en" become --set and --lang.
+std::vector<std::string> PageArguments();
 CanvasSize PageCanvasSize();
 game::Language PageLanguage();
 bool OpenPage(const std::string& address);

@@ -5,6 +5,8 @@
 #include <emscripten/html5.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "engine/device/Window.h"
 #include "engine/render/Camera.h"
 #include "game/core/GameSession.h"
+#include "game/core/Texts.h"
 #include "game/network/NetworkConfig.h"
 #include "game/platform/DesktopHost.h"
 #include "web/WebPage.h"
@@ -56,8 +59,54 @@ void Frame() {
   }
 }
 
-game::GameOptions SessionOptions(const app::GameConfig& config) {
+// The page address's options: "set=KEY=VALUE" (an integer, or s:TEXT) and "lang=zh|en",
+// as the desktop's --set and --lang.
+struct PageOptions {
+  std::vector<game::StoredSetting> settings;
+  std::optional<game::Language> language;
+};
+
+std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& args, std::string& error) {
+  PageOptions o;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    const std::string& v = args[i + 1];
+    if (args[i] == "--lang") {
+      o.language = game::Texts::Parse(v);
+      if (!o.language) {
+        error = "lang wants zh or en, not '" + v + "'";
+        return std::nullopt;
+      }
+      continue;
+    }
+    const std::size_t eq = v.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      error = "set wants KEY=VALUE, not '" + v + "'";
+      return std::nullopt;
+    }
+    game::StoredSetting s;
+    s.key = v.substr(0, eq);
+    const std::string rest = v.substr(eq + 1);
+    if (rest.rfind("s:", 0) == 0) {
+      s.isText = true;
+      s.text = rest.substr(2);
+    } else {
+      char* end = nullptr;
+      const long n = std::strtol(rest.c_str(), &end, 10);
+      if (rest.empty() || *end != '\0' || n < INT_MIN || n > INT_MAX) {
+        error = "set " + s.key + " wants an integer or s:TEXT, not '" + rest + "'";
+        return std::nullopt;
+      }
+      s.number = static_cast<int>(n);
+    }
+    o.settings.push_back(std::move(s));
+  }
+  return o;
+}
+
+game::GameOptions SessionOptions(const app::GameConfig& config, const PageOptions& page) {
   game::GameOptions go;
+  go.settings = page.settings;
+  go.language = page.language;
   go.online = true;
   go.platformHost = true;
   go.platform = config.platform;
@@ -97,15 +146,25 @@ EMSCRIPTEN_KEEPALIVE const char* skyperch_probe() {
   engine::Engine& e = g_game->session->engine();
   engine::Vector3 at{};
   if (engine::Camera* cam = engine::Camera::main()) at = cam->transform().position();
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "\"camera\":[%.3f,%.3f,%.3f],\"width\":%d,\"height\":%d}", at.x, at.y, at.z,
-                e.app().screen.width, e.app().screen.height);
+  const engine::device::FrameStats st = g_game->devices ? g_game->devices->Stats() : engine::device::FrameStats{};
+  char buf[320];
+  std::snprintf(buf, sizeof buf,
+                "\"camera\":[%.3f,%.3f,%.3f],\"width\":%d,\"height\":%d,\"frameMs\":%.3f,\"renderMs\":%.3f,"
+                "\"frames\":%d,\"drawCalls\":%d}",
+                at.x, at.y, at.z, e.app().screen.width, e.app().screen.height, st.medianFrameMs, st.medianRenderMs,
+                st.frames, st.drawCalls);
   text = "{\"scene\":\"" + e.activeSceneName() + "\"," + buf;
   return text.c_str();
 }
 }
 
 int main() {
+  std::string error;
+  const auto cl = ParsePageOptions(web::PageArguments(), error);
+  if (!cl) {
+    web::ShowFailure("skyperch: " + error);
+    return 2;
+  }
   engine::EngineOptions options;
   options.assetsDir = kAssetsDir;
   options.persistentDir = kDataDir;
@@ -122,7 +181,7 @@ int main() {
   app::FillDefaultPages(config.platform, game::NetworkConfig::Current().fileServerBase);
   game::DesktopHost::defaultOpener = &web::OpenPage;
 
-  game->session = std::make_unique<game::GameSession>(std::move(options), SessionOptions(config));
+  game->session = std::make_unique<game::GameSession>(std::move(options), SessionOptions(config, *cl));
   engine::Engine& e = game->session->engine();
   engine::device::WindowOptions wo;
   wo.fontPath = config.fontPath;
