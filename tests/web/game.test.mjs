@@ -25,8 +25,8 @@ const kStart = [0.5, 0.632];
 // Where a finger lands to steer: the lower middle of the screen, clear of the buttons.
 const kStick = [0.5, 0.72];
 
-async function intoTheGame(game) {
-  await game.load();
+async function intoTheGame(game, path) {
+  await game.load(path);
   assert.equal((await game.probe()).scene !== "MainScene", true, "the page opened on the start screen");
   await until("the start button to take a touch", async () => {
     await game.tap(...kStart);
@@ -34,7 +34,7 @@ async function intoTheGame(game) {
     return game.logged("当前平台是:");
   }, 20);
   await until("the main scene", async () => (await game.probe()).scene === "MainScene", 30);
-  await until("the first stored money", async () => (await game.stored()).MyMoney !== undefined, 20);
+  await until("the stored money", async () => (await game.stored()).MyMoney !== undefined, 20);
 }
 
 function distance(a, b) {
@@ -48,16 +48,15 @@ test("a touch on start leads into the game and the data survives a reload", { sk
     const first = await game.stored();
     assert.equal(first.MyMoney, 500, game.log());
     assert.equal(first.MyBest, 1);
-    // Earnings come every 5 s: wait until the stored money has moved past the first value.
-    const grown = await until("earnings to be stored", async () => {
-      const s = await game.stored();
-      return s.MyMoney > 500 ? s : null;
-    }, 30);
-    await game.load();
-    // The reloaded page reads the same folder back: no first-launch defaults again.
+    // A later start with money set (as the desktop's --set does) stores it at once.
+    await intoTheGame(game, "/play/?nosw&set=MyMoney=123457");
+    await until("the set money in the browser's storage", async () => (await game.stored()).MyMoney === 123457, 20);
+    // A plain reload reads the same folder back: the money stays, no first-launch defaults.
+    await intoTheGame(game);
+    await sleep(2000);
     const again = await game.stored();
-    assert.ok(again.MyMoney >= grown.MyMoney, `money ${again.MyMoney} after reload, ${grown.MyMoney} before`);
-    assert.equal(again.MyBest, grown.MyBest);
+    assert.ok(again.MyMoney >= 123457, `money ${again.MyMoney} after the reload`);
+    assert.equal(again.MyBest, 1);
   } finally {
     await game.context.close();
   }
@@ -94,9 +93,15 @@ test("one finger steers the builder, two turn to the overview, one brings the cl
       const c = (await game.probe()).camera;
       return c[1] > close[1] + 5 ? c : null;
     }, 10);
-    // One finger returns to the builder.
+    // One finger moving returns to the builder.
     await sleep(1500);
-    await game.tap(0.5, 0.5);
+    const [cx, cy] = await game.at(...kStick);
+    await game.touch("touchStart", [[cx, cy]]);
+    for (let i = 1; i <= 5; ++i) {
+      await game.touch("touchMove", [[cx, cy - 8 * i]]);
+      await sleep(30);
+    }
+    await game.touch("touchEnd", []);
     await until("the close view", async () => (await game.probe()).camera[1] < overview[1] - 5, 10);
   } finally {
     await game.context.close();
