@@ -3,7 +3,11 @@
 // kept in the browser across a reload, and the player known to the server.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { missing, startServer, launch, openGame, until, sleep } from "./support.mjs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference } from "./support.mjs";
 
 const why = missing();
 let server;
@@ -115,5 +119,32 @@ test("the server registers the browser's player", { skip: why || false }, async 
     await until("the player on the server", async () => Number(server.query("select count(*) from players")) > 0, 30);
   } finally {
     await game.context.close();
+  }
+});
+
+test("the HUD is laid out and lettered as in the desktop window of the same size", { skip: why || (!existsSync(gameBinary) && "no desktop game (SKYPERCH_GAME)") || false }, async () => {
+  const dir = mkdtempSync(join(tmpdir(), "skyperch-desk-"));
+  try {
+    // The desktop window's frame after five game seconds of a new player, 540x1124.
+    execFileSync(gameBinary, ["--data-dir", join(dir, "data"), "--config", join(dir, "config.json"), "--seed", "7",
+                              "--server", "http://127.0.0.1:1", "--screenshot", join(dir, "desk.png"), "--after", "5"], { timeout: 120000 });
+    const desk = readFileSync(join(dir, "desk.png"));
+    const game = await openGame(browser, server.base, { width: 540, height: 1124 });
+    try {
+      await intoTheGame(game);
+      await sleep(4000);
+      const web = await game.page.screenshot();
+      // The HUD's top rows (money, prosperity, bricks, the disaster bar, the round buttons)
+      // and the +10 button; the world behind moves on its own and is left out.
+      const top = await meanDifference(game.page, desk, web, [0, 0, 1, 0.26]);
+      assert.equal(top.size, undefined, `sizes differ: ${top.size}`);
+      assert.ok(top.mean < 14, `the top of the HUD differs by ${top.mean.toFixed(1)} on average`);
+      const button = await meanDifference(game.page, desk, web, [0.78, 0.7, 0.2, 0.1]);
+      assert.ok(button.mean < 14, `the +10 button differs by ${button.mean.toFixed(1)} on average`);
+    } finally {
+      await game.context.close();
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
 });

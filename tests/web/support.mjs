@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { chromium } from "playwright-core";
 
 export const serverBinary = process.env.SKYPERCH_SERVER || "";
+export const gameBinary = process.env.SKYPERCH_GAME || "";
 export const webDir = process.env.SKYPERCH_WEB_DIR || "";
 export const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
 
@@ -43,6 +44,31 @@ export async function until(what, check, seconds) {
     if (Date.now() > end) throw new Error("timed out waiting for " + what);
     await sleep(200);
   }
+}
+
+// The mean difference (0-255, over the channels) of two PNG images inside a rectangle of
+// fractions of their size, worked out by the page's own canvas; the images must match in size.
+export async function meanDifference(page, pngA, pngB, rect) {
+  return page.evaluate(async ({ a, b, rect }) => {
+    const load = async (b64) => createImageBitmap(await (await fetch("data:image/png;base64," + b64)).blob());
+    const [ia, ib] = await Promise.all([load(a), load(b)]);
+    if (ia.width !== ib.width || ia.height !== ib.height) return { size: [ia.width, ia.height, ib.width, ib.height] };
+    const x = Math.round(rect[0] * ia.width), y = Math.round(rect[1] * ia.height);
+    const w = Math.round(rect[2] * ia.width), h = Math.round(rect[3] * ia.height);
+    const pixels = (img) => {
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      return g.getImageData(x, y, w, h).data;
+    };
+    const pa = pixels(ia), pb = pixels(ib);
+    let sum = 0, n = 0;
+    for (let i = 0; i < pa.length; i += 4) {
+      for (let k = 0; k < 3; ++k) sum += Math.abs(pa[i + k] - pb[i + k]);
+      n += 3;
+    }
+    return { mean: sum / n };
+  }, { a: pngA.toString("base64"), b: pngB.toString("base64"), rect });
 }
 
 // skyperch-server on 127.0.0.1 with its own data folder, serving the build under /play/.
