@@ -64,7 +64,7 @@ unpack() {
 
 # built NAME: whether the library is in the prefix, built by this recipe (raise the number
 # when a library's recipe changes).
-recipe=1
+recipe=2
 built() { [ "$(cat "$deps/stamp-$1" 2>/dev/null)" = "$recipe" ]; }
 mark() { echo "$recipe" >"$deps/stamp-$1"; }
 
@@ -160,19 +160,47 @@ if ! built freetype; then
   mark freetype
 fi
 
+# SDL2's own configure runs hundreds of checks whose answers its Emscripten settings header
+# already holds, so its sources are compiled directly: the folders its build uses there.
+sdl2_dirs=". atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file
+  filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten joystick/virtual libm
+  loadso/dlopen locale locale/emscripten main/dummy misc misc/emscripten power power/emscripten
+  render render/opengl render/opengles render/opengles2 render/software sensor sensor/dummy stdlib
+  thread thread/pthread timer timer/unix video video/dummy video/emscripten video/offscreen video/yuv2rgb"
+
+# compile_all OUT.a FLAGS... -- SOURCES...: objects in parallel, then the archive.
+compile_all() {
+  local lib=$1 flags=() objdir n=0
+  shift
+  while [ "$1" != "--" ]; do flags+=("$1"); shift; done
+  shift
+  objdir="$lib.objs"
+  rm -rf "$objdir" && mkdir -p "$objdir"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c 'emcc "$@" -c "{}" -o "'"$objdir"'/$(echo "{}" | md5sum | cut -c1-16).o"' _ "${flags[@]}"
+  n=$(find "$objdir" -name '*.o' | wc -l)
+  [ "$n" -eq "$#" ] || { echo "web.sh: $(basename "$lib"): $(( $# - n )) sources did not compile" >&2; exit 1; }
+  rm -f "$lib"
+  emar rcs "$lib" "$objdir"/*.o
+}
+
 if ! built sdl2; then
   echo "web.sh: building SDL2"
   src="$(unpack libsdl2)"
-  cmake_lib "$src" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_THREADS=ON \
-    -DSDL_PTHREADS=ON
+  sources=()
+  for d in $sdl2_dirs; do sources+=("$src/src/$d"/*.c); done
+  sources+=("$src/src/hidapi/SDL_hidapi.c")
+  compile_all "$prefix/lib/libSDL2.a" $cflags -w -I"$src/include" -- "${sources[@]}"
+  mkdir -p "$prefix/include/SDL2"
+  cp "$src"/include/*.h "$prefix/include/SDL2/"
   mark sdl2
 fi
 
 if ! built ttf; then
   echo "web.sh: building SDL2_ttf"
   src="$(unpack libsdl2-ttf)"
-  cmake_lib "$src" ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
-    -DSDL2TTF_INSTALL=ON -DSDL2_DIR="$prefix/lib/cmake/SDL2"
+  compile_all "$prefix/lib/libSDL2_ttf.a" $cflags -I"$prefix/include/SDL2" -I"$prefix/include/freetype2" \
+    -DTTF_USE_HARFBUZZ=0 -- "$src/SDL_ttf.c"
+  cp "$src/SDL_ttf.h" "$prefix/include/SDL2/"
   mark ttf
 fi
 
