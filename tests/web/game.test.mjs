@@ -148,3 +148,28 @@ test("the HUD is laid out and lettered as in the desktop window of the same size
     rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test("the nickname field takes text through the page's keyboard field", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    await sleep(1500);
+    // The settings panel (the round button at the top right), then the name's Edit.
+    await game.tap(0.928, 0.039);
+    await sleep(1500);
+    await game.tap(0.76, 0.451);
+    await until("the keyboard field to take focus",
+                () => game.page.evaluate(() => document.activeElement && document.activeElement.id === "skyperch-keyboard"), 10);
+    // What a phone's keyboard sends: text input into the focused field, then Enter.
+    await game.page.keyboard.type("Kite42");
+    await sleep(300);
+    await game.page.keyboard.press("Enter");
+    await until("the new name on the server",
+                async () => server.query("select count(*) from players where name = 'Kite42'") === "1", 20);
+    // Editing over, the field lets go and the page's keyboard goes away.
+    await until("the keyboard field to let go",
+                () => game.page.evaluate(() => !document.activeElement || document.activeElement.id !== "skyperch-keyboard"), 10);
+  } finally {
+    await game.context.close();
+  }
+});
