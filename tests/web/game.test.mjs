@@ -112,11 +112,20 @@ test("one finger steers the builder, two turn to the overview, one brings the cl
   }
 });
 
-test("the server registers the browser's player", { skip: why || false }, async () => {
+test("the server registers the browser's player and gets its score", { skip: why || false }, async () => {
   const game = await openGame(browser, server.base);
   try {
     await intoTheGame(game);
     await until("the player on the server", async () => Number(server.query("select count(*) from players")) > 0, 30);
+    assert.equal(server.query("select count(*) from board_scores"), "0");
+    // +10 (ten floors after a rewarded video, which the desktop host stands in for): every
+    // finished floor uploads the prosperity.
+    await until("the +10 button to take a touch", async () => {
+      await game.tap(0.894, 0.75);
+      await sleep(1000);
+      return game.logged("rewarded video");
+    }, 20);
+    await until("a score on the server", async () => Number(server.query("select max(score) from board_scores") || 0) > 0, 40);
   } finally {
     await game.context.close();
   }
