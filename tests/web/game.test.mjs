@@ -182,3 +182,44 @@ test("the nickname field takes text through the page's keyboard field", { skip: 
     await game.context.close();
   }
 });
+
+test("the screen follows the page from a small phone to a desktop window and a turned phone", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base, { width: 360, height: 640 });
+  try {
+    await intoTheGame(game);
+    const cases = [
+      // page size, the game's screen: a portrait page is filled, a wide one gets a 3:4 column
+      { page: [360, 640], screen: [360, 640] },
+      { page: [768, 1024], screen: [768, 1024] },
+      { page: [1280, 800], screen: [600, 800] },
+      { page: [640, 360], screen: [270, 360] },
+    ];
+    for (const c of cases) {
+      await game.page.setViewportSize({ width: c.page[0], height: c.page[1] });
+      const p = await until(`the screen at ${c.page}`, async () => {
+        const q = await game.probe();
+        return Math.abs(q.width - c.screen[0]) <= 1 && Math.abs(q.height - c.screen[1]) <= 1 ? q : null;
+      }, 10).catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify(await game.probe())}`));
+      assert.equal(p.scene, "MainScene");
+    }
+  } finally {
+    await game.context.close();
+  }
+});
+
+test("after one visit the game starts without a network", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    // With the service worker: the first visit fills its cache.
+    await game.load("/play/");
+    await until("the offline cache", () => game.page.evaluate(async () => {
+      const r = await navigator.serviceWorker.ready;
+      return !!r.active && (await caches.keys()).some((k) => k.startsWith("skyperch-"));
+    }), 30);
+    await game.context.setOffline(true);
+    await game.load("/play/");
+    assert.notEqual((await game.probe()).scene, undefined);
+  } finally {
+    await game.context.close();
+  }
+});
