@@ -190,7 +190,8 @@ HttpClient::Id FetchHttpClient::Send(HttpRequest request, Callback callback) {
   headers += '}';
   const bool streamed = !request.saveTo.empty();
   const double cap = static_cast<double>(
-      request.maxBytes ? request.maxBytes : streamed ? options_.maxStreamBytes : options_.maxAnswerBytes);
+      request.maxBytes ? request.maxBytes : streamed ? options_.maxStreamBytes
+                                                     : options_.maxAnswerBytes);
   const long stall = streamed ? (request.stallTimeoutMs ? request.stallTimeoutMs : options_.stallTimeoutMs) : 0;
   const std::string method = request.method.empty() ? std::string("GET") : request.method;
   const std::string url = request.url;
