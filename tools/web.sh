@@ -29,21 +29,21 @@ cflags="-O2 -pthread"
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 mkdir -p "$deps/src" "$prefix/include" "$prefix/lib"
 
-# The source packages come from Debian's deb-src entries; add one when the machine has none.
+# The source packages come from Debian's deb-src entries; when the machine has none, the
+# archives it installs binary packages from are added once more as deb-src.
 ensure_deb_src() {
   if grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     return
   fi
-  local suite
-  suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
-  echo "web.sh: adding a deb-src entry for $suite"
-  $SUDO tee /etc/apt/sources.list.d/skyperch-src.sources >/dev/null <<EOF
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $suite $suite-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+  echo "web.sh: adding deb-src entries beside the machine's deb ones"
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types:[^\n]*deb/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+  done | $SUDO tee /etc/apt/sources.list.d/skyperch-src.sources >/dev/null
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list | $SUDO tee /etc/apt/sources.list.d/skyperch-src.list >/dev/null
+  fi
   $SUDO apt-get update -qq
 }
 
