@@ -145,12 +145,12 @@ test("the HUD is laid out and lettered as in the desktop window of the same size
       const web = await game.page.screenshot();
       // The HUD's top rows (money, prosperity, bricks, the disaster bar, the round buttons)
       // and the +10 button; the world behind moves on its own and is left out. The two match
-      // to well under one step on average; missing or misplaced texts are several steps off.
+      // to about 0.6 of a step on average; the three counters' digits alone left out come to 3.
       const top = await meanDifference(game.page, desk, web, [0, 0, 1, 0.26]);
       assert.equal(top.size, undefined, `sizes differ: ${top.size}`);
-      assert.ok(top.mean < 3, `the top of the HUD differs by ${top.mean.toFixed(1)} on average`);
+      assert.ok(top.mean < 1.5, `the top of the HUD differs by ${top.mean.toFixed(1)} on average`);
       const button = await meanDifference(game.page, desk, web, [0.78, 0.7, 0.2, 0.1]);
-      assert.ok(button.mean < 3, `the +10 button differs by ${button.mean.toFixed(1)} on average`);
+      assert.ok(button.mean < 1.5, `the +10 button differs by ${button.mean.toFixed(1)} on average`);
     } finally {
       await game.context.close();
     }
