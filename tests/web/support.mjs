@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium } from "playwright-core";
+import { fileURLToPath } from "node:url";
 
 export const serverBinary = process.env.SKYPERCH_SERVER || "";
 export const gameBinary = process.env.SKYPERCH_GAME || "";
@@ -18,6 +18,8 @@ export function missing() {
   if (!serverBinary || !existsSync(serverBinary)) return "no skyperch-server (SKYPERCH_SERVER)";
   if (!webDir || !existsSync(join(webDir, "skyperch.wasm"))) return "no web build (SKYPERCH_WEB_DIR; tools/web.sh)";
   if (!existsSync(chromiumPath)) return "no Chromium at " + chromiumPath;
+  const driver = join(fileURLToPath(new URL(".", import.meta.url)), "node_modules", "playwright-core");
+  if (!existsSync(driver)) return "no playwright-core (npm ci in tests/web; tools/test.sh does it)";
   return null;
 }
 
@@ -106,6 +108,7 @@ export async function startServer() {
 }
 
 export async function launch() {
+  const { chromium } = await import("playwright-core");
   return chromium.launch({
     executablePath: chromiumPath,
     args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-sandbox"],
