@@ -224,3 +224,19 @@ test("after one visit the game starts without a network", { skip: why || false }
     await game.context.close();
   }
 });
+
+test("a page that hides stores when the session ended, in the browser's storage", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    const before = (await game.stored()).SessionEnd;
+    assert.equal(before, undefined, "noted only once a minute or on hiding");
+    // The event a browser sends as the page goes (closed, navigated away, put in the
+    // background on a phone); headless pages never hide by themselves.
+    await game.page.evaluate(() => window.dispatchEvent(new PageTransitionEvent("pagehide", { persisted: false })));
+    const noted = await until("the session's end in storage", async () => (await game.stored()).SessionEnd, 10);
+    assert.ok(Math.abs(noted - Date.now() / 1000) < 120, `SessionEnd ${noted}`);
+  } finally {
+    await game.context.close();
+  }
+});

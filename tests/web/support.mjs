@@ -155,7 +155,7 @@ export async function openGame(browser, base, size = { width: 405, height: 720 }
       await sleep(120);
       await game.touch("touchEnd", []);
     },
-    // The stored integer values of the player, read from the copy of the data folder that
+    // The stored values of the player (texts that read as numbers as numbers), read from the copy of the data folder that
     // the page keeps in IndexedDB (not from the running game).
     async stored() {
       const files = await page.evaluate(async () => {
@@ -185,7 +185,7 @@ export async function openGame(browser, base, size = { width: 405, height: 720 }
       try {
         writeFileSync(join(dir, "prefs.sqlite"), Buffer.from(db));
         if (files["/data/prefs.sqlite-wal"]) writeFileSync(join(dir, "prefs.sqlite-wal"), Buffer.from(files["/data/prefs.sqlite-wal"]));
-        const rows = execFileSync("sqlite3", ["-separator", "=", join(dir, "prefs.sqlite"), "select key, num from kv where num is not null"],
+        const rows = execFileSync("sqlite3", ["-separator", "=", join(dir, "prefs.sqlite"), "select key, case is_text when 0 then num else txt end from kv"],
                                   { encoding: "utf8" });
         const values = {};
         for (const line of rows.split("\n")) {
