@@ -30,8 +30,22 @@ double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-GLuint Compile(GLenum type, const char* source, std::string* error) {
+// The sources are GLSL 3.30; on an OpenGL ES 3.0 context (WebGL2) the same code compiles
+// as GLSL ES 3.00 with precisions given.
+std::string ForContext(const char* source) {
+  std::string text = source;
+  const auto* language = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+  const std::string desktop = "#version 330 core";
+  if (language && std::string(language).find("OpenGL ES") != std::string::npos && text.rfind(desktop, 0) == 0) {
+    text.replace(0, desktop.size(), "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;");
+  }
+  return text;
+}
+
+GLuint Compile(GLenum type, const char* original, std::string* error) {
   const GLuint s = glCreateShader(type);
+  const std::string text = ForContext(original);
+  const char* source = text.c_str();
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
   GLint ok = 0;

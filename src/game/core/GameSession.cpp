@@ -7,7 +7,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "engine/http/CurlHttpClient.h"
+#include "engine/http/NetworkHttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "game/characters/CharacterMono.h"
@@ -70,7 +70,7 @@ GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions option
   engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
   // Trigger physics before any scene object exists, so every collider finds the world.
   engine_->SetPhysics(std::make_unique<engine::PhysicsWorld>());
-  engine_->SetHttpClient(engine::MakeCurlHttpClient(engine_->mainLoop()));
+  engine_->SetHttpClient(engine::MakeNetworkHttpClient(engine_->mainLoop()));
   RegisterGameComponents();
   InstallTexts();
   const bool online = options_.online;
