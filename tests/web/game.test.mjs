@@ -167,7 +167,7 @@ test("the nickname field takes text through the page's keyboard field", { skip: 
     // The settings panel (the round button at the top right), then the name's Edit.
     await game.tap(0.928, 0.039);
     await sleep(1500);
-    await game.tap(0.76, 0.451);
+    await game.tap(0.76, 0.522);
     await until("the keyboard field to take focus",
                 () => game.page.evaluate(() => document.activeElement && document.activeElement.id === "skyperch-keyboard"), 10);
     // What a phone's keyboard sends: text input into the focused field, then Enter.
