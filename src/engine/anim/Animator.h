@@ -37,6 +37,8 @@ class Animator final : public ComponentOf<Animator> {
   }
 
   void Update() override;
+  // At rest with the limbs already there: nothing to move.
+  bool IdleUnseen() const override { return found_ && motion_ == Motion::Rest && atRest_; }
 
  private:
   void FindLimbs();

@@ -8,7 +8,9 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/http/FileHttpClient.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
 
@@ -37,12 +39,18 @@ Engine::Engine(EngineOptions options) : previous_(g_engine) {
       options.persistentDir.empty() ? std::filesystem::path{} : options.persistentDir / "prefs.sqlite";
   store_ = std::make_unique<KeyValueStore>(storeFile);
   tweens_ = std::make_unique<Tweens>();
+  // What nothing reacts to the place of: no trigger zone or body, no camera below it.
+  tweens_->SetUnseenTarget([](const GameObject& g) {
+    return !g.GetComponentInChildren<BoxCollider>(true) && !g.GetComponentInChildren<Camera>(true);
+  });
   http_ = std::make_unique<FileHttpClient>(mainLoop_);
   renderer_ = std::make_unique<NullRenderer>();
   audio_ = std::make_unique<NullAudioDevice>();
 }
 
 Engine::~Engine() {
+  for (Countdown* c : countdowns_) c->engine_ = nullptr;
+  countdowns_.clear();
   // The scene goes first: components may still reach the other services as they go.
   scene_->Clear();
   http_.reset();
@@ -157,6 +165,7 @@ void Engine::RunFrame() {
   scene_->FlushDestroyed();
   input_.EndFrame();
   ++time_.frameCount;
+  ++framesRun_;
   inFrame_ = false;
   ApplySceneLoad();
 }
@@ -174,6 +183,92 @@ void Engine::SimulateFrame(double seconds) {
   simulatedDelta_ = seconds;
   RunFrame();
   simulating_ = false;
+}
+
+void Engine::AddCountdown(Countdown& c) {
+  countdowns_.push_back(&c);
+  c.engine_ = this;
+}
+
+void Engine::RemoveCountdown(Countdown& c) {
+  std::erase(countdowns_, &c);
+  c.engine_ = nullptr;
+}
+
+bool Engine::FrameQuiet() const {
+  if (!pendingScene_.empty() || mainLoop_.Pending() > 0) return false;
+  if (physics_ && !physics_->Quiet()) return false;
+  return scene_->FrameIdle();
+}
+
+std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool simulated) {
+  if (!skipQuiet_ || inFrame_ || limit <= 0) return 0;
+  ManualClock* manual = manualClock();
+  // Frames that poll input or read a real clock cannot be told in advance.
+  if (!simulated && (!manual || inputSource_)) return 0;
+  if (!FrameQuiet()) return 0;
+  // The coming frames' steps, as RunFrame counts them. Most quiet stretches are short (a
+  // second at most while the one-second event has listeners): look a little way ahead
+  // first, further only while everything stays quiet.
+  constexpr std::int64_t kMaxSkip = 4096;
+  const std::size_t most = static_cast<std::size_t>(std::min(limit, kMaxSkip));
+  std::size_t n = std::min<std::size_t>(most, 64);
+  std::size_t filled = 0;
+  double now = clock_->Now();
+  double last = lastNow_;
+  FrameSteps steps;
+  std::size_t quiet = 0;
+  for (;;) {
+    skipDt_.resize(n);
+    skipUnscaledDt_.resize(n);
+    skipReal_.resize(n);
+    for (; filled < n; ++filled) {
+      if (manual) now += seconds;
+      const double real = simulated ? seconds : std::max(0.0, now - last);
+      last = now;
+      const float realDt = static_cast<float>(real);
+      skipReal_[filled] = real;
+      skipUnscaledDt_[filled] = realDt;
+      skipDt_[filled] = std::min(realDt, time_.maximumDeltaTime) * time_.timeScale;
+    }
+    steps = FrameSteps{skipDt_, skipUnscaledDt_, skipReal_};
+    quiet = routines_.QuietFrames(steps);
+    if (quiet > 0) quiet = tweens_->QuietFrames(steps.First(quiet));
+    for (const Countdown* c : countdowns_) {
+      if (quiet == 0) break;
+      quiet = std::min(quiet, c->QuietFrames(steps.First(quiet)));
+    }
+    if (quiet < n || n == most) break;
+    n = std::min(most, n * 8);
+  }
+  if (quiet == 0) return 0;
+  steps = steps.First(quiet);
+  // Time, the fixed steps and the clock, frame by frame as RunFrame counts them.
+  const int maxSteps =
+      static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / time_.fixedDeltaTime)) + 1;
+  for (std::size_t i = 0; i < quiet; ++i) {
+    if (manual) manual->Advance(seconds);
+    const float dt = skipDt_[i];
+    time_.unscaledTime += skipReal_[i];
+    time_.time += dt;
+    fixedAccumulator_ += dt;
+    int fixedSteps = 0;
+    while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime && fixedSteps < maxSteps) {
+      fixedAccumulator_ -= time_.fixedDeltaTime;
+      ++fixedSteps;
+      time_.fixedTime += time_.fixedDeltaTime;
+    }
+    if (fixedSteps == maxSteps) fixedAccumulator_ = 0;
+  }
+  time_.deltaTime = skipDt_[quiet - 1];
+  time_.unscaledDeltaTime = skipUnscaledDt_[quiet - 1];
+  lastNow_ = clock_->Now();
+  routines_.SkipFrames(steps, quiet);
+  tweens_->SkipFrames(steps, quiet);
+  for (Countdown* c : countdowns_) c->SkipFrames(steps, quiet);
+  if (simulated) input_ = Input{};
+  time_.frameCount += static_cast<std::int64_t>(quiet);
+  return static_cast<std::int64_t>(quiet);
 }
 
 void Engine::PresentFrame(const std::function<void()>& onInput) {

@@ -7,6 +7,8 @@ class PhysicsSystem {
  public:
   virtual ~PhysicsSystem() = default;
   virtual void Step(float fixedDeltaTime) = 0;
+  // Whether a step would change nothing (no body moving, no contact to look for or deliver).
+  virtual bool Quiet() const { return false; }
 };
 
 }  // namespace engine

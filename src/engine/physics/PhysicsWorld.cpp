@@ -201,6 +201,23 @@ void PhysicsWorld::Deliver(const Event& e) {
   }
 }
 
+bool PhysicsWorld::Quiet() const {
+  if (!pendingExits_.empty() || !moved_.empty()) return false;
+  for (const Rigidbody* b : bodies_) {
+    if (b->velocity.x != 0 || b->velocity.y != 0 || b->velocity.z != 0) return false;
+  }
+  // As the step decides whether a sensor needs a new search.
+  for (std::uint32_t s : sensors_) {
+    const Entry& sensor = entries_[s];
+    const BoxCollider& c = *sensor.collider;
+    if (sensor.searched != zoneChanges_ || c.transform().version() != sensor.version || !(c.center == sensor.center) ||
+        !(c.size == sensor.size)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void PhysicsWorld::Step(float dt) {
   // Exits of zones that went away since the last step.
   if (!pendingExits_.empty()) {

@@ -29,6 +29,7 @@ class PhysicsWorld final : public PhysicsSystem {
   static PhysicsWorld* Current();
 
   void Step(float fixedDeltaTime) override;
+  bool Quiet() const override;
 
   void AddCollider(BoxCollider& c);
   void RemoveCollider(BoxCollider& c);

@@ -84,6 +84,7 @@ Tween Tweens::Move(Transform& t, Vector3 end, float duration) {
   Tween tw = Custom(duration, [ref, start, end](float k) {
     if (GameObject* g = ref.Get()) g->transform().SetPosition(Vector3::Lerp(*start, end, k));
   }, ref);
+  state(tw)->overwrites = true;
   // Start values are read on the first step, as the tween begins to play.
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().position();
@@ -97,6 +98,7 @@ Tween Tweens::LocalMove(Transform& t, Vector3 end, float duration) {
   Tween tw = Custom(duration, [ref, start, end](float k) {
     if (GameObject* g = ref.Get()) g->transform().SetLocalPosition(Vector3::Lerp(*start, end, k));
   }, ref);
+  state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localPosition();
   };
@@ -109,6 +111,7 @@ Tween Tweens::Rotate(Transform& t, Quaternion end, float duration) {
   Tween tw = Custom(duration, [ref, start, end](float k) {
     if (GameObject* g = ref.Get()) g->transform().SetRotation(Quaternion::Slerp(*start, end, k));
   }, ref);
+  state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().rotation();
   };
@@ -121,6 +124,7 @@ Tween Tweens::LocalRotate(Transform& t, Quaternion end, float duration) {
   Tween tw = Custom(duration, [ref, start, end](float k) {
     if (GameObject* g = ref.Get()) g->transform().SetLocalRotation(Quaternion::Slerp(*start, end, k));
   }, ref);
+  state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localRotation();
   };
@@ -133,6 +137,7 @@ Tween Tweens::Scale(Transform& t, Vector3 end, float duration) {
   Tween tw = Custom(duration, [ref, start, end](float k) {
     if (GameObject* g = ref.Get()) g->transform().SetLocalScale(Vector3::Lerp(*start, end, k));
   }, ref);
+  state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localScale();
   };
@@ -169,6 +174,7 @@ Tween Tweens::ShakePosition(Transform& t, float duration, float strength, int vi
     g->transform().SetLocalPosition(*start + offset);
   }, ref);
   state(tw)->ease = Ease::Linear;
+  state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localPosition();
   };
@@ -186,6 +192,71 @@ int Tweens::Kill(const GameObject& target, bool complete) {
     }
   }
   return n;
+}
+
+namespace {
+
+// The time a tween counts in a frame.
+float StepOf(const TweenState& s, const FrameSteps& steps, std::size_t i) {
+  return s.unscaled ? steps.unscaledDeltaTime[i] : steps.deltaTime[i];
+}
+
+}  // namespace
+
+std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
+  if (stepping_ || !added_.empty()) return 0;
+  std::size_t quiet = steps.size();
+  for (const auto& p : active_) {
+    TweenState& s = *p;
+    if (s.killed || !s.playing) continue;
+    GameObject* target = s.hasTarget ? s.target.Get() : nullptr;
+    if (!s.overwrites || !target || !unseenTarget_) return 0;
+    if (s.unseen < 0) s.unseen = unseenTarget_(*target) ? 1 : 0;
+    if (s.unseen == 0) return 0;
+    // Counted as the step counts it; the frame that ends the tween is not quiet.
+    float delay = s.delay;
+    float elapsed = s.elapsed;
+    std::size_t k = 0;
+    for (; k < quiet; ++k) {
+      float dt = StepOf(s, steps, k);
+      if (delay > 0) {
+        delay -= dt;
+        if (delay > 0) continue;
+        dt = -delay;
+        delay = 0;
+      }
+      elapsed += dt;
+      if (s.duration <= 0 || elapsed / s.duration >= 1.0f) break;
+    }
+    quiet = k;
+    if (quiet == 0) return 0;
+  }
+  return quiet;
+}
+
+void Tweens::SkipFrames(const FrameSteps& steps, std::size_t frames) {
+  for (const auto& p : active_) {
+    TweenState& s = *p;
+    if (s.killed || !s.playing) continue;
+    bool stepped = false;
+    for (std::size_t i = 0; i < frames; ++i) {
+      float dt = StepOf(s, steps, i);
+      if (s.delay > 0) {
+        s.delay -= dt;
+        if (s.delay > 0) continue;
+        dt = -s.delay;
+        s.delay = 0;
+      }
+      s.elapsed += dt;
+      stepped = true;
+    }
+    if (!stepped) continue;
+    if (!s.started) {
+      s.started = true;
+      if (s.onStart) s.onStart();
+    }
+    if (s.apply) s.apply(Evaluate(s.ease, std::min(s.elapsed / s.duration, 1.0f)));
+  }
 }
 
 void Tweens::Step(float deltaTime, float unscaledDeltaTime) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Countdown.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Ref.h"
 
@@ -57,6 +58,10 @@ struct TweenState {
   std::function<void()> onStart;       // captures the start value on the first step
   std::function<void(float)> apply;    // eased progress, 0 to 1
   std::function<void()> onComplete;
+  // The step only sets the target's transform from the progress (a move, turn, scale or
+  // shake): skipped frames may set just the last one.
+  bool overwrites = false;
+  int unseen = -1;  // whether the target may move unseen: -1 not asked yet
 };
 
 class Tweens {
@@ -83,6 +88,14 @@ class Tweens {
   // Advances every tween; tweens made during the step start with the next one.
   void Step(float deltaTime, float unscaledDeltaTime);
   std::size_t Count() const { return active_.size() + added_.size(); }
+  // Frame skipping: how many of the coming frames pass with no tween ending and none but
+  // those that may move unseen playing, and counting such frames in one go (each skipped
+  // tween sets its target as its last skipped frame would have).
+  std::size_t QuietFrames(const FrameSteps& steps);
+  void SkipFrames(const FrameSteps& steps, std::size_t frames);
+  // Which targets a skipped frame may move without anyone noticing (nothing in the
+  // object's subtree reacts to its place); none when unset.
+  void SetUnseenTarget(std::function<bool(const GameObject&)> test) { unseenTarget_ = std::move(test); }
 
  private:
   static TweenState* state(Tween& t) { return t.state_.get(); }
@@ -90,6 +103,7 @@ class Tweens {
   std::vector<std::shared_ptr<TweenState>> active_;
   std::vector<std::shared_ptr<TweenState>> added_;
   bool stepping_ = false;
+  std::function<bool(const GameObject&)> unseenTarget_;
   std::uint64_t shakeSeed_ = 0x9e3779b97f4a7c15ull;
   Tweens* previous_;
 };

@@ -1,7 +1,7 @@
 #include "game/core/DelayHandle.h"
 
 #include <algorithm>
-#include <sstream>
+#include <charconv>
 
 #include "engine/core/Engine.h"
 #include "game/core/MainManager.h"
@@ -9,12 +9,12 @@
 namespace game {
 namespace {
 
-// The label's default text form of a 32-bit float.
+// The label's default text form of a 32-bit float (seven significant digits, as a
+// stream writes it by default).
 std::string FloatText(float f) {
-  std::ostringstream ss;
-  ss.precision(7);
-  ss << f;
-  return ss.str();
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::general, 7);
+  return std::string(buf, r.ptr);
 }
 
 }  // namespace
@@ -89,6 +89,41 @@ std::size_t DelayHandle::PendingCount() const {
     return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const DelayRef& d) { return d != nullptr; }));
   };
   return pending(m_list) + pending(m_listUnScale);
+}
+
+std::size_t DelayHandle::QuietFrames(const engine::FrameSteps& steps) const {
+  if (inPass_) return 0;
+  std::size_t quiet = steps.size();
+  const auto scan = [&quiet](const std::vector<DelayRef>& list, std::span<const float> step) {
+    for (const DelayRef& d : list) {
+      if (!d || !d->callback) continue;
+      float left = d->delayTime;
+      std::size_t k = 0;
+      while (k < quiet) {
+        left -= step[k];
+        if (left <= 0) break;
+        ++k;
+      }
+      quiet = k;
+      if (quiet == 0) return;
+    }
+  };
+  scan(m_list, steps.deltaTime);
+  if (quiet > 0) scan(m_listUnScale, steps.unscaledDeltaTime);
+  return quiet;
+}
+
+void DelayHandle::SkipFrames(const engine::FrameSteps& steps, std::size_t frames) {
+  const auto count = [frames](std::vector<DelayRef>& list, std::span<const float> step) {
+    for (const DelayRef& d : list) {
+      if (!d) continue;
+      float left = d->delayTime;
+      for (std::size_t i = 0; i < frames; ++i) left -= step[i];
+      d->delayTime = left;
+    }
+  };
+  count(m_list, steps.deltaTime);
+  count(m_listUnScale, steps.unscaledDeltaTime);
 }
 
 bool DelayHandle::Pass(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted, float step) {
