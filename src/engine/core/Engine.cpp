@@ -205,7 +205,7 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   if (!skipQuiet_ || inFrame_ || limit <= 0) return 0;
   ManualClock* manual = manualClock();
   // Frames that poll input or read a real clock cannot be told in advance.
-  if (!simulated && (!manual || inputSource_)) return 0;
+  if (!simulated && (!manual || inputSource_ || !input_.Untouched())) return 0;
   if (!FrameQuiet()) return 0;
   // The coming frames' steps, as RunFrame counts them. Most quiet stretches are short (a
   // second at most while the one-second event has listeners): look a little way ahead
