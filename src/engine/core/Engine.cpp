@@ -10,6 +10,7 @@
 #include "engine/http/FileHttpClient.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
@@ -39,10 +40,25 @@ Engine::Engine(EngineOptions options) : previous_(g_engine) {
       options.persistentDir.empty() ? std::filesystem::path{} : options.persistentDir / "prefs.sqlite";
   store_ = std::make_unique<KeyValueStore>(storeFile);
   tweens_ = std::make_unique<Tweens>();
-  // What nothing reacts to the place of: no trigger zone or body, no camera below it.
-  tweens_->SetUnseenTarget([](const GameObject& g) {
-    return !g.GetComponentInChildren<BoxCollider>(true) && !g.GetComponentInChildren<Camera>(true);
-  });
+  // What nothing reacts to the place of (no zone, body or camera below it) moves freely;
+  // bodies alone ride, while the physics finds them in the zones they were in.
+  tweens_->SetUnseenTarget(
+      [this](const GameObject& g, std::vector<Tweens::RideCheck>& checks) {
+        if (g.GetComponentInChildren<Camera>(true)) return Tweens::Unseen::No;
+        std::vector<BoxCollider*> colliders;
+        g.GetComponentsInChildren<BoxCollider>(colliders, true);
+        if (colliders.empty()) return Tweens::Unseen::Free;
+        checks.clear();
+        for (BoxCollider* c : colliders) {
+          if (!c->gameObject().GetComponent<Rigidbody>()) return Tweens::Unseen::No;
+          checks.push_back([this, ref = Ref<BoxCollider>(c)](Vector3 delta) {
+            const BoxCollider* body = ref.Get();
+            return !body || !physics_ || physics_->SweepClear(*body, delta);
+          });
+        }
+        return Tweens::Unseen::Ride;
+      },
+      [this] { return !physics_ || physics_->Quiet(); });
   http_ = std::make_unique<FileHttpClient>(mainLoop_);
   renderer_ = std::make_unique<NullRenderer>();
   audio_ = std::make_unique<NullAudioDevice>();

@@ -1,14 +1,20 @@
 // The seam for trigger physics: stepped once per fixed step after the fixed updates.
 #pragma once
 
+#include "engine/math/Vector.h"
+
 namespace engine {
+
+class BoxCollider;
 
 class PhysicsSystem {
  public:
   virtual ~PhysicsSystem() = default;
   virtual void Step(float fixedDeltaTime) = 0;
   // Whether a step would change nothing (no body moving, no contact to look for or deliver).
-  virtual bool Quiet() const { return false; }
+  virtual bool Quiet() { return false; }
+  // Whether the sensor, carried in a straight line by delta, stays clear of every zone.
+  virtual bool SweepClear(const BoxCollider&, Vector3) { return false; }
 };
 
 }  // namespace engine

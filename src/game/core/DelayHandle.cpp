@@ -91,39 +91,54 @@ std::size_t DelayHandle::PendingCount() const {
   return pending(m_list) + pending(m_listUnScale);
 }
 
+namespace {
+
+// The countdowns of a list side by side, frame after frame: one pass over the frames with
+// every entry counted in each, which the compiler turns into vector arithmetic.
+std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> step, std::vector<float>& left) {
+  left.clear();
+  for (const DelayRef& d : list) {
+    if (d && d->callback) left.push_back(d->delayTime);
+  }
+  if (left.empty()) return step.size();
+  for (std::size_t k = 0; k < step.size(); ++k) {
+    const float dt = step[k];
+    int due = 0;
+    for (float& v : left) {
+      v -= dt;
+      due |= v <= 0;
+    }
+    if (due) return k;
+  }
+  return step.size();
+}
+
+void CountDown(std::vector<DelayRef>& list, std::span<const float> step, std::vector<float>& left) {
+  left.clear();
+  for (const DelayRef& d : list) {
+    if (d) left.push_back(d->delayTime);
+  }
+  for (const float dt : step) {
+    for (float& v : left) v -= dt;
+  }
+  std::size_t i = 0;
+  for (const DelayRef& d : list) {
+    if (d) d->delayTime = left[i++];
+  }
+}
+
+}  // namespace
+
 std::size_t DelayHandle::QuietFrames(const engine::FrameSteps& steps) const {
   if (inPass_) return 0;
-  std::size_t quiet = steps.size();
-  const auto scan = [&quiet](const std::vector<DelayRef>& list, std::span<const float> step) {
-    for (const DelayRef& d : list) {
-      if (!d || !d->callback) continue;
-      float left = d->delayTime;
-      std::size_t k = 0;
-      while (k < quiet) {
-        left -= step[k];
-        if (left <= 0) break;
-        ++k;
-      }
-      quiet = k;
-      if (quiet == 0) return;
-    }
-  };
-  scan(m_list, steps.deltaTime);
-  if (quiet > 0) scan(m_listUnScale, steps.unscaledDeltaTime);
-  return quiet;
+  const std::size_t quiet = QuietIn(m_list, steps.deltaTime, scratch_);
+  if (quiet == 0) return 0;
+  return QuietIn(m_listUnScale, steps.unscaledDeltaTime.first(quiet), scratch_);
 }
 
 void DelayHandle::SkipFrames(const engine::FrameSteps& steps, std::size_t frames) {
-  const auto count = [frames](std::vector<DelayRef>& list, std::span<const float> step) {
-    for (const DelayRef& d : list) {
-      if (!d) continue;
-      float left = d->delayTime;
-      for (std::size_t i = 0; i < frames; ++i) left -= step[i];
-      d->delayTime = left;
-    }
-  };
-  count(m_list, steps.deltaTime);
-  count(m_listUnScale, steps.unscaledDeltaTime);
+  CountDown(m_list, steps.deltaTime.first(frames), scratch_);
+  CountDown(m_listUnScale, steps.unscaledDeltaTime.first(frames), scratch_);
 }
 
 bool DelayHandle::Pass(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted, float step) {

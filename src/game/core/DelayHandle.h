@@ -59,6 +59,7 @@ class DelayHandle final : public engine::Countdown {
   // While a pass walks the lists by index, cancelled real-time entries are emptied, not
   // erased, and RemoveAtAll is noticed by its count.
   bool inPass_ = false;
+  mutable std::vector<float> scratch_;  // countdowns being skipped, side by side
   std::uint64_t clears_ = 0;
 };
 
