@@ -232,12 +232,17 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   std::size_t filled = 0;
   double now = clock_->Now();
   double last = lastNow_;
+  const int maxSteps =
+      static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / time_.fixedDeltaTime)) + 1;
+  double accumulator = fixedAccumulator_;
+  std::size_t fixedTotal = 0;
   FrameSteps steps;
   std::size_t quiet = 0;
   for (;;) {
     skipDt_.resize(n);
     skipUnscaledDt_.resize(n);
     skipReal_.resize(n);
+    skipFixed_.resize(n);
     for (; filled < n; ++filled) {
       if (manual) now += seconds;
       const double real = simulated ? seconds : std::max(0.0, now - last);
@@ -245,7 +250,18 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
       const float realDt = static_cast<float>(real);
       skipReal_[filled] = real;
       skipUnscaledDt_[filled] = realDt;
-      skipDt_[filled] = std::min(realDt, time_.maximumDeltaTime) * time_.timeScale;
+      const float dt = std::min(realDt, time_.maximumDeltaTime) * time_.timeScale;
+      skipDt_[filled] = dt;
+      // The fixed steps up to this frame, as the frame loop would count them.
+      accumulator += dt;
+      int fixedSteps = 0;
+      while (accumulator + 1e-7 >= time_.fixedDeltaTime && fixedSteps < maxSteps) {
+        accumulator -= time_.fixedDeltaTime;
+        ++fixedSteps;
+      }
+      if (fixedSteps == maxSteps) accumulator = 0;
+      fixedTotal += static_cast<std::size_t>(fixedSteps);
+      skipFixed_[filled] = fixedTotal;
     }
     steps = FrameSteps{skipDt_, skipUnscaledDt_, skipReal_};
     quiet = routines_.QuietFrames(steps);
@@ -257,11 +273,12 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
     if (quiet < n || n == most) break;
     n = std::min(most, n * 8);
   }
+  // Bodies walking in a straight line: as long a stretch as keeps them clear of the zones.
+  const bool moving = physics_ && physics_->Moving();
+  while (moving && quiet > 0 && !physics_->MovesClear(skipFixed_[quiet - 1], time_.fixedDeltaTime)) quiet /= 2;
   if (quiet == 0) return 0;
   steps = steps.First(quiet);
   // Time, the fixed steps and the clock, frame by frame as RunFrame counts them.
-  const int maxSteps =
-      static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / time_.fixedDeltaTime)) + 1;
   for (std::size_t i = 0; i < quiet; ++i) {
     if (manual) manual->Advance(seconds);
     const float dt = skipDt_[i];
@@ -273,6 +290,7 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
       fixedAccumulator_ -= time_.fixedDeltaTime;
       ++fixedSteps;
       time_.fixedTime += time_.fixedDeltaTime;
+      if (moving) physics_->MoveBodies(time_.fixedDeltaTime);
     }
     if (fixedSteps == maxSteps) fixedAccumulator_ = 0;
   }

@@ -166,6 +166,7 @@ class Engine {
   std::vector<Countdown*> countdowns_;
   std::vector<float> skipDt_, skipUnscaledDt_;
   std::vector<double> skipReal_;
+  std::vector<std::size_t> skipFixed_;  // fixed steps up to each coming frame
   Engine* previous_;
 };
 

@@ -1,6 +1,8 @@
 // The seam for trigger physics: stepped once per fixed step after the fixed updates.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/math/Vector.h"
 
 namespace engine {
@@ -15,6 +17,11 @@ class PhysicsSystem {
   virtual bool Quiet() { return false; }
   // Whether the sensor, carried in a straight line by delta, stays clear of every zone.
   virtual bool SweepClear(const BoxCollider&, Vector3) { return false; }
+  // Bodies moving by their velocity: whether any does, whether `steps` fixed steps carry
+  // every one clear of the zones, and one such step with only the moves.
+  virtual bool Moving() const { return false; }
+  virtual bool MovesClear(std::size_t, float) { return false; }
+  virtual void MoveBodies(float) {}
 };
 
 }  // namespace engine

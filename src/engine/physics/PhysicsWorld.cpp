@@ -248,11 +248,50 @@ bool PhysicsWorld::SweepClear(const BoxCollider& c, Vector3 delta) {
   return true;
 }
 
+namespace {
+
+bool Still(const Rigidbody& b) { return b.velocity.x == 0 && b.velocity.y == 0 && b.velocity.z == 0; }
+
+}  // namespace
+
+bool PhysicsWorld::Moving() const {
+  return std::any_of(bodies_.begin(), bodies_.end(), [](const Rigidbody* b) { return !Still(*b); });
+}
+
+bool PhysicsWorld::MovesClear(std::size_t steps, float dt) {
+  for (Rigidbody* b : bodies_) {
+    if (Still(*b)) continue;
+    // A body that carries a zone moves it: every step would look for contacts anew.
+    Transform& t = b->transform();
+    const Vector3 local = t.localPosition();
+    t.SetPosition(t.position() + b->velocity * dt);
+    const bool carries = !moved_.empty();
+    t.SetLocalPosition(local);
+    for (const Handle& h : moved_) {
+      if (Alive(h)) entries_[h.slot].queued = false;
+    }
+    moved_.clear();
+    if (carries) return false;
+    const Vector3 delta = b->velocity * (dt * static_cast<float>(steps));
+    for (std::uint32_t s : sensors_) {
+      const BoxCollider& c = *entries_[s].collider;
+      if (&c.gameObject() == &b->gameObject() && !SweepClear(c, delta)) return false;
+    }
+  }
+  return true;
+}
+
+void PhysicsWorld::MoveBodies(float dt) {
+  // As the step moves them.
+  for (Rigidbody* b : bodies_) {
+    if (Still(*b)) continue;
+    Transform& t = b->transform();
+    t.SetPosition(t.position() + b->velocity * dt);
+  }
+}
+
 bool PhysicsWorld::Quiet() {
   if (!pendingExits_.empty() || !moved_.empty()) return false;
-  for (const Rigidbody* b : bodies_) {
-    if (b->velocity.x != 0 || b->velocity.y != 0 || b->velocity.z != 0) return false;
-  }
   // A sensor that moved (a ride carries it) is quiet while it keeps the zones it is in:
   // the step would find the same ones and deliver nothing.
   for (std::uint32_t s : sensors_) {

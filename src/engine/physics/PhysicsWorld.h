@@ -39,6 +39,9 @@ class PhysicsWorld final : public PhysicsSystem {
   // Whether the sensor, carried in a straight line by `delta` from where it is, stays in
   // no zone all the way (it is in none now and the swept box meets none).
   bool SweepClear(const BoxCollider& sensor, Vector3 delta) override;
+  bool Moving() const override;
+  bool MovesClear(std::size_t steps, float fixedDeltaTime) override;
+  void MoveBodies(float fixedDeltaTime) override;
 
   std::size_t ZoneCount() const { return zoneCount_; }
   std::size_t SensorCount() const;
