@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
@@ -221,6 +222,7 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   if (!skipQuiet_ || inFrame_ || limit <= 0) return 0;
   ManualClock* manual = manualClock();
   // Frames that poll input or read a real clock cannot be told in advance.
+  const std::size_t expected = std::exchange(skipRun_, SIZE_MAX);
   if (!simulated && (!manual || inputSource_ || !input_.Untouched())) return 0;
   if (!FrameQuiet()) return 0;
   // The coming frames' steps, as RunFrame counts them. Most quiet stretches are short (a
@@ -236,6 +238,26 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
       static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / time_.fixedDeltaTime)) + 1;
   double accumulator = fixedAccumulator_;
   std::size_t fixedTotal = 0;
+  // The caller ran the frame after the last skip as the table foresaw it: the rest of the
+  // table still holds, from the state that frame left.
+  const SkipKey key{seconds, simulated, manual != nullptr, time_.timeScale, time_.maximumDeltaTime, time_.fixedDeltaTime};
+  if (key == skipKey_ && expected < skipNow_.size() && skipNow_[expected] == now && now == last &&
+      skipAcc_[expected] == accumulator) {
+    const auto drop = static_cast<std::ptrdiff_t>(expected + 1);
+    const std::size_t base = skipFixed_[expected];
+    for (auto* v : {&skipDt_, &skipUnscaledDt_}) v->erase(v->begin(), v->begin() + drop);
+    for (auto* v : {&skipReal_, &skipNow_, &skipAcc_}) v->erase(v->begin(), v->begin() + drop);
+    skipFixed_.erase(skipFixed_.begin(), skipFixed_.begin() + drop);
+    for (std::size_t& f : skipFixed_) f -= base;
+    filled = std::min(skipDt_.size(), most);
+    if (filled > 0) {
+      now = last = skipNow_[filled - 1];
+      accumulator = skipAcc_[filled - 1];
+      fixedTotal = skipFixed_[filled - 1];
+    }
+    n = std::max(n, filled);
+  }
+  skipKey_ = key;
   FrameSteps steps;
   std::size_t quiet = 0;
   for (;;) {
@@ -243,6 +265,8 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
     skipUnscaledDt_.resize(n);
     skipReal_.resize(n);
     skipFixed_.resize(n);
+    skipNow_.resize(n);
+    skipAcc_.resize(n);
     for (; filled < n; ++filled) {
       if (manual) now += seconds;
       const double real = simulated ? seconds : std::max(0.0, now - last);
@@ -262,6 +286,8 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
       if (fixedSteps == maxSteps) accumulator = 0;
       fixedTotal += static_cast<std::size_t>(fixedSteps);
       skipFixed_[filled] = fixedTotal;
+      skipNow_[filled] = now;
+      skipAcc_[filled] = accumulator;
     }
     steps = FrameSteps{skipDt_, skipUnscaledDt_, skipReal_};
     quiet = routines_.QuietFrames(steps);
@@ -276,6 +302,8 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   // Bodies walking in a straight line: as long a stretch as keeps them clear of the zones.
   const bool moving = physics_ && physics_->Moving();
   while (moving && quiet > 0 && !physics_->MovesClear(skipFixed_[quiet - 1], time_.fixedDeltaTime)) quiet /= 2;
+  // The caller runs the frame after the skipped ones next.
+  if (quiet < filled) skipRun_ = quiet;
   if (quiet == 0) return 0;
   steps = steps.First(quiet);
   // Time, the fixed steps and the clock, frame by frame as RunFrame counts them.

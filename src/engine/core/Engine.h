@@ -3,6 +3,7 @@
 // One Engine exists at a time (the game, or one test); Engine::Get() reaches it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -167,6 +168,16 @@ class Engine {
   std::vector<float> skipDt_, skipUnscaledDt_;
   std::vector<double> skipReal_;
   std::vector<std::size_t> skipFixed_;  // fixed steps up to each coming frame
+  std::vector<double> skipNow_, skipAcc_;  // the clock and the fixed-step remainder after each
+  // What the table of coming frames was made for, and which of its frames runs next.
+  struct SkipKey {
+    double seconds = 0;
+    bool simulated = false, manual = false;
+    float timeScale = 0, maximumDeltaTime = 0, fixedDeltaTime = 0;
+    bool operator==(const SkipKey&) const = default;
+  };
+  SkipKey skipKey_;
+  std::size_t skipRun_ = SIZE_MAX;
   Engine* previous_;
 };
 

@@ -82,6 +82,10 @@ std::size_t Routines::QuietFrames(const FrameSteps& steps) const {
     // An owner gone ends its wait in the next step.
     if (e.hasOwner && !e.owner.Get()) return 0;
     if (e.period > 0 && e.idle && e.idle()) continue;
+    // Far from due: no need to count frame by frame.
+    double total = 0;
+    for (std::size_t k = 0; k < quiet; ++k) total += e.unscaled ? steps.realSeconds[k] : static_cast<double>(steps.deltaTime[k]);
+    if (e.remaining - total > 1e-6) continue;
     double left = e.remaining;
     std::size_t k = 0;
     while (k < quiet) {

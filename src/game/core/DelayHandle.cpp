@@ -93,20 +93,37 @@ std::size_t DelayHandle::PendingCount() const {
 
 namespace {
 
-// The countdowns of a list side by side, frame after frame: one pass over the frames with
-// every entry counted in each, which the compiler turns into vector arithmetic.
-std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> step, std::vector<float>& left) {
+// The countdowns of a list side by side, in blocks of eight that the compiler turns into
+// vector arithmetic, frame after frame exactly as the passes would count them.
+constexpr std::size_t kBlock = 8;
+
+void Gather(const std::vector<DelayRef>& list, bool dueOnly, std::vector<float>& left) {
   left.clear();
   for (const DelayRef& d : list) {
-    if (d && d->callback) left.push_back(d->delayTime);
+    if (d && (!dueOnly || d->callback)) left.push_back(d->delayTime);
   }
+  // Padding that is never due.
+  left.resize((left.size() + kBlock - 1) / kBlock * kBlock, 1e30f);
+}
+
+std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> step, std::vector<float>& left) {
+  Gather(list, true, left);
   if (left.empty()) return step.size();
+  // What the frames take away at most, with room for rounding: entries above it cannot
+  // fall due in them, and when all are, nothing needs counting frame by frame.
+  double total = 0;
+  for (const float dt : step) total += dt;
+  const float least = *std::min_element(left.begin(), left.end());
+  if (static_cast<double>(least) * (1 - 1e-3) > total * (1 + 1e-3) + 1e-4) return step.size();
   for (std::size_t k = 0; k < step.size(); ++k) {
     const float dt = step[k];
     int due = 0;
-    for (float& v : left) {
-      v -= dt;
-      due |= v <= 0;
+    for (std::size_t b = 0; b < left.size(); b += kBlock) {
+      float* v = &left[b];
+      for (std::size_t j = 0; j < kBlock; ++j) {
+        v[j] -= dt;
+        due |= v[j] <= 0;
+      }
     }
     if (due) return k;
   }
@@ -114,12 +131,12 @@ std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> st
 }
 
 void CountDown(std::vector<DelayRef>& list, std::span<const float> step, std::vector<float>& left) {
-  left.clear();
-  for (const DelayRef& d : list) {
-    if (d) left.push_back(d->delayTime);
-  }
+  Gather(list, false, left);
   for (const float dt : step) {
-    for (float& v : left) v -= dt;
+    for (std::size_t b = 0; b < left.size(); b += kBlock) {
+      float* v = &left[b];
+      for (std::size_t j = 0; j < kBlock; ++j) v[j] -= dt;
+    }
   }
   std::size_t i = 0;
   for (const DelayRef& d : list) {
