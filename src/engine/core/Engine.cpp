@@ -306,22 +306,18 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   if (quiet < filled) skipRun_ = quiet;
   if (quiet == 0) return 0;
   steps = steps.First(quiet);
-  // Time, the fixed steps and the clock, frame by frame as RunFrame counts them.
+  // Time, the fixed steps and the clock as RunFrame counts them: the sums frame by frame,
+  // the clock and the fixed-step remainder as the table worked them out.
   for (std::size_t i = 0; i < quiet; ++i) {
-    if (manual) manual->Advance(seconds);
-    const float dt = skipDt_[i];
     time_.unscaledTime += skipReal_[i];
-    time_.time += dt;
-    fixedAccumulator_ += dt;
-    int fixedSteps = 0;
-    while (fixedAccumulator_ + 1e-7 >= time_.fixedDeltaTime && fixedSteps < maxSteps) {
-      fixedAccumulator_ -= time_.fixedDeltaTime;
-      ++fixedSteps;
-      time_.fixedTime += time_.fixedDeltaTime;
-      if (moving) physics_->MoveBodies(time_.fixedDeltaTime);
-    }
-    if (fixedSteps == maxSteps) fixedAccumulator_ = 0;
+    time_.time += skipDt_[i];
   }
+  for (std::size_t i = 0; i < skipFixed_[quiet - 1]; ++i) {
+    time_.fixedTime += time_.fixedDeltaTime;
+    if (moving) physics_->MoveBodies(time_.fixedDeltaTime);
+  }
+  fixedAccumulator_ = skipAcc_[quiet - 1];
+  if (manual) manual->AdvanceTo(skipNow_[quiet - 1]);
   time_.deltaTime = skipDt_[quiet - 1];
   time_.unscaledDeltaTime = skipUnscaledDt_[quiet - 1];
   lastNow_ = clock_->Now();

@@ -77,15 +77,18 @@ bool Due(double remaining) { return remaining <= 1e-7; }
 std::size_t Routines::QuietFrames(const FrameSteps& steps) const {
   if (stepping_ || !added_.empty()) return 0;
   std::size_t quiet = steps.size();
+  // What the whole stretch takes away: a wait with more left is not due in it.
+  double gameTotal = 0, realTotal = 0;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    gameTotal += static_cast<double>(steps.deltaTime[k]);
+    realTotal += steps.realSeconds[k];
+  }
   for (const Entry& e : entries_) {
     if (e.done) continue;
     // An owner gone ends its wait in the next step.
     if (e.hasOwner && !e.owner.Get()) return 0;
     if (e.period > 0 && e.idle && e.idle()) continue;
-    // Far from due: no need to count frame by frame.
-    double total = 0;
-    for (std::size_t k = 0; k < quiet; ++k) total += e.unscaled ? steps.realSeconds[k] : static_cast<double>(steps.deltaTime[k]);
-    if (e.remaining - total > 1e-6) continue;
+    if (e.remaining - (e.unscaled ? realTotal : gameTotal) > 1e-6) continue;
     double left = e.remaining;
     std::size_t k = 0;
     while (k < quiet) {
