@@ -69,7 +69,8 @@ Outcome Play(bool skip, int frames) {
   e.tweens().Move(icon.transform(), {-185, 3, 0}, 4.0f).SetDelay(1.5f).OnComplete([&] {
     out.log.push_back("icon@" + std::to_string(e.time().frameCount));
   });
-  e.routines().Every(0.05, [] {}, false, {}, [] { return true; });
+  e.routines().Every(
+      0.05, [] {}, false, {}, [] { return true; });
   e.routines().Wait(9.5, [&] {
     out.log.push_back("turn@" + std::to_string(e.time().frameCount));
     body->velocity = {-2.1f, 0, 0};

@@ -167,7 +167,7 @@ class Engine {
   std::vector<Countdown*> countdowns_;
   std::vector<float> skipDt_, skipUnscaledDt_;
   std::vector<double> skipReal_;
-  std::vector<std::size_t> skipFixed_;  // fixed steps up to each coming frame
+  std::vector<std::size_t> skipFixed_;     // fixed steps up to each coming frame
   std::vector<double> skipNow_, skipAcc_;  // the clock and the fixed-step remainder after each
   // What the table of coming frames was made for, and which of its frames runs next.
   struct SkipKey {

@@ -16,7 +16,7 @@ Routines::Id Routines::Wait(double seconds, std::function<void()> fn, bool unsca
 }
 
 Routines::Id Routines::Every(double seconds, std::function<void()> fn, bool unscaled, GameObjectRef owner,
-                            std::function<bool()> idle) {
+                             std::function<bool()> idle) {
   const Id id = Wait(seconds, std::move(fn), unscaled, owner);
   Entry& e = (stepping_ ? added_ : entries_).back();
   e.period = seconds;

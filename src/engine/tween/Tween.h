@@ -99,7 +99,11 @@ class Tweens {
   // How a skipped frame may move a target: not at all, freely (nothing in its subtree
   // reacts to its place), or as a ride of bodies whose contacts must stay as they are,
   // which `bodiesQuiet` tells for the places of that moment.
-  enum class Unseen { No = 0, Free = 1, Ride = 2 };
+  enum class Unseen {
+    No = 0,
+    Free = 1,
+    Ride = 2,
+  };
   // For a ride the test also hands out one check per body: carried in a straight line by
   // a world offset, it meets no zone on the way.
   using RideCheck = std::function<bool(Vector3)>;

@@ -96,9 +96,11 @@ void MainMono::StartTimers() {
   const engine::GameObjectRef self(&gameObject());
   // Routines tied to this object stop with it. Each waits again from its own call, so a
   // failing listener does not stop it.
-  r.Every(1.0, [] { MainManager::Instance().InvokeOneSecond(); }, false, self);
-  r.Every(0.05, [] { MainManager::Instance().InvokeFixedTime(); }, false, self,
-          [] { return !MainManager::HasInstance() || !MainManager::Instance().FixedTimeHeard(); });
+  r.Every(
+      1.0, [] { MainManager::Instance().InvokeOneSecond(); }, false, self);
+  r.Every(
+      0.05, [] { MainManager::Instance().InvokeFixedTime(); }, false, self,
+      [] { return !MainManager::HasInstance() || !MainManager::Instance().FixedTimeHeard(); });
 }
 
 void MainMono::Update() {
