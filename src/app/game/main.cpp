@@ -85,6 +85,7 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
   // Nobody watches a headless video: rewards arrive at once.
   go.platform.videoSeconds = 0;
   game::GameSession session(std::move(options), go);
+  session.engine().SetSkipQuietFrames(cl.stepEvents);
   const auto mode = game::hotfix::ParseHotUpdateMode(cl.hotUpdate);
   session.BeginStartUp(mode ? *mode : game::hotfix::HotUpdateMode::Off);
   const auto start = std::chrono::steady_clock::now();
@@ -182,6 +183,7 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
   if (capture) go.platform.videoSeconds = 0;
   game::GameSession session(std::move(options), go);
   engine::Engine& e = session.engine();
+  e.SetSkipQuietFrames(cl.stepEvents);
 
   engine::device::WindowOptions wo;
   wo.fontPath = config.fontPath;

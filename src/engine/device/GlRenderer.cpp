@@ -110,7 +110,14 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 GlRenderer::GlRenderer(SDL_Window* window, void* context, std::shared_ptr<SdlSession> session)
-    : window_(window), context_(context), session_(std::move(session)) {}
+    : window_(window),
+      context_(context),
+      session_(std::move(session)),
+      offscreen_((SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) != 0) {}
+
+bool GlRenderer::DrawsFrames() const {
+  return offscreen_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
 
 GlRenderer::~GlRenderer() {
   // With the display gone the driver has nothing left to talk to: the process ends soon.
@@ -369,6 +376,7 @@ void GlRenderer::ReadTarget(Texture& t, int width, int height) {
 void GlRenderer::Render(Scene& scene) {
   // A software driver draws into buffers the dead display took with it.
   if (XDisplayLost()) return;
+  if (!DrawsFrames()) return;
   const double start = NowMs();
   if (lastFrameStart_ > 0) {
     const double frame = start - lastFrameStart_;

@@ -40,6 +40,9 @@ class GlRenderer final : public Renderer {
   bool Init(const std::string& fontPath, std::string* error);
 
   void Render(Scene& scene) override;
+  // A minimised or hidden window shows nothing: no frame is drawn (nor the presentation
+  // behind it stepped) until it shows again. A window made hidden to render offscreen draws.
+  bool DrawsFrames() const override;
   // Draws the scene and reads the frame back (RGBA, top row first, opaque).
   std::shared_ptr<Texture> CaptureFrame(Scene& scene);
   FrameStats Stats() const;
@@ -80,6 +83,7 @@ class GlRenderer final : public Renderer {
   SDL_Window* window_;
   void* context_;
   std::shared_ptr<SdlSession> session_;
+  bool offscreen_ = false;
   GLuint meshProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0, uiSolidProgram_ = 0;
   GLuint meshVao_[static_cast<int>(MeshKind::Count)] = {};
   GLuint meshVbo_[static_cast<int>(MeshKind::Count)] = {};

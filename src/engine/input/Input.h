@@ -3,6 +3,7 @@
 // scripted source for headless runs and tests) feed it between frames.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <string>
@@ -41,6 +42,12 @@ class Input {
   // whether the last frame asked (a touch screen shows its keyboard then).
   void WantText() { textWanted_ = true; }
   bool textWanted() const { return textWantedLast_; }
+  // Nothing held, pressed, released, typed or scrolled (where the pointer rests aside).
+  bool Untouched() const {
+    const auto none = [](const auto& a) { return std::none_of(a.begin(), a.end(), [](bool b) { return b; }); };
+    return none(keys_) && none(keysDown_) && none(keysUp_) && none(buttons_) && none(buttonsDown_) &&
+           none(buttonsUp_) && text_.empty() && scroll_.x == 0 && scroll_.y == 0 && !pointerOverUi_;
+  }
 
   // Feeding, by backends, between frames. The frame loop clears the edges (went down,
   // went up, typed text) once a frame has seen them.
