@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "game/core/MainManager.h"
@@ -13,8 +14,14 @@ namespace {
 // stream writes it by default).
 std::string FloatText(float f) {
   char buf[32];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+  // This libc++ has no floating-point to_chars; %.7g is what it would write.
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(f));
+  return buf;
+#else
   const auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::general, 7);
   return std::string(buf, r.ptr);
+#endif
 }
 
 }  // namespace
