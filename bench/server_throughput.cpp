@@ -57,6 +57,7 @@ struct Seeded {
   explicit Seeded(bool postgres) {
     dir = fs::temp_directory_path() / ("skyperch_bench_" + std::to_string(::getpid()) + (postgres ? "_pg" : "_sq"));
     fs::remove_all(dir);
+    fs::create_directories(dir);  // a store's folder is never made for it
     location = "sqlite:" + (dir / "bench.sqlite").string();
     if (postgres) {
       teststores::TempPostgres* pg = teststores::TempPostgres::Shared(why, true);

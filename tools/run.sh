@@ -13,6 +13,30 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# --web: the browser game. Builds it (tools/web.sh), then runs skyperch-server in the
+# foreground serving it under /play/ beside the online services; more arguments go to the
+# server (--host ADDR to reach it from a phone on the same network, --port N).
+if [ "${1:-}" = "--web" ]; then
+  shift
+  bash tools/install-deps.sh web >&2
+  bash tools/web.sh >&2
+  bash tools/configure.sh release >&2
+  cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target skyperch-server >&2
+  host=127.0.0.1 web_port=18080
+  args=("$@")
+  for ((i = 0; i < ${#args[@]}; i++)); do
+    case "${args[i]}" in
+      --host) host="${args[i + 1]:-$host}" ;;
+      --port) web_port="${args[i + 1]:-$web_port}" ;;
+    esac
+  done
+  data="${XDG_DATA_HOME:-$HOME/.local/share}/skyperch-server"
+  mkdir -p "$data"
+  case "$host" in *:*) shown="[$host]" ;; *) shown="$host" ;; esac
+  echo "Open http://$shown:$web_port/play/ in a browser" >&2
+  exec build/release/bin/skyperch-server --data-dir "$data" --web build/web "$@"
+fi
+
 port="${SKYPERCH_PORT:-18080}"
 if [ -n "${SKYPERCH_BUILD:-}" ]; then
   bin="$SKYPERCH_BUILD/bin"

@@ -16,6 +16,13 @@ case "$preset" in release | debug) options+=(-DSKYPERCH_BENCH=ON) ;; esac
 bash tools/configure.sh "$preset" "${options[@]}"
 cmake --build --preset "$preset" -j "$jobs"
 
+# The browser build and its test driver, where the toolchain and the browser are (the
+# libraries are built once into build/web-deps and kept).
+if [ "$preset" = release ] && command -v emcc >/dev/null && command -v chromium >/dev/null; then
+  WEB_JOBS="$jobs" bash tools/web.sh
+  (cd tests/web && npm ci --no-audit --no-fund --silent)
+fi
+
 # Windowed tests want a display; give them a virtual one when there is none.
 runner=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then

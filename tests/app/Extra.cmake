@@ -9,3 +9,6 @@ pkg_check_modules(APP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 target_link_libraries(test_app PRIVATE PkgConfig::APP_HTTPLIB SQLite::SQLite3)
 # The nickname test names a new player through the reference gateway, in-process.
 target_link_libraries(test_app PRIVATE skyperch_server_lib)
+# The display-loss tests destroy the game's window from a client of their own.
+pkg_check_modules(APP_X11 REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(test_app PRIVATE PkgConfig::APP_X11)

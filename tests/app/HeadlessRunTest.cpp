@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
                                            "--headless --seconds 1 --set Money=12x", "--headless --seconds 1 --seed x",
                                            "--headless --seconds 1 --data-dir", "--away 60",
                                            "--headless --away -1", "--headless --away 90000", "--lang fr", "--lang",
-                                           "--headless --seconds 1 --lang EN"));
+                                           "--headless --seconds 1 --lang EN", "--headless --seconds 1 --step",
+                                           "--headless --seconds 1 --step every"));
 
 // The language changes what the player sees, never the log, the stored values or the report.
 TEST(HeadlessRun, EnglishKeepsTheChineseLogAndStoresNoChoice) {

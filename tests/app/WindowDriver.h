@@ -95,6 +95,17 @@ class PrivateXServer {
   PrivateXServer& operator=(const PrivateXServer&) = delete;
 
   bool ok() const { return ok_; }
+  // Ends the server now, as a crashed or closed X session does (DISPLAY stays as it was).
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    if (!ok_) return;
+    if (previous_) ::setenv("DISPLAY", previous_->c_str(), 1);
+    else ::unsetenv("DISPLAY");
+    ok_ = false;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -225,6 +236,9 @@ class GameWindow {
     });
   }
 
+  // The X id of the window WaitForWindow found.
+  long window() const { return window_; }
+
   std::optional<Rect> Geometry() const {
     const auto out = Capture("xdotool getwindowgeometry --shell " + std::to_string(window_));
     if (!out) return std::nullopt;
@@ -339,6 +353,23 @@ class GameWindow {
       if (sqlite3_prepare_v2(db, "select num from kv where key = ?", -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int(st, 0);
+      }
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return v;
+  }
+
+  // A stored text of the game, read as Stored reads integers.
+  std::optional<std::string> StoredText(const std::string& key) const {
+    sqlite3* db = nullptr;
+    std::optional<std::string> v;
+    const std::string file = (dataDir() / "prefs.sqlite").string();
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, "select txt from kv where key = ? and is_text = 1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
       }
       sqlite3_finalize(st);
     }

@@ -248,3 +248,51 @@ TEST_F(DelayTest, TheDiagnosticTextListsEveryGameTimeSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fires a table of delays (game and real time, one close to a rounding edge of the 1/60 s
+// step, one without a callback) over 200 frames and notes the frame of each call; with
+// skip, the frames before the next call are counted down in one go.
+std::vector<std::string> FireFrames(DelayHandle& d, bool skip) {
+  std::vector<std::string> fired;
+  int frame = 0;
+  const auto note = [&](const char* name) { return [&, name] { fired.push_back(std::string(name) + "@" + std::to_string(frame)); }; };
+  d.DelayCall(0.1f, note("tenth"));
+  d.DelayCall(1.0f, note("second"));
+  d.DelayCall(2.5f, note("later"));
+  d.DelayCallUnScale(0.7f, note("real"));
+  d.DelayCall(0.5f, nullptr);
+  engine::Engine& e = engine::Engine::Get();
+  const float dt = 1.0f / 60.0f;
+  const std::vector<float> steps(64, dt);
+  const std::vector<double> real(64, static_cast<double>(dt));
+  while (frame < 200) {
+    if (skip) {
+      const std::size_t most = std::min<std::size_t>(64, static_cast<std::size_t>(200 - frame));
+      const engine::FrameSteps s{std::span(steps).first(most), std::span(steps).first(most), std::span(real).first(most)};
+      const std::size_t quiet = d.QuietFrames(s);
+      d.SkipFrames(s, quiet);
+      frame += static_cast<int>(quiet);
+      if (frame >= 200) break;
+    }
+    ++frame;
+    e.time().deltaTime = dt;
+    e.time().unscaledDeltaTime = dt;
+    MainManager::Instance().InvokeUpdate();
+  }
+  return fired;
+}
+
+}  // namespace
+
+TEST_F(DelayTest, SkippedQuietFramesFireEveryCallInTheFrameThePassesWould) {
+  const std::vector<std::string> run = FireFrames(*delays, false);
+  delays.reset();
+  delays = std::make_unique<DelayHandle>();
+  const std::vector<std::string> skipped = FireFrames(*delays, true);
+  ASSERT_EQ(run.size(), 4u);
+  EXPECT_EQ(skipped, run);
+  // The entry without a callback is still counting, in both.
+  EXPECT_EQ(delays->PendingCount(), 1u);
+}

@@ -319,6 +319,24 @@ TEST_F(WindowTest, SdlEventsFeedTheInput) {
   EXPECT_TRUE(engine_.app().quitRequested);
 }
 
+// A window the player hid or minimised shows nothing, so nothing is drawn (and the
+// presentation that follows drawing waits); the game's frames go on.
+TEST_F(WindowTest, AHiddenWindowDrawsNothingUntilItShowsAgain) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: the offscreen window is hidden on purpose and draws";
+  for (int i = 0; i < 3; ++i) engine_.StepFrame();
+  const int shown = devices_->Stats().frames;
+  EXPECT_GE(shown, 3);
+  EXPECT_TRUE(engine_.drawing());
+  SDL_HideWindow(devices_->window);
+  for (int i = 0; i < 5; ++i) engine_.StepFrame();
+  EXPECT_EQ(devices_->Stats().frames, shown);
+  EXPECT_FALSE(engine_.drawing());
+  EXPECT_EQ(engine_.time().frameCount, 8);
+  SDL_ShowWindow(devices_->window);
+  engine_.StepFrame();
+  EXPECT_EQ(devices_->Stats().frames, shown + 1);
+}
+
 }  // namespace
 
 #else

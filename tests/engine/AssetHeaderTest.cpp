@@ -117,31 +117,45 @@ TEST(Mixer, AClipWithoutChannelsOrRateEndsItsVoice) {
   }
 }
 
-TEST(Png, RefusesSizesPastTheLimitBeforeAllocating) {
-  // A valid 1x1 picture whose header then claims 100000 x 100000 pixels (CRC fixed up).
+// A valid 1x1 picture whose header then claims width x height pixels (CRC fixed up).
+std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
   auto t = engine::Texture::Create(1, 1);
-  std::string bytes = engine::png::Encode(*t);
+  std::string big = engine::png::Encode(*t);
+  for (int i = 0; i < 4; ++i) {
+    big[16 + i] = static_cast<char>((width >> (24 - 8 * i)) & 0xFF);
+    big[20 + i] = static_cast<char>((height >> (24 - 8 * i)) & 0xFF);
+  }
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (std::size_t i = 12; i < 29; ++i) {
+    crc ^= static_cast<std::uint8_t>(big[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFF;
+  for (int i = 0; i < 4; ++i) big[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+  return big;
+}
+
+TEST(Png, RefusesSizesPastTheLimitBeforeAllocating) {
+  auto t = engine::Texture::Create(1, 1);
+  const std::string bytes = engine::png::Encode(*t);
   ASSERT_GT(bytes.size(), 33u);
   std::string error;
   EXPECT_NE(engine::png::Decode(bytes, "ok", &error), nullptr) << error;
-  for (std::uint32_t side : {0u, 8193u, 100000u}) {
-    std::string big = bytes;
-    for (int i = 0; i < 4; ++i) big[16 + i] = big[20 + i] = static_cast<char>((side >> (24 - 8 * i)) & 0xFF);
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (std::size_t i = 12; i < 29; ++i) {
-      crc ^= static_cast<std::uint8_t>(big[i]);
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xFFFFFFFF;
-    for (int i = 0; i < 4; ++i) big[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
-    SCOPED_TRACE(side);
+  // Past a limit it is our check that refuses ("out of range"), before any pixel buffer
+  // exists; at a limit the header passes and the missing pixels are what fails.
+  struct Claim {
+    std::uint32_t width, height;
+    bool pastALimit;
+  };
+  for (const Claim c : {Claim{8193, 1, true}, Claim{100000, 100000, true},
+                        Claim{8192, 8192, true},   // each side within, 64 M pixels in all
+                        Claim{8192, 2049, true},   // just past 16 M pixels
+                        Claim{8192, 2048, false},  // exactly 16 M pixels
+                        Claim{1, 8192, false}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     error.clear();
-    EXPECT_EQ(engine::png::Decode(big, "big", &error), nullptr);
-    EXPECT_FALSE(error.empty());
-    // Past the limit it is our check that refuses, before any pixel buffer exists.
-    if (side > 8192) {
-      EXPECT_NE(error.find("out of range"), std::string::npos) << error;
-    }
+    EXPECT_EQ(engine::png::Decode(PngClaiming(c.width, c.height), "big", &error), nullptr);
+    EXPECT_EQ(error.find("out of range") != std::string::npos, c.pastALimit) << error;
   }
   EXPECT_EQ(engine::png::Decode(bytes.substr(0, bytes.size() - 20), "cut", &error), nullptr);
   EXPECT_EQ(engine::png::Decode("", "empty", &error), nullptr);

@@ -26,9 +26,11 @@ nlohmann::json RunIdle(int seconds, int seed) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
   EXPECT_FALSE(j.is_discarded()) << out;
-  // Only the wall clock may differ between two runs.
+  // Only the wall clock may differ between two runs, and with it how many frames ran in
+  // full (an online answer arriving in real time holds the skipping for a frame).
   j.erase("wall_seconds");
   j.erase("game_seconds_per_wall_second");
+  j.erase("frames_run");
   return j;
 }
 

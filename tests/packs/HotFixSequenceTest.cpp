@@ -91,10 +91,10 @@ TEST_F(HotFixSequenceTest, NewerServerDownloadsChangedPacksIncludingADigestInOth
   EXPECT_EQ(widget->text, "1KB");
   EXPECT_FALSE(engine().scene().Find("Canvas/PanelStart")->activeSelf());
 
-  // A second press while the downloads run does nothing, nor does the skip button.
+  // A second press while the downloads run does nothing (the skip button would go in at
+  // once, without the update: the trickling-download tests press it).
   PressDownload();
   PressDownload();
-  PressSkip();
   ASSERT_TRUE(RunUntil([&] { return InMainScene(); }));
   EXPECT_EQ(log_.Count("当前平台是:"), 1);
   EXPECT_EQ(log_.Count("热更新完成:跳转场景..."), 1);

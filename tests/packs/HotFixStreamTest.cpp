@@ -135,14 +135,19 @@ TEST_F(HotFixStreamTest, ATransferCutOffHalfWayIsTakenUpAgain) {
   StartServer();
   int served = 0;
   server_->SetOverride([&](const std::string& path, httplib::Response& res) {
-    if (path != "/Linux/Gamma.respack" || served++ > 0) return false;
-    // The first answer breaks off after a third of the pack.
-    res.set_content_provider(bytes.size(), "application/octet-stream",
-                             [&bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               if (offset >= bytes.size() / 3) return false;
-                               sink.write(bytes.data() + offset, std::min<std::size_t>(length, 1u << 20));
-                               return true;
-                             });
+    if (path != "/Linux/Gamma.respack") return false;
+    if (served++ == 0) {
+      // The first answer breaks off after a third of the pack.
+      res.set_content_provider(bytes.size(), "application/octet-stream",
+                               [&bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 if (offset >= bytes.size() / 3) return false;
+                                 sink.write(bytes.data() + offset, std::min<std::size_t>(length, 1u << 20));
+                                 return true;
+                               });
+      return true;
+    }
+    // Later ones as a plain file server: the part asked for (the server cuts the range).
+    res.set_content(bytes, "application/octet-stream");
     return true;
   });
   StartEngine();
@@ -153,6 +158,14 @@ TEST_F(HotFixStreamTest, ATransferCutOffHalfWayIsTakenUpAgain) {
   ASSERT_TRUE(RunUntil([&] { return InMainScene(); }, 30));
   EXPECT_EQ(server_->Requests("/Linux/Gamma.respack"), 2);
   EXPECT_TRUE(log_.Contains("六、重新下载 资源:Gamma"));
+  // The retry asks for the rest: from where the cut-off part ends, not from the start.
+  const auto ranges = server_->Ranges("/Linux/Gamma.respack");
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0], "");
+  std::size_t from = 0;
+  ASSERT_EQ(std::sscanf(ranges[1].c_str(), "bytes=%zu-", &from), 1) << "the retry asked for the whole: " << ranges[1];
+  EXPECT_GE(from, bytes.size() / 4);
+  EXPECT_LE(from, bytes.size() / 3 + (1u << 20));
   EXPECT_TRUE(ReadFile(DataPacks() / "Gamma.respack") == bytes);
   EXPECT_EQ(ReadFile(DataPacks() / "Version.txt"), ReadFile(ServerFolder() / "Version.txt"));
 }

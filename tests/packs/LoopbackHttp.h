@@ -34,7 +34,13 @@ class LoopbackFileServer {
   using Override = std::function<bool(const std::string& path, httplib::Response&)>;
 
   explicit LoopbackFileServer(std::filesystem::path folder) : folder_(std::move(folder)) {
-    server_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Serve(req.path, res); });
+    server_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex_);
+        ranges_[req.path].push_back(req.get_header_value("Range"));
+      }
+      Serve(req.path, res);
+    });
     server_.Start();
   }
 
@@ -42,6 +48,12 @@ class LoopbackFileServer {
   void SetOverride(Override o) {
     std::lock_guard lock(mutex_);
     override_ = std::move(o);
+  }
+  // The Range header of every request of a path, in order ("" where there was none).
+  std::vector<std::string> Ranges(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto it = ranges_.find(path);
+    return it == ranges_.end() ? std::vector<std::string>{} : it->second;
   }
   int Requests(const std::string& path) const {
     std::lock_guard lock(mutex_);
@@ -73,6 +85,7 @@ class LoopbackFileServer {
   mutable std::mutex mutex_;
   Override override_;
   std::map<std::string, int> counts_;
+  std::map<std::string, std::vector<std::string>> ranges_;
   // Last, so it stops (and its handlers end) before the state they read goes.
   LoopbackServer server_;
 };

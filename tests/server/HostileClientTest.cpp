@@ -23,6 +23,7 @@
 #include <thread>
 #include <nlohmann/json.hpp>
 
+#include "RawConnection.h"
 #include "TestStores.h"
 #include "app/server/ReferenceServer.h"
 
@@ -31,6 +32,10 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testraw::ChunkOf;
+using testraw::Post;
+using testraw::Raw;
+using testraw::StatusOf;
 
 constexpr const char* kGame = "Skyperch20220928";
 constexpr const char* kPhrase = "test-phrase-of-28-characters";
@@ -46,89 +51,6 @@ std::string Md5Hex(const std::string& text) {
     out += hex[d[i] & 15];
   }
   return out;
-}
-
-// One raw TCP connection to the server, for what an HTTP client library would not send.
-class Raw {
- public:
-  explicit Raw(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~Raw() { ::close(fd_); }
-  Raw(const Raw&) = delete;
-  Raw& operator=(const Raw&) = delete;
-
-  bool connected() const { return connected_; }
-  // False once the server has closed its side.
-  bool Send(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-  // Everything the server sends until it closes or `wait` passes without a byte.
-  std::string ReadUntilClosed(std::chrono::milliseconds wait = 5s) {
-    std::string got;
-    closed_ = false;
-    for (;;) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return got;
-      char buf[4096];
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) {
-        closed_ = true;
-        return got;
-      }
-      got.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-  // One answer on a kept-alive connection (headers and a Content-Length body).
-  std::string ReadAnswer(std::chrono::milliseconds wait = 5s) {
-    std::string got;
-    for (;;) {
-      const auto head = got.find("\r\n\r\n");
-      if (head != std::string::npos) {
-        const auto at = got.find("Content-Length: ");
-        const std::size_t length = at == std::string::npos ? 0 : std::stoul(got.substr(at + 16));
-        if (got.size() >= head + 4 + length) return got;
-      }
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return got;
-      char buf[4096];
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) return got;
-      got.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-  bool closed() const { return closed_; }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-  bool closed_ = false;
-};
-
-int StatusOf(const std::string& answer) {
-  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
-}
-
-std::string Post(const std::string& path, const std::string& body, const std::string& extra = "") {
-  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + extra +
-         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-std::string ChunkOf(const std::string& data) {
-  char size[32];
-  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
-  return size + data + "\r\n";
 }
 
 class HostileClientTest : public ::testing::Test {
@@ -182,8 +104,9 @@ class HostileClientTest : public ::testing::Test {
 TEST_F(HostileClientTest, ChunkedBodyPastTheLimitIsCutOffWith413) {
   Raw raw(srv->port());
   ASSERT_TRUE(raw.connected());
-  ASSERT_TRUE(raw.Send("POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                       "Transfer-Encoding: chunked\r\n\r\n"));
+  ASSERT_TRUE(raw.Send(
+      "POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n"));
   const std::string piece = ChunkOf(std::string(64 * 1024, ' '));
   std::size_t sent = 0;
   // 8 MiB offered; the server stops reading after its budget and answers.
@@ -198,9 +121,10 @@ TEST_F(HostileClientTest, ChunkedBodyWithinTheLimitIsServed) {
   Raw raw(srv->port());
   const std::string json = R"({"source":"android","source_id":"chunky","game":"g"})";
   const std::string padding(900 * 1024, ' ');
-  ASSERT_TRUE(raw.Send("POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                       "Transfer-Encoding: chunked\r\n\r\n" +
-                       ChunkOf(padding) + ChunkOf(json) + "0\r\n\r\n"));
+  ASSERT_TRUE(raw.Send(
+      "POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n" +
+      ChunkOf(padding) + ChunkOf(json) + "0\r\n\r\n"));
   const std::string answer = raw.ReadAnswer();
   ASSERT_EQ(StatusOf(answer), 200) << answer.substr(0, 200);
   EXPECT_NE(answer.find(R"("code":0)"), std::string::npos);
@@ -264,6 +188,34 @@ TEST_F(HostileClientTest, EveryStoredFieldHasALimit) {
   }
 }
 
+TEST_F(HostileClientTest, ANulInAStoredTextIsABadValue) {
+  const std::string id = Register("nul");
+  const long long acc = AccountLogin("nul");
+  const std::string nul("a\0b", 3);
+  struct Case {
+    const char* path;
+    json body;
+  };
+  const Case cases[] = {
+      {"/mini/register", {{"source", "android"}, {"source_id", nul}, {"game", kGame}}},
+      {"/mini/register", {{"source", nul}, {"source_id", "d"}, {"game", kGame}}},
+      {"/mini/improve_user_base_info", {{"user_id", id}, {"user_name", nul}}},
+      {"/mini/improve_user_base_info", {{"user_id", id}, {"user_props", nul}}},
+      {"/mini/rank/upload_game_data",
+       {{"user_id", id}, {"game", kGame}, {"season", nul}, {"check_point", "Default"}, {"check_point_score", 1}}},
+      {"/mini/rank/get_rank",
+       {{"user_id", id}, {"game", kGame}, {"season", "01"}, {"check_point", nul}, {"start_num", 0}, {"end_num", 10}}},
+      {"/users/login_by_source_id_0", {{"source", "android"}, {"source_id", "d"}, {"game", nul}}},
+      {"/users/improve_user_baseI_info_0", {{"user_id", acc}, {"user_phone", nul}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.body.dump());
+    EXPECT_EQ(PostJson(c.path, c.body)["code"], 3);
+  }
+  // Nothing of it was stored.
+  EXPECT_NE(PostJson("/mini/improve_user_base_info", {{"user_id", id}})["data"]["user_name"], nul);
+}
+
 TEST_F(HostileClientTest, LeaderboardStaysSmallWhateverIsStored) {
   // Rows written before the limits existed: nine players with a 1 MB picture address.
   std::vector<std::string> ids;
@@ -272,12 +224,10 @@ TEST_F(HostileClientTest, LeaderboardStaysSmallWhateverIsStored) {
     server::ProfileChange c;
     c.image = std::string(1 << 20, 'x');
     ASSERT_TRUE(srv->store().ChangeProfile(server::Realm::Gateway, std::stoll(ids.back()), c));
-    PostJson("/mini/rank/upload_game_data", {{"user_id", ids.back()}, {"game", kGame}, {"season", "01"},
-                                             {"check_point", "Default"}, {"check_point_score", 100 + i}});
+    PostJson("/mini/rank/upload_game_data", {{"user_id", ids.back()}, {"game", kGame}, {"season", "01"}, {"check_point", "Default"}, {"check_point_score", 100 + i}});
   }
   auto res = client->Post("/mini/rank/get_rank",
-                          json({{"user_id", ids[0]}, {"start_num", 0}, {"end_num", 100}, {"game", kGame}, {"rank_type", 4},
-                                {"season", "01"}, {"sub_game", nullptr}, {"check_point", "Default"}})
+                          json({{"user_id", ids[0]}, {"start_num", 0}, {"end_num", 100}, {"game", kGame}, {"rank_type", 4}, {"season", "01"}, {"sub_game", nullptr}, {"check_point", "Default"}})
                               .dump(),
                           "application/json");
   ASSERT_TRUE(res);
@@ -320,21 +270,28 @@ TEST_F(HostileClientTest, SlowClientsNeitherBlockOthersNorOutstayTheirDeadline) 
   EXPECT_LT(std::chrono::steady_clock::now() - began, 8s);
 }
 
-TEST_F(HostileClientTest, IdleKeepAliveConnectionsYieldTheirWorkers) {
+TEST_F(HostileClientTest, AFullServerClosesTheLongestIdleConnectionForANewOne) {
   server::ServerSettings s;
-  s.limits.maxWorkers = 2;
+  s.limits.maxConnections = 2;
   s.limits.keepAliveIdle = 30s;
   Start(s);
-  // Two clients each make a request and keep their connection open, idle.
+  // Two clients each make a request and keep their connection open, idle; the first is
+  // idle the longest.
   std::vector<std::unique_ptr<Raw>> idle;
   for (int i = 0; i < 2; ++i) {
     idle.push_back(std::make_unique<Raw>(srv->port()));
     idle.back()->Send("GET /tool/random/nick_name HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_EQ(StatusOf(idle.back()->ReadAnswer()), 200);
+    std::this_thread::sleep_for(50ms);
   }
   // A third is served at once, not after the idle ones time out.
   client->set_read_timeout(3, 0);
   ExpectServing();
+  idle[0]->ReadUntilClosed(2s);
+  EXPECT_TRUE(idle[0]->closed());
+  // The younger idle one was left alone.
+  ASSERT_TRUE(idle[1]->Send("GET /tool/random/nick_name HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(StatusOf(idle[1]->ReadAnswer()), 200);
 }
 
 TEST_F(HostileClientTest, ManyKeptAliveClientsDoNotStarveTheNext) {
@@ -392,8 +349,7 @@ TEST_F(HostileClientTest, RowRangesAtTheEdgesOfSixtyFourBits) {
     if (c.code == 0) {
       EXPECT_EQ(a["data"]["all_rank"].size(), c.rows);
     }
-    const json g = PostJson("/mini/rank/get_rank", {{"user_id", id}, {"start_num", c.start}, {"end_num", c.end}, {"game", kGame},
-                                                    {"rank_type", 4}, {"season", "01"}, {"check_point", "Default"}});
+    const json g = PostJson("/mini/rank/get_rank", {{"user_id", id}, {"start_num", c.start}, {"end_num", c.end}, {"game", kGame}, {"rank_type", 4}, {"season", "01"}, {"check_point", "Default"}});
     EXPECT_EQ(g["code"], c.start == c.end ? 3 : c.code);  // the gateway's end is exclusive
   }
 }
@@ -457,29 +413,62 @@ json TakeBonus(HostileClientTest* t, long long id, long long amount, const std::
   return {{"user_id", id}, {"amount", amount}, {"sign", Md5Hex(signedText + kPhrase)}, {"is_open", false}};
 }
 
-TEST_F(HostileClientTest, APayoutSignaturePaysOnce) {
-  long long id = 0;
-  for (int i = 0; i < 5; ++i) id = AccountLogin("payee" + std::to_string(i));
-  const json request = TakeBonus(this, id, 100, "100" + std::to_string(id));
-  EXPECT_EQ(PostJson("/api/wechat/take_bonus", request)["code"], 0);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(PostJson("/api/wechat/take_bonus", request)["code"], 4);
-  // Deleting the pending payout does not make the signature good again.
-  client->Get(("/api/wechat/take_bonus/delete?userId=" + std::to_string(id)).c_str());
-  EXPECT_EQ(PostJson("/api/wechat/take_bonus", request)["code"], 4);
-  auto msg = client->Get(("/login/get_wx_login_user_msg?user_id=" + std::to_string(id)).c_str());
-  ASSERT_TRUE(msg);
-  EXPECT_EQ(json::parse(msg->body)["data"]["total_amount"], 0);
+json Total(httplib::Client& c, long long id) {
+  auto msg = c.Get(("/login/get_wx_login_user_msg?user_id=" + std::to_string(id)).c_str());
+  return msg ? json::parse(msg->body)["data"]["total_amount"] : json();
 }
 
-TEST_F(HostileClientTest, ASignatureThatSplitsIntoAnotherPayoutIsRefused) {
+TEST_F(HostileClientTest, ARepeatedPayoutPaysOnceWhilePendingAndAgainOnceDeleted) {
+  long long id = 0;
+  for (int i = 0; i < 5; ++i) id = AccountLogin("payee" + std::to_string(i));
+  const json request = TakeBonus(this, id, 10, "10" + std::to_string(id));
+  // The first request pays; its repeats while the payout is pending answer the same record.
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const json a = PostJson("/api/wechat/take_bonus", request);
+    EXPECT_EQ(a["code"], 0);
+    EXPECT_EQ(a["data"]["total_amount"], 10);
+  }
+  EXPECT_EQ(Total(*client, id), 10);
+  // Deleted, the same payout may be asked again.
+  client->Get(("/api/wechat/take_bonus/delete?userId=" + std::to_string(id)).c_str());
+  EXPECT_EQ(Total(*client, id), 0);
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", request)["code"], 0);
+  EXPECT_EQ(Total(*client, id), 10);
+  // The budget (100) still bounds what is pending.
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, id, 95, "95" + std::to_string(id)))["code"], 6);
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, id, 90, "90" + std::to_string(id)))["code"], 0);
+  EXPECT_EQ(Total(*client, id), 100);
+}
+
+TEST_F(HostileClientTest, ASignStaysWithTheSplitItFirstPaid) {
   for (int i = 1; i <= 31; ++i) ASSERT_EQ(AccountLogin("split" + std::to_string(i)), i);
-  const std::string signedFor131 = "131";  // (amount 1, user 31) and (amount 13, user 1) alike
-  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 1, 13, signedFor131))["code"], 4);
+  const std::string signedFor131 = "131";  // (amount 13, user 1) and (amount 1, user 31) alike
+  // Paid whatever other players could be paid.
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 1, 13, signedFor131))["code"], 0);
+  struct Case {
+    long long id, amount;
+    std::string signedText;
+    int code;
+  };
+  const Case cases[] = {
+      {31, 1, signedFor131, 4},  // the same sign for the other split
+      {1, 13, signedFor131, 0},  // the same payout again: the pending one
+      {5, 100, "1005", 0},
+      {31, 27, "2731", 0},
+      {3, 12, "123", 0},  // "123" also reads (1, 23) and (12, 3): the first asked keeps it
+      {23, 1, "123", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.amount) + " for " + std::to_string(c.id));
+    EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, c.id, c.amount, c.signedText))["code"], c.code);
+  }
+  // Deleting the pending payout does not free the sign for another split.
+  client->Get("/api/wechat/take_bonus/delete?userId=1");
   EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 31, 1, signedFor131))["code"], 4);
-  // Digits that split one way only still pay: "10" + "05" has a leading zero.
-  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 5, 100, "1005"))["code"], 0);
-  // And where the other split names nobody who could be paid ("2" + "731": no user 731).
-  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 31, 27, "2731"))["code"], 0);
+  EXPECT_EQ(PostJson("/api/wechat/take_bonus", TakeBonus(this, 1, 13, signedFor131))["code"], 0);
+  EXPECT_EQ(Total(*client, 1), 13);
+  EXPECT_EQ(Total(*client, 31), 27);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "TestStores.h"
 #include "app/server/ReferenceServer.h"
+#include "app/server/Routes.h"
 
 namespace {
 
@@ -154,8 +155,7 @@ TEST_F(ReferenceServerTest, ConcurrentUploadsOfOnePlayerKeepTheBest) {
       std::mt19937 random(static_cast<unsigned>(t));
       for (int i = 0; i < kEach; ++i) {
         const long long score = 1 + random() % 1'000'000;
-        const json body = {{"user_id", id},         {"game", kGame},      {"sub_game", nullptr},
-                           {"season", "01"},        {"check_point", "Default"}, {"check_point_score", score}};
+        const json body = {{"user_id", id}, {"game", kGame}, {"sub_game", nullptr}, {"season", "01"}, {"check_point", "Default"}, {"check_point_score", score}};
         auto res = c.Post("/mini/rank/upload_game_data", body.dump(), "application/json");
         if (!res || json::parse(res->body)["code"] != 0) continue;
         // Acknowledged: the best is now at least this score.
@@ -183,6 +183,104 @@ TEST_F(ReferenceServerTest, LeaderboardAnswersAtMostOneHundredRows) {
     EXPECT_GE(r["data"]["all_rank"][i - 1]["max_score"], r["data"]["all_rank"][i]["max_score"]);
   EXPECT_EQ(Rank(me, 0, 1000)["data"]["all_rank"].size(), 100u);
   EXPECT_EQ(Rank(me, 140, 1000)["data"]["all_rank"].size(), 11u);
+}
+
+TEST_F(ReferenceServerTest, EachRangeOfAnUnchangedBoardHasItsOwnAnswer) {
+  ASSERT_TRUE(srv->store().SeedScores(server::Realm::Gateway, {kGame, "01", "Default"}, 150, 3));
+  const std::string me = Register("ranges");
+  struct Case {
+    int start, end;
+    std::size_t rows;
+  };
+  // Asked in this order, twice, of a board nobody changes meanwhile.
+  const Case cases[] = {{0, 10, 10}, {0, 100, 100}, {10, 20, 10}, {0, 10, 10}, {145, 200, 5}, {0, 100, 100}};
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
+      const json r = Rank(me, c.start, c.end);
+      ASSERT_EQ(r["data"]["all_rank"].size(), c.rows);
+      EXPECT_EQ(r["data"]["all_rank"][0]["rank"], c.start + 1);
+    }
+  }
+}
+
+TEST_F(ReferenceServerTest, MetricsCountAnswersByRouteAndStatus) {
+  Register("m1");
+  Register("m2");
+  PostRaw("/mini/register", "not json");
+  ASSERT_TRUE(client->Get("/no/such/path-1234"));
+  auto health = client->Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  auto res = client->Get("/metrics");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/plain; version=0.0.4", 0), 0u);
+  const std::string& m = res->body;
+  const auto value = [&](const std::string& series) -> long long {
+    const std::size_t at = m.find("\n" + series + " ");
+    return at == std::string::npos ? -1 : std::stoll(m.substr(at + series.size() + 2));
+  };
+  struct Case {
+    std::string series;
+    long long value;
+  };
+  const Case cases[] = {
+      {R"(skyperch_requests_total{route="/mini/register",status="200"})", 3},
+      {R"(skyperch_requests_total{route="other",status="404"})", 1},
+      {R"(skyperch_requests_total{route="/healthz",status="200"})", 1},
+      {R"(skyperch_request_duration_seconds_count{route="/mini/register",status="200"})", 3},
+      {R"(skyperch_request_duration_seconds_bucket{route="/mini/register",status="200",le="+Inf"})", 3},
+      {R"(skyperch_request_duration_seconds_bucket{route="/mini/register",status="200",le="2.5"})", 3},
+      {"skyperch_store_errors_total", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value(c.series), c.value) << c.series << "\n" << m;
+  // The scraper's own, and maybe an earlier client's whose close is still on its way.
+  EXPECT_GE(value("skyperch_open_connections"), 1) << m;
+  EXPECT_LE(value("skyperch_open_connections"), 3) << m;
+  // A path as sent never becomes a series.
+  EXPECT_EQ(m.find("path-1234"), std::string::npos);
+}
+
+TEST(TopCache, HoldsAtMostItsBytesOldestGoingFirst) {
+  // Rows as they are sent: a name of control characters is six times its size once escaped.
+  const std::string escaped = nlohmann::json(std::string(96, '\x01')).dump();
+  ASSERT_EQ(escaped.size(), 96u * 6 + 2);
+  constexpr std::size_t kCap = 20'000;
+  server::TopCache cache(kCap);
+  for (int i = 0; i < 200; ++i) {
+    cache.Put("k" + std::to_string(i), 1, std::make_shared<const std::string>(escaped + std::to_string(i)));
+    ASSERT_LE(cache.bytes(), kCap) << i;
+  }
+  EXPECT_GT(cache.bytes(), kCap / 2);
+  EXPECT_TRUE(cache.Find("k199", 1));
+  EXPECT_FALSE(cache.Find("k0", 1));
+  // A newer version replaces an entry in place; an older one never comes back.
+  cache.Put("k199", 2, std::make_shared<const std::string>("new"));
+  cache.Put("k199", 1, std::make_shared<const std::string>("old"));
+  EXPECT_EQ(*cache.Find("k199", 2), "new");
+  // An answer bigger than the whole cache is not kept.
+  cache.Put("huge", 1, std::make_shared<const std::string>(std::string(kCap, 'x')));
+  EXPECT_FALSE(cache.Find("huge", 1));
+  EXPECT_LE(cache.bytes(), kCap);
+}
+
+TEST_F(ReferenceServerTest, CachedLeaderboardsStayWithinTheirBytes) {
+  server::ServerSettings s;
+  s.topCacheBytes = 256 * 1024;
+  StartServer(s);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 120; ++i) {
+    ids.push_back(Register("ctl" + std::to_string(i)));
+    Post("/mini/improve_user_base_info", {{"user_id", ids.back()}, {"user_name", std::string(96, '\x01')}});
+    Upload(ids.back(), 1000 + i);
+  }
+  // Every range a different answer of up to 100 rows of escaped names (about 90 KB each).
+  for (int start = 0; start < 60; ++start) {
+    ASSERT_EQ(Rank(ids[0], start, start + 100)["code"], 0);
+    ASSERT_LE(srv->cachedTopBytes(), s.topCacheBytes) << start;
+  }
+  EXPECT_GT(srv->cachedTopBytes(), 0u);
 }
 
 TEST(ServerStoreRanks, OwnRankAgreesWithTheOrderedBoard) {
@@ -244,9 +342,7 @@ TEST_F(ReferenceServerTest, TextsAreStoredAndReturnedExactly) {
   const std::string names[] = {"砖匠🧱 \"引号\"", "'); DROP TABLE players;--", "tab\there\\n", "\u00e9\u0301"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const json a = Post("/mini/improve_user_base_info", {{"user_id", id},       {"user_name", name}, {"user_sex", nullptr},
-                                                         {"user_image", nullptr}, {"user_phone", nullptr},
-                                                         {"user_props", nullptr}, {"user_skins", nullptr}});
+    const json a = Post("/mini/improve_user_base_info", {{"user_id", id}, {"user_name", name}, {"user_sex", nullptr}, {"user_image", nullptr}, {"user_phone", nullptr}, {"user_props", nullptr}, {"user_skins", nullptr}});
     ASSERT_EQ(a["code"], 0);
     EXPECT_EQ(a["data"]["user_name"], name);
     Upload(id, 5);
@@ -341,7 +437,10 @@ TEST_F(ReferenceServerTest, PayoutsNeedTheRightSignature) {
   const std::string good = Md5Hex("30" + std::to_string(id) + "test-phrase-of-28-characters");
   // Refused: a digest of the right length but the wrong text, nothing at all, the first half
   // and all but the last digit of the right one, and the right one with one digit more.
-  const struct { const char* name; std::string sign; } refused[] = {
+  const struct {
+    const char* name;
+    std::string sign;
+  } refused[] = {
       {"wrong digest", Md5Hex("30")},
       {"empty", ""},
       {"half of it", good.substr(0, 16)},

@@ -95,8 +95,7 @@ json PostTo(httplib::Client& c, const std::string& path, const json& body, bool&
 }
 
 json RankBody(const std::string& id) {
-  return {{"user_id", id},    {"start_num", 0},       {"end_num", 100},       {"game", kGame},
-          {"rank_type", 4},   {"season", "01"},       {"sub_game", nullptr},  {"check_point", "Default"}};
+  return {{"user_id", id}, {"start_num", 0}, {"end_num", 100}, {"game", kGame}, {"rank_type", 4}, {"season", "01"}, {"sub_game", nullptr}, {"check_point", "Default"}};
 }
 
 // What is wrong with one rank answer for player `id` who was told `acked` was stored, or empty.
@@ -126,7 +125,7 @@ std::string RankProblem(const json& a, const std::string& id, long long acked) {
   if (mine["max_score"].get<long long>() < acked) return "an acknowledged score is missing";
   // Every player is on the list here, so the own rank follows from it.
   if (acked > 0 && mine["rank"] != before + 1) return "own rank " + mine["rank"].dump() + " but " +
-                                                    std::to_string(before) + " rows above";
+                                                      std::to_string(before) + " rows above";
   return "";
 }
 
@@ -178,8 +177,7 @@ TEST(PostgresScaleOut, AcknowledgedUploadsSurviveAKilledInstanceAndRanksStayCons
         if (n % 2 == 0) {
           const long long score = acked[p] + 1 + random() % 1000;
           const json a = PostTo(*clients[k], "/mini/rank/upload_game_data",
-                                {{"user_id", ids[p]}, {"game", kGame}, {"sub_game", nullptr}, {"season", "01"},
-                                 {"check_point", "Default"}, {"check_point_score", score}, {"user_exp", 0}},
+                                {{"user_id", ids[p]}, {"game", kGame}, {"sub_game", nullptr}, {"season", "01"}, {"check_point", "Default"}, {"check_point_score", score}, {"user_exp", 0}},
                                 failed);
           // The answer's best may be higher than this score when an earlier upload was
           // stored but its answer was lost with the killed instance.

@@ -4,11 +4,13 @@
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "TestStores.h"
@@ -40,6 +42,9 @@ TEST(ServerOptions, ParsesOrRefusesWithOneLine) {
       {{"--store", "/tmp/file.sqlite"}, false, 0},
       {{"--connections", "0"}, false, 0},
       {{"--connections", "257"}, false, 0},
+      {{"--store", "sqlite:"}, false, 0},
+      {{"--web", "/tmp/web", "--port", "80"}, true, 80},
+      {{"--web"}, false, 0},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -67,6 +72,52 @@ TEST(ServerProgram, BadOptionExitsWithTwo) {
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
+// Runs the program with args until it prints its address; its pid and the port.
+struct Running {
+  pid_t pid = -1;
+  int port = 0;
+  std::string firstLine;
+};
+
+Running StartProgram(const std::vector<std::string>& args, const fs::path& errors) {
+  int out[2];
+  Running r;
+  if (::pipe(out) != 0) return r;
+  r.pid = ::fork();
+  if (r.pid == 0) {
+    ::dup2(out[1], 1);
+    const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, 2);
+    ::close(out[0]);
+    std::vector<char*> argv = {const_cast<char*>(SKYPERCH_SERVER_BIN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(SKYPERCH_SERVER_BIN, argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  char c;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') r.firstLine += c;
+  ::close(out[0]);
+  const auto at = r.firstLine.rfind(':');
+  if (at != std::string::npos) r.port = std::atoi(r.firstLine.c_str() + at + 1);
+  return r;
+}
+
+int StopProgram(const Running& r) {
+  ::kill(r.pid, SIGTERM);
+  int status = 0;
+  ::waitpid(r.pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> LinesOf(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 TEST(ServerProgram, ServesOnLoopbackAndStopsOnTerm) {
   if (const std::string missing = teststores::MissingPostgres(); !missing.empty()) GTEST_SKIP() << missing;
   std::string why;
@@ -75,43 +126,80 @@ TEST(ServerProgram, ServesOnLoopbackAndStopsOnTerm) {
   // The default store is the SQLite file in the data folder.
   const std::string store = where->empty() ? "" : *where;
   const fs::path dir = fs::temp_directory_path() / ("skyperch_prog_" + std::to_string(::getpid()));
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    if (store.empty()) {
-      ::execl(SKYPERCH_SERVER_BIN, SKYPERCH_SERVER_BIN, "--port", "0", "--data-dir", dir.c_str(), nullptr);
-    } else {
-      ::execl(SKYPERCH_SERVER_BIN, SKYPERCH_SERVER_BIN, "--port", "0", "--data-dir", dir.c_str(), "--store",
-              store.c_str(), nullptr);
+  fs::create_directories(dir);
+  std::vector<std::string> args = {"--port", "0", "--data-dir", dir.string()};
+  if (!store.empty()) args.insert(args.end(), {"--store", store});
+  // Twice on the same store: the second start finds the schema made (where PostgreSQL has
+  // notices to give).
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const fs::path errors = dir / "errors.log";
+    const Running r = StartProgram(args, errors);
+    ASSERT_GT(r.pid, 0);
+    // The first line names the address it listens on.
+    EXPECT_NE(r.firstLine.find("http://127.0.0.1:"), std::string::npos) << r.firstLine;
+    ASSERT_GT(r.port, 0) << r.firstLine;
+    httplib::Client client("127.0.0.1", r.port);
+    auto res = client.Post("/mini/register", R"({"source":"android","source_id":"p","game":"g"})", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(nlohmann::json::parse(res->body)["code"], 0);
+    EXPECT_EQ(fs::exists(dir / "skyperch-server.sqlite"), store.empty());
+    auto health = client.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(StopProgram(r), 0);
+
+    // The store once, a line per answer, and nothing of the database's own chatter.
+    const std::vector<std::string> lines = LinesOf(errors);
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("skyperch-server: store: ", 0) == 0; }),
+              1)
+        << all;
+    EXPECT_NE(all.find(store.empty() ? "store: SQLite file " + (dir / "skyperch-server.sqlite").string()
+                                     : std::string("store: PostgreSQL postgresql://")),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(all.find("NOTICE"), std::string::npos) << all;
+    struct Access {
+      const char* request;
+      int status;
+    };
+    for (const Access a : {Access{"\"POST /mini/register\" 200 ", 200}, Access{"\"GET /healthz\" 200 ", 200}}) {
+      const auto line = std::find_if(lines.begin(), lines.end(),
+                                     [&](const std::string& l) { return l.find(a.request) != std::string::npos; });
+      ASSERT_NE(line, lines.end()) << a.request << "\n"
+                                   << all;
+      // time client "method path" status bytes microseconds
+      EXPECT_NE(line->find("Z 127.0.0.1 \""), std::string::npos) << *line;
+      EXPECT_EQ(line->substr(line->size() - 2), "us") << *line;
     }
-    ::_exit(127);
   }
-  ::close(out[1]);
-  // The first line names the address it listens on.
-  std::string line;
-  char c;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  ::close(out[0]);
-  const auto at = line.rfind(':');
-  ASSERT_NE(at, std::string::npos) << line;
-  EXPECT_NE(line.find("http://127.0.0.1:"), std::string::npos) << line;
-  const int port = std::stoi(line.substr(at + 1));
+  fs::remove_all(dir);
+}
 
-  httplib::Client client("127.0.0.1", port);
-  auto res = client.Post("/mini/register", R"({"source":"android","source_id":"p","game":"g"})", "application/json");
+TEST(ServerProgram, AnIpv6HostIsPrintedInBrackets) {
+  const fs::path dir = fs::temp_directory_path() / ("skyperch_v6_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const Running r = StartProgram({"--host", "::1", "--port", "0", "--data-dir", dir.string()}, dir / "errors.log");
+  ASSERT_GT(r.pid, 0);
+  if (r.port == 0) {
+    const std::vector<std::string> lines = LinesOf(dir / "errors.log");
+    const std::string why = lines.empty() ? "" : lines.back();
+    StopProgram(r);
+    fs::remove_all(dir);
+    if (why.find("Cannot assign requested address") != std::string::npos ||
+        why.find("Address family not supported") != std::string::npos)
+      GTEST_SKIP() << "this machine has no IPv6 loopback: " << why;
+    FAIL() << why;
+  }
+  EXPECT_EQ(r.firstLine, "skyperch-server listening on http://[::1]:" + std::to_string(r.port));
+  httplib::Client client("::1", r.port);
+  auto res = client.Get("/tool/random/nick_name");
   ASSERT_TRUE(res);
-  EXPECT_EQ(nlohmann::json::parse(res->body)["code"], 0);
-  EXPECT_EQ(fs::exists(dir / "skyperch-server.sqlite"), store.empty());
-
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(StopProgram(r), 0);
   fs::remove_all(dir);
 }
 

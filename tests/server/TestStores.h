@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +81,43 @@ class TempPostgres {
   }
   std::string Address(const std::string& database) const {
     return "postgresql://skyperch@/" + database + "?host=" + dir_.string();
+  }
+
+  // Runs one statement as the cluster's owner on its maintenance database; false on failure.
+  bool Admin(const std::string& sql) const {
+    PGconn* c = PQconnectdb(Address("postgres").c_str());
+    bool ok = PQstatus(c) == CONNECTION_OK;
+    if (ok) {
+      PGresult* r = PQexec(c, sql.c_str());
+      ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+      PQclear(r);
+    }
+    PQfinish(c);
+    return ok;
+  }
+
+  // Stops (or lets go on) every process of the cluster, as a frozen database server would
+  // be; false when the cluster's processes cannot be found.
+  bool Freeze(bool frozen) const {
+    std::FILE* f = std::fopen((dir_ / "data" / "postmaster.pid").c_str(), "r");
+    if (!f) return false;
+    long postmaster = 0;
+    const bool read = std::fscanf(f, "%ld", &postmaster) == 1;
+    std::fclose(f);
+    if (!read || postmaster <= 0) return false;
+    std::vector<long> pids = {postmaster};
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator("/proc", ec)) {
+      std::FILE* st = std::fopen((e.path() / "stat").c_str(), "r");
+      if (!st) continue;
+      long pid = 0, parent = 0;
+      char state = 0;
+      // pid (name) state ppid: the name holds no spaces for PostgreSQL's processes.
+      if (std::fscanf(st, "%ld %*s %c %ld", &pid, &state, &parent) == 3 && parent == postmaster) pids.push_back(pid);
+      std::fclose(st);
+    }
+    for (const long pid : pids) ::kill(static_cast<pid_t>(pid), frozen ? SIGSTOP : SIGCONT);
+    return true;
   }
 
  private:

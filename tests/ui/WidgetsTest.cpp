@@ -418,3 +418,44 @@ TEST_F(Widgets, TheAttentionAnimationRestsWhereItBegan) {
 }
 
 }  // namespace
+
+// The program around the loop shows a touch screen's keyboard while the last frame asked for
+// text: from the frame a field takes focus until editing ends, however it ends.
+TEST_F(Widgets, AFocusedFieldAsksForTextUntilEditingEnds) {
+  engine::GameObject& layer = Layer(engine::CanvasLayer::Normal);
+  engine::GameObject& g = Widget(layer, "Field", 0, 0, 500, 100);
+  engine::GameObject& label = e.scene().CreateObject("Text", &g.transform());
+  label.AddComponent<engine::RectTransform>();
+  label.AddComponent<engine::Text>();
+  auto& field = g.AddComponent<engine::InputField>();
+  e.StepFrame();
+  EXPECT_FALSE(e.input().textWanted());
+
+  field.readOnly = true;
+  Click(Px(0, 0));
+  e.StepFrame();
+  EXPECT_FALSE(e.input().textWanted()) << "a read-only field takes no typing";
+  field.readOnly = false;
+
+  Click(Px(0, 0));
+  ASSERT_TRUE(field.isFocused());
+  e.StepFrame();
+  EXPECT_TRUE(e.input().textWanted());
+  e.StepFrame();
+  EXPECT_TRUE(e.input().textWanted()) << "asked again every frame while focused";
+
+  // Return ends the edit: the frame after asks no more.
+  e.input().SetKey(engine::KeyCode::Return, true);
+  e.StepFrame();
+  e.input().SetKey(engine::KeyCode::Return, false);
+  e.StepFrame();
+  EXPECT_FALSE(e.input().textWanted());
+
+  // A field switched off while focused stops asking too.
+  Click(Px(0, 0));
+  e.StepFrame();
+  ASSERT_TRUE(e.input().textWanted());
+  g.SetActive(false);
+  e.StepFrame();
+  EXPECT_FALSE(e.input().textWanted());
+}

@@ -41,6 +41,8 @@ const char* Usage() {
          "  --seconds N              game seconds a headless run plays before it ends (0: the start-up alone)\n"
          "  --away SECONDS           headless: first replay SECONDS (up to 86400) away from the save, as the\n"
          "                           window does after a long absence; the report gains its summary\n"
+         "  --step events|frames     simulated time (headless, the time away) skips the frames in which nothing\n"
+         "                           is due (events, the default) or runs every frame; both play the same game\n"
          "  --report FILE|-          write the headless run's JSON report to FILE (- for standard output)\n"
          "  --data-dir DIR           keep the player's data in DIR (default $XDG_DATA_HOME/skyperch)\n"
          "  --config FILE            read the configuration from FILE (default $XDG_CONFIG_HOME/skyperch/config.json)\n"
@@ -100,6 +102,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
         error = "--away wants seconds from 0 to 86400, not '" + v + "'";
         return std::nullopt;
       }
+    } else if (arg == "--step") {
+      if (!value(v)) return std::nullopt;
+      if (v != "events" && v != "frames") {
+        error = "--step wants events or frames, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.stepEvents = v == "events";
     } else if (arg == "--data-dir") {
       if (!value(cl.dataDir)) return std::nullopt;
     } else if (arg == "--report") {

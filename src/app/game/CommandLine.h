@@ -17,6 +17,9 @@ struct CommandLine {
   bool secondsGiven = false;
   // --away S: replay S seconds away from the save first (the windowed start's replay), headless.
   double awaySeconds = 0;
+  // --step frames|events: simulated time (headless, the time away) runs every frame, or
+  // skips the frames in which nothing is due.
+  bool stepEvents = true;
   std::string dataDir;
   std::string reportPath;  // "-" for standard output
   std::optional<std::uint64_t> seed;

@@ -44,6 +44,8 @@ std::string HeadlessReport(game::GameSession& session, double wallSeconds, doubl
   r["floors_broken"] = stats.floorsBroken;
   r["workers_halted_at"] = stats.workersHaltedAt ? nlohmann::json(*stats.workersHaltedAt) : nlohmann::json(nullptr);
   r["frames"] = e.time().frameCount;
+  // Frames run in full; the others had nothing due and were only counted.
+  r["frames_run"] = e.framesRun();
   r["game_seconds"] = e.time().time;
   r["startup_seconds"] = startUpSeconds;
   r["wall_seconds"] = wallSeconds;

@@ -20,6 +20,8 @@
 #include "engine/http/HttpClient.h"
 #include "engine/resources/AssetLocator.h"
 #include "engine/store/FileWriter.h"
+#include "engine/store/FolderLock.h"
+#include "engine/store/PlainFile.h"
 #ifdef SKYPERCH_HAS_WINDOW
 #include "engine/device/Window.h"
 #endif
@@ -83,6 +85,7 @@ int RunHeadless(const app::CommandLine& cl, const app::GameConfig& config, engin
   // Nobody watches a headless video: rewards arrive at once.
   go.platform.videoSeconds = 0;
   game::GameSession session(std::move(options), go);
+  session.engine().SetSkipQuietFrames(cl.stepEvents);
   const auto mode = game::hotfix::ParseHotUpdateMode(cl.hotUpdate);
   session.BeginStartUp(mode ? *mode : game::hotfix::HotUpdateMode::Off);
   const auto start = std::chrono::steady_clock::now();
@@ -180,6 +183,7 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
   if (capture) go.platform.videoSeconds = 0;
   game::GameSession session(std::move(options), go);
   engine::Engine& e = session.engine();
+  e.SetSkipQuietFrames(cl.stepEvents);
 
   engine::device::WindowOptions wo;
   wo.fontPath = config.fontPath;
@@ -225,6 +229,10 @@ int RunWindowed(const app::CommandLine& cl, const app::GameConfig& config, engin
   long long mainFrames = 0;
   bool overviewSet = !cl.overview;
   while (!e.app().quitRequested) {
+    if (devices->DisplayLost()) {
+      engine::Log::Warning("the display went away; the game closes as on a quit");
+      break;
+    }
     if (!away.Pass()) {
       e.RunFrame();
       if (e.activeSceneName() == "MainScene") ++mainFrames;
@@ -307,6 +315,27 @@ int main(int argc, char** argv) {
   if (ec) {
     std::fprintf(stderr, "skyperch: cannot create data folder %s\n", options.persistentDir.string().c_str());
     return 1;
+  }
+  // One game per data folder: a second one would overwrite the first's progress with its own.
+  const engine::FolderLock folderLock(options.persistentDir);
+  if (folderLock.state() == engine::FolderLock::State::InUse) {
+    const std::string by = folderLock.holder() ? " (process " + std::to_string(*folderLock.holder()) + ")" : "";
+    std::fprintf(stderr, "skyperch: the data folder %s is in use by another running game%s; close that one first\n",
+                 options.persistentDir.string().c_str(), by.c_str());
+    return 1;
+  }
+  if (!folderLock.held()) {
+    std::fprintf(stderr, "skyperch: cannot lock the data folder: %s\n", folderLock.error().c_str());
+    return 1;
+  }
+  // The save must be a plain file: a FIFO would hang the start, a link would write elsewhere.
+  for (const char* name : {"prefs.sqlite", "prefs.sqlite-wal", "prefs.sqlite-shm", "prefs.sqlite-journal"}) {
+    const auto file = options.persistentDir / name;
+    if (const auto what = engine::NotAPlainFile(file)) {
+      std::fprintf(stderr, "skyperch: %s is %s, not a save file; move it out of the data folder\n",
+                   file.string().c_str(), what->c_str());
+      return 1;
+    }
   }
   engine::Log::SetConsoleLevel(cl->verbose ? engine::LogLevel::Info : engine::LogLevel::Error, true);
   // Every log line goes to skyperch.log in the data folder as it is written; the console

@@ -1,6 +1,5 @@
 // The account and ranking server: login by source id, leaderboards by rank type, scores,
 // profile changes and the server-side word check. User ids travel as integers.
-#include <httplib.h>
 
 #include <algorithm>
 
@@ -26,18 +25,22 @@ json RankJson(const RankRow& r) {
           {"rank_score", r.score}};
 }
 
-std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, httplib::Response& res) {
+std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, Response& res) {
   const std::int64_t id = f.RequiredInt("user_id");
   if (!f.ok()) {
     Reply(res, kBadRequest, f.problem(), nullptr);
     return std::nullopt;
   }
   std::optional<Player> p = ctx.store.FindPlayer(Realm::Account, id);
-  if (!p) Reply(res, kUnknownUser, "unknown user", nullptr);
+  if (!p && StoreFailed()) {
+    Reply(res, kStorageError, kTryAgain, nullptr);
+  } else if (!p) {
+    Reply(res, kUnknownUser, "unknown user", nullptr);
+  }
   return p;
 }
 
-void Login(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void Login(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   const std::string source = f.RequiredText("source");
   const std::string sourceId = f.RequiredText("source_id");
@@ -70,7 +73,7 @@ void Login(RouteContext& ctx, const httplib::Request& req, httplib::Response& re
          {"day_max_score", best}});
 }
 
-void Rank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void Rank(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   const std::int64_t start = f.RequiredInt("start_num");
   const std::int64_t end = f.RequiredInt("end_num");
@@ -78,10 +81,11 @@ void Rank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res
   const std::int64_t id = f.RequiredInt("user_id");
   if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr);
   // The rank read finds the player itself; a failed answer looks the player up to say why.
-  const auto unknown = [&] { return !ctx.store.FindPlayer(Realm::Account, id); };
+  const auto unknown = [&] { return !ctx.store.FindPlayer(Realm::Account, id) && !StoreFailed(); };
   // end_num is inclusive here: 0 to 99 is the top hundred.
   if (start < 0 || end < start) {
     if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr);
+    if (StoreFailed()) return Reply(res, kStorageError, kTryAgain, nullptr);
     return Reply(res, kBadValue, "bad range", nullptr);
   }
   const Board board = RankBoard(type);
@@ -89,13 +93,13 @@ void Rank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res
   const std::int64_t rowCount = end - start >= kMaxRows ? kMaxRows : end - start + 1;
   const std::optional<RankRead> read = ReadRanks(ctx, Realm::Account, board, start, rowCount, id, RankJson);
   if (!read) {
-    if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr);
-    return Reply(res, kStorageError, "cannot read rank", nullptr);
+    if (!StoreFailed() && unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr);
+    return Reply(res, kStorageError, kTryAgain, nullptr);
   }
   ReplyRank(res, *read->rows, RankJson(read->mine));
 }
 
-void Score(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void Score(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   const std::int64_t type = f.RequiredInt("rank_type");
   const std::int64_t score = f.RequiredInt("score");
@@ -106,7 +110,7 @@ void Score(RouteContext& ctx, const httplib::Request& req, httplib::Response& re
   Reply(res, kOk, "ok", std::to_string(*best));
 }
 
-void BaseInfo(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void BaseInfo(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   ProfileChange c;
   c.name = f.Text("user_name");
@@ -121,9 +125,9 @@ void BaseInfo(RouteContext& ctx, const httplib::Request& req, httplib::Response&
   Reply(res, kOk, "ok", "ok");
 }
 
-void WordsCheck(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
-  if (!req.has_param("text")) return Reply(res, kBadRequest, "text is missing", "");
-  const std::string text = req.get_param_value("text");
+void WordsCheck(RouteContext& ctx, const Request& req, Response& res) {
+  if (!req.HasParam("text")) return Reply(res, kBadRequest, "text is missing", "");
+  const std::string text = req.Param("text");
   if (ctx.Sensitive(text)) return Reply(res, kSensitive, "sensitive word", "sensitive word");
   Reply(res, kOk, "ok", "ok");
 }

@@ -1,9 +1,9 @@
 // The bonus service: a player's bonus record, signed payout requests and the removal of a
 // pending payout. A payout is signed with MD5(amount + user id + phrase) in lower-case hex.
-// The signature carries no nonce and no separator, so the server refuses a signature it has
-// already paid, and a request whose joined digits also split into another payout it would
-// make (amount 1 for user 31 reads the same as amount 13 for user 1).
-#include <httplib.h>
+// The signature carries no nonce and no separator, so the digits of (1, 31) and (13, 1) sign
+// alike: the store keeps each sign with the (user, amount) it first paid and refuses it for
+// any other, and a repeat of a pending payout answers that payout instead of paying twice.
+// The account's budget bounds what any replay can move.
 #include <openssl/evp.h>
 
 #include "app/server/RequestFields.h"
@@ -35,35 +35,19 @@ bool SameText(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-// Another (amount, user) split of the joined digits that the store would pay out.
-bool JoinsAmbiguously(RouteContext& ctx, std::int64_t amount, std::int64_t id) {
-  const std::string joined = std::to_string(amount) + std::to_string(id);
-  const std::size_t amountDigits = std::to_string(amount).size();
-  for (std::size_t cut = 1; cut < joined.size(); ++cut) {
-    if (cut == amountDigits) continue;
-    const std::optional<std::int64_t> otherAmount = ParseUserId(joined.substr(0, cut));
-    const std::optional<std::int64_t> otherId = ParseUserId(joined.substr(cut));
-    if (!otherAmount || !otherId) continue;
-    const std::optional<std::int64_t> available = ctx.store.BonusAvailable(*otherId);
-    if (available && *otherAmount <= *available) return true;
-  }
-  return false;
-}
-
 json AccountJson(const BonusAccount& a) {
-  return {{"user_id", std::to_string(a.userId)}, {"nick_name", a.nickName},   {"head_image", a.headImage},
-          {"share_code", a.shareCode},           {"download_url", a.downloadUrl}, {"max_amount", a.maxAmount},
-          {"total_amount", a.totalAmount}};
+  return {{"user_id", std::to_string(a.userId)}, {"nick_name", a.nickName}, {"head_image", a.headImage}, {"share_code", a.shareCode}, {"download_url", a.downloadUrl}, {"max_amount", a.maxAmount}, {"total_amount", a.totalAmount}};
 }
 
-void LoginMsg(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
-  const std::optional<std::int64_t> id = ParseUserId(req.get_param_value("user_id"));
+void LoginMsg(RouteContext& ctx, const Request& req, Response& res) {
+  const std::optional<std::int64_t> id = ParseUserId(req.Param("user_id"));
   std::optional<BonusAccount> a = id ? ctx.store.Bonus(*id) : std::nullopt;
+  if (!a && StoreFailed()) return Reply(res, kStorageError, kTryAgain, nullptr);
   if (!a) return Reply(res, kUnknownUser, "unknown user", nullptr);
   Reply(res, kOk, "ok", AccountJson(*a));
 }
 
-void TakeBonus(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void TakeBonus(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   const std::int64_t id = f.RequiredInt("user_id");
   const std::int64_t amount = f.RequiredInt("amount");
@@ -74,20 +58,20 @@ void TakeBonus(RouteContext& ctx, const httplib::Request& req, httplib::Response
   if (amount <= 0 || id <= 0) return Reply(res, kBadValue, "amount and user_id must be positive", nullptr);
   if (!SameText(sign, Md5Hex(std::to_string(amount) + std::to_string(id) + ctx.bonusKey)))
     return Reply(res, kBadSign, "bad sign", nullptr);
-  if (JoinsAmbiguously(ctx, amount, id))
-    return Reply(res, kBadSign, "amount and user_id join ambiguously; ask another amount", nullptr);
   std::string reason;
   std::optional<BonusAccount> a = ctx.store.TakeBonus(id, amount, isOpen, sign, reason);
   if (!a) {
-    const int code = reason == "unknown user" ? kUnknownUser : (reason == "sign already used" ? kBadSign : kNotAvailable);
+    if (StoreFailed() || reason == "storage error") return Reply(res, kStorageError, kTryAgain, nullptr);
+    const int code = reason == "unknown user" ? kUnknownUser : (reason == "amount not available" ? kNotAvailable : kBadSign);
     return Reply(res, code, reason, nullptr);
   }
   Reply(res, kOk, "ok", AccountJson(*a));
 }
 
-void DeleteBonus(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
-  const std::optional<std::int64_t> id = ParseUserId(req.get_param_value("userId"));
+void DeleteBonus(RouteContext& ctx, const Request& req, Response& res) {
+  const std::optional<std::int64_t> id = ParseUserId(req.Param("userId"));
   std::optional<BonusAccount> a = id ? ctx.store.DeletePendingBonus(*id) : std::nullopt;
+  if (!a && StoreFailed()) return Reply(res, kStorageError, kTryAgain, nullptr);
   if (!a) return Reply(res, kUnknownUser, "unknown user", nullptr);
   Reply(res, kOk, "ok", AccountJson(*a));
 }

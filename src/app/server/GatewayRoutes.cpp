@@ -1,6 +1,5 @@
 // The mini-game gateway: register, leaderboard, score upload, profile changes and random
 // nicknames. User ids travel as decimal texts.
-#include <httplib.h>
 
 #include <algorithm>
 
@@ -50,7 +49,7 @@ std::string BoardProblem(const Board& b) {
 }
 
 // Reads user_id and checks the player exists; answers the failure itself.
-std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, httplib::Response& res) {
+std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, Response& res) {
   const std::string idText = f.RequiredText("user_id");
   if (!f.ok()) {
     Reply(res, kBadRequest, f.problem(), nullptr, &ctx);
@@ -58,11 +57,15 @@ std::optional<Player> KnownPlayer(RequestFields& f, RouteContext& ctx, httplib::
   }
   std::optional<std::int64_t> id = ParseUserId(idText);
   std::optional<Player> p = id ? ctx.store.FindPlayer(Realm::Gateway, *id) : std::nullopt;
-  if (!p) Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
+  if (!p && StoreFailed()) {
+    Reply(res, kStorageError, kTryAgain, nullptr, &ctx);
+  } else if (!p) {
+    Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
+  }
   return p;
 }
 
-void Register(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void Register(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   const std::string source = f.RequiredText("source");
   const std::string sourceId = f.RequiredText("source_id");
@@ -78,7 +81,7 @@ void Register(RouteContext& ctx, const httplib::Request& req, httplib::Response&
   Reply(res, kOk, "ok", ProfileJson(*p, ctx.store.BestScore(Realm::Gateway, p->id)), &ctx);
 }
 
-void GetRank(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void GetRank(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   Board board;
   board.game = f.RequiredText("game");
@@ -92,22 +95,24 @@ void GetRank(RouteContext& ctx, const httplib::Request& req, httplib::Response& 
   if (!f.ok()) return Reply(res, kBadRequest, f.problem(), nullptr, &ctx);
   const std::optional<std::int64_t> id = ParseUserId(idText);
   // The rank read finds the player itself; a failed answer looks the player up to say why.
-  const auto unknown = [&] { return !id || !ctx.store.FindPlayer(Realm::Gateway, *id); };
+  const auto unknown = [&] { return (!id || !ctx.store.FindPlayer(Realm::Gateway, *id)) && !StoreFailed(); };
+  if (std::string problem = BoardProblem(board); !problem.empty()) return Reply(res, kBadValue, problem, nullptr, &ctx);
   // end_num is exclusive here: 0 to 100 is the top hundred.
   if (start < 0 || end <= start) {
     if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
+    if (StoreFailed()) return Reply(res, kStorageError, kTryAgain, nullptr, &ctx);
     return Reply(res, kBadValue, "bad range", nullptr, &ctx);
   }
   const std::optional<RankRead> read =
       id ? ReadRanks(ctx, Realm::Gateway, board, start, std::min(end - start, kMaxRows), *id, RankJson) : std::nullopt;
   if (!read) {
-    if (unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
-    return Reply(res, kStorageError, "cannot read rank", nullptr, &ctx);
+    if (!StoreFailed() && unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
+    return Reply(res, kStorageError, kTryAgain, nullptr, &ctx);
   }
   ReplyRank(res, *read->rows, RankJson(read->mine), &ctx);
 }
 
-void UploadGameData(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void UploadGameData(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   Board board;
   board.game = f.RequiredText("game");
@@ -134,7 +139,7 @@ void UploadGameData(RouteContext& ctx, const httplib::Request& req, httplib::Res
         &ctx);
 }
 
-void ImproveUserInfo(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
+void ImproveUserInfo(RouteContext& ctx, const Request& req, Response& res) {
   RequestFields f(req.body);
   ProfileChange c;
   c.name = f.Text("user_name");
@@ -156,8 +161,8 @@ void ImproveUserInfo(RouteContext& ctx, const httplib::Request& req, httplib::Re
   Reply(res, kOk, "ok", ProfileJson(*changed, ctx.store.BestScore(Realm::Gateway, p->id)), &ctx);
 }
 
-void RandomName(RouteContext& ctx, const httplib::Request& req, httplib::Response& res) {
-  Reply(res, kOk, "ok", RandomNickName(req.get_param_value("lang")), &ctx);
+void RandomName(RouteContext& ctx, const Request& req, Response& res) {
+  Reply(res, kOk, "ok", RandomNickName(req.Param("lang")), &ctx);
 }
 
 }  // namespace

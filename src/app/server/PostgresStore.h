@@ -5,6 +5,7 @@
 // together migrate once.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <shared_mutex>
@@ -19,8 +20,11 @@ namespace server {
 
 class PostgresStore : public ServerStore {
  public:
-  // uri: a libpq connection URI or key=value text. Check ok() before use.
-  PostgresStore(const std::string& uri, int connections);
+  // uri: a libpq connection URI or key=value text. timeout: the longest a statement or a
+  // connection attempt may take (a frozen database must not hold a request for ever). Check
+  // ok() before use.
+  PostgresStore(const std::string& uri, int connections,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   ~PostgresStore() override;
   PostgresStore(const PostgresStore&) = delete;
   PostgresStore& operator=(const PostgresStore&) = delete;
@@ -46,6 +50,7 @@ class PostgresStore : public ServerStore {
   std::optional<BonusAccount> TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen, const std::string& sign,
                                         std::string& reason) override;
   std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId) override;
+  bool Ping() override;
   bool PublishWordList(const std::string& text) override;
   std::int64_t WordListVersion() override;
   std::optional<std::string> WordListText(std::int64_t& version) override;
@@ -62,6 +67,7 @@ class PostgresStore : public ServerStore {
   std::optional<std::int64_t> BoardId(Connection& c, Realm realm, const Board& board, bool make);
 
   const std::string uri_;
+  const std::chrono::milliseconds timeout_;
   ConnectionPool<Connection> pool_;
   BoardNumbers boards_;
   std::string error_;

@@ -1,12 +1,14 @@
 #include "app/server/ReferenceServer.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -38,18 +40,27 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
   return ss.str();
 }
 
-// An answer the HTTP side gives before any service sees the request; the connection closes
-// after it, since the request's body may still be unread.
-void Refuse(httplib::Response& res, int status, const std::string& why) {
-  GuardedHttpServer::CloseAfterAnswer();
+// An answer given before any service sees the request; the connection closes after it.
+void Refuse(Response& res, int status, const std::string& why) {
+  res.closeAfter = true;
   res.status = status;
-  res.set_content(nlohmann::json({{"code", kBadRequest}, {"msg", why}, {"data", nullptr}}).dump(),
-                  "application/json;charset=utf-8");
+  res.SetContent(nlohmann::json({{"code", kBadRequest}, {"msg", why}, {"data", nullptr}}).dump(),
+                 "application/json;charset=utf-8");
 }
 
 }  // namespace
 
+namespace {
+// A NUL byte would end the text early in one store and be refused by the other.
+bool HasNul(const OptText& t) { return t && t->find('\0') != std::string::npos; }
+}  // namespace
+
 std::string ProfileProblem(const ProfileChange& c) {
+  for (const auto& [name, text] : {std::pair{"user_name", &c.name}, std::pair{"user_image", &c.image},
+                                   std::pair{"user_phone", &c.phone}, std::pair{"user_props", &c.props},
+                                   std::pair{"user_skins", &c.skins}}) {
+    if (HasNul(*text)) return std::string(name) + " must not contain a NUL character";
+  }
   if (c.name && (c.name->empty() || c.name->size() > kMaxNameBytes)) return "user_name must hold 1 to 96 bytes";
   if (c.image && c.image->size() > kMaxImageBytes) return "user_image must hold at most 512 bytes";
   if (c.phone && c.phone->size() > kMaxPhoneBytes) return "user_phone must hold at most 32 bytes";
@@ -61,17 +72,18 @@ std::string ProfileProblem(const ProfileChange& c) {
 std::string KeyProblem(std::initializer_list<std::pair<const char*, const std::string*>> keys) {
   for (const auto& [name, text] : keys) {
     if (text->size() > kMaxKeyBytes) return std::string(name) + " must hold at most 128 bytes";
+    if (text->find('\0') != std::string::npos) return std::string(name) + " must not contain a NUL character";
   }
   return {};
 }
 
-void Reply(httplib::Response& res, int code, const std::string& msg, nlohmann::json data, RouteContext* ctx) {
+void Reply(Response& res, int code, const std::string& msg, nlohmann::json data, RouteContext* ctx) {
   nlohmann::json answer = {{"code", code}, {"msg", msg}, {"data", std::move(data)}};
   if (ctx) answer["request_id"] = std::to_string(ctx->nextRequestId++);
   res.status = 200;
   // Stored texts came in as valid JSON, so replacing bad bytes is only a safety net.
-  res.set_content(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                  "application/json;charset=utf-8");
+  res.SetContent(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                 "application/json;charset=utf-8");
 }
 
 std::string RandomNickName(std::string_view lang) {
@@ -88,12 +100,21 @@ std::string RandomNickName(std::string_view lang) {
 
 ReferenceServer::ReferenceServer(ServerSettings settings) : settings_(std::move(settings)) {}
 
-ReferenceServer::~ReferenceServer() { Stop(); }
+ReferenceServer::~ReferenceServer() {
+  Stop();
+  // The front end (and the sessions it holds) goes before what its handlers use.
+  http_.reset();
+}
 
 bool ReferenceServer::Listen(const std::string& host, int port) {
   const std::string location =
       settings_.store.empty() ? "sqlite:" + settings_.databaseFile.string() : settings_.store;
-  store_ = OpenStore(location, settings_.storeConnections, error_);
+  // The default file's folder is made; a folder named for the store must exist already.
+  if (settings_.store.empty() && !settings_.databaseFile.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(settings_.databaseFile.parent_path(), ec);
+  }
+  store_ = OpenStore(location, settings_.storeConnections, error_, settings_.storeTimeout, &storeInUse_);
   if (!store_) return false;
   // This instance's list becomes every instance's list when it differs from the stored one.
   const std::optional<std::string> wordText = ReadWhole(ChooseWordList(settings_));
@@ -102,10 +123,6 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
     error_ = "cannot store the word list";
     return false;
   }
-  const ConnectionLimits limits = settings_.limits;
-  http_ = std::make_unique<GuardedHttpServer>(limits);
-  // Small answers: waiting to coalesce writes only adds delayed-ACK stalls.
-  http_->set_tcp_nodelay(true);
   if (!settings_.filesDir.empty()) {
     files_ = std::make_unique<StaticFiles>(settings_.filesDir);
     if (!files_->ok()) {
@@ -122,105 +139,218 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
       return false;
     }
   }
-  http_->set_pre_routing_handler([this, limits](const httplib::Request& req, httplib::Response& res) {
-    return BeforeRouting(req, res, limits.maxBodyBytes);
-  });
-  // A body that ran past its budget was cut off mid-way: say so, and drop the connection
-  // rather than read the rest as the next request.
-  http_->set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
-        if (!GuardedHttpServer::RequestOverran()) return httplib::Server::HandlerResponse::Unhandled;
-        Refuse(res, 413, "request body too large");
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  routes_ = std::make_unique<RouteContext>(*store_, words_, settings_.bonusKey);
-  for (const std::vector<Route>& service : {GatewayRoutes(), AccountRoutes(), BonusRoutes()}) {
-    for (const Route& route : service) {
-      auto handler = [ctx = routes_.get(), handle = route.handle, max = limits.maxBodyBytes](
-                         const httplib::Request& req, httplib::Response& res) {
-        // A chunked body is only cut at its byte budget; its decoded size is checked here.
-        if (req.body.size() > max) return Refuse(res, 413, "request body too large");
-        handle(*ctx, req, res);
-      };
-      if (std::string_view(route.method) == "GET") {
-        http_->Get(route.path, handler);
-      } else {
-        http_->Post(route.path, handler);
-      }
+  if (!settings_.webDir.empty()) {
+    web_ = std::make_unique<StaticFiles>(settings_.webDir);
+    if (!web_->ok()) {
+      error_ = "web folder " + settings_.webDir.string() + " cannot be served";
+      return false;
     }
+  }
+  routes_ = std::make_unique<RouteContext>(*store_, words_, settings_.bonusKey, settings_.topCacheBytes);
+  for (const std::vector<Route>& service : {GatewayRoutes(), AccountRoutes(), BonusRoutes()}) {
+    for (const Route& route : service) handlers_[std::string(route.method) + ' ' + route.path] = route.handle;
   }
   // The word list is served even without a files folder (a served copy wins when present).
-  const std::filesystem::path wordFile = ChooseWordList(settings_);
-  http_->Get(kWordListPath, [wordFile](const httplib::Request&, httplib::Response& res) {
-    std::optional<std::string> text = ReadWhole(wordFile);
-    if (!text) {
-      res.status = 404;
-      return;
-    }
-    res.set_content(std::move(*text), "text/plain;charset=utf-8");
-  });
-  http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    res.status = 500;
-    res.set_content(R"({"code":7,"msg":"internal error","data":null})", "application/json;charset=utf-8");
-  });
-  errno = 0;
-  port_ = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
-  if (port_ <= 0) {
-    const int why = errno;
-    error_ = "cannot listen on " + host + ":" + std::to_string(port) + (why ? std::string(": ") + std::strerror(why) : "");
+  wordFile_ = ChooseWordList(settings_);
+  http_ = std::make_unique<HttpServer>(
+      settings_.limits, [this](const Request& req, Response& res) { Handle(req, res); },
+      [this](const Exchange& ex) { Answered(ex); });
+  if (!http_->Listen(host, port, error_)) {
     addressFailed_ = true;
-    port_ = 0;
     return false;
   }
-  http_->WidenBacklog();
+  port_ = http_->port();
   return true;
 }
 
-httplib::Server::HandlerResponse ReferenceServer::BeforeRouting(const httplib::Request& req, httplib::Response& res,
-                                                               std::size_t maxBody) {
-  using Handled = httplib::Server::HandlerResponse;
-  // A compressed body could unpack past every limit; the game never sends one.
-  if (req.has_header("Content-Encoding") && req.get_header_value("Content-Encoding") != "identity") {
-    Refuse(res, 415, "compressed bodies are not accepted");
-    return Handled::Handled;
+namespace {
+
+// Whether an Accept-Encoding header takes gzip (by name or by "*", without q=0).
+bool AcceptsGzip(const std::string& header) {
+  std::size_t at = 0;
+  while (at < header.size()) {
+    std::size_t end = header.find(',', at);
+    if (end == std::string::npos) end = header.size();
+    std::string item = header.substr(at, end - at);
+    at = end + 1;
+    for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    item.erase(std::remove(item.begin(), item.end(), ' '), item.end());
+    const std::size_t semi = item.find(';');
+    const std::string name = item.substr(0, semi);
+    if (name != "gzip" && name != "*") continue;
+    const std::string params = semi == std::string::npos ? "" : item.substr(semi + 1);
+    const bool refused = params.rfind("q=", 0) == 0 && std::strtod(params.c_str() + 2, nullptr) <= 0;
+    if (!refused) return true;
   }
-  if (req.has_header("Content-Length")) {
-    const std::string text = req.get_header_value("Content-Length");
-    std::uint64_t length = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
-    if (ec == std::errc::result_out_of_range || (ec == std::errc{} && length > maxBody)) {
-      Refuse(res, 413, "request body too large");
-      return Handled::Handled;
+  return false;
+}
+
+}  // namespace
+
+bool ReferenceServer::ServeWeb(const Request& req, Response& res) {
+  constexpr std::string_view kPlay = "/play";
+  if (!web_ || req.path.compare(0, kPlay.size(), kPlay) != 0) return false;
+  if (req.path == kPlay) {
+    res.status = 301;
+    res.headers.emplace_back("Location", "/play/");
+    return true;
+  }
+  if (req.path[kPlay.size()] != '/') return false;
+  const std::string inside = req.path.substr(kPlay.size());
+  const std::optional<std::filesystem::path> file = web_->Resolve(inside);
+  if (!file) return false;
+  res.file = *file;
+  res.contentType = StaticFiles::ContentType(*file);
+  // A compressed copy beside the file is sent to a client that takes it.
+  const std::optional<std::filesystem::path> packed =
+      inside.back() == '/' ? std::nullopt : web_->Resolve(inside + ".gz");
+  if (packed) {
+    res.headers.emplace_back("Vary", "Accept-Encoding");
+    if (AcceptsGzip(req.Header("Accept-Encoding"))) {
+      res.file = *packed;
+      res.headers.emplace_back("Content-Encoding", "gzip");
     }
   }
-  GuardedHttpServer::AllowBody();
-  if (req.path.find('\0') != std::string::npos) {
-    Refuse(res, 400, "bad path");
-    return Handled::Handled;
-  }
-  if (req.method != "GET" && req.method != "HEAD") return Handled::Unhandled;
+  // The page and its service worker are looked at on every visit, so an update shows.
+  const std::string name = file->filename().string();
+  if (name == "index.html" || name == "sw.js" || name == "service-worker.js")
+    res.headers.emplace_back("Cache-Control", "no-cache");
+  // Cross-origin isolation, which the build's threads (shared memory) need.
+  res.headers.emplace_back("Cross-Origin-Opener-Policy", "same-origin");
+  res.headers.emplace_back("Cross-Origin-Embedder-Policy", "require-corp");
+  return true;
+}
+
+bool ReferenceServer::ServeFile(const Request& req, Response& res) {
+  if (ServeWeb(req, res)) return true;
   std::optional<std::filesystem::path> file = files_ ? files_->Resolve(req.path) : std::nullopt;
   constexpr std::string_view kPages = "/pages/";
   if (!file && pages_ && req.path.compare(0, kPages.size(), kPages) == 0)
     file = pages_->Resolve(req.path.substr(kPages.size() - 1));
-  if (file) {
-    if (std::optional<std::string> bytes = ReadWhole(*file)) {
-      res.set_content(std::move(*bytes), StaticFiles::ContentType(*file));
-      return Handled::Handled;
+  if (!file && req.path == kWordListPath && !wordFile_.empty() && std::filesystem::is_regular_file(wordFile_))
+    file = wordFile_;
+  if (!file) return false;
+  res.file = *file;
+  res.contentType = file == wordFile_ ? "text/plain;charset=utf-8" : StaticFiles::ContentType(*file);
+  return true;
+}
+
+void ReferenceServer::Handle(const Request& req, Response& res) {
+  if (req.path.find('\0') != std::string::npos) return Refuse(res, 400, "bad path");
+  if (req.method == "GET" && req.path == "/healthz") {
+    ClearStoreFailure();
+    const bool up = store_->Ping();
+    res.status = up ? 200 : 503;
+    nlohmann::json answer = {{"status", up ? "ok" : "unavailable"}};
+    if (!up) answer["reason"] = StoreFailure();
+    res.SetContent(answer.dump(), "application/json;charset=utf-8");
+    return;
+  }
+  if (req.method == "GET" && req.path == "/metrics") {
+    res.SetContent(metrics_.Text(http_->openConnections()), "text/plain; version=0.0.4; charset=utf-8");
+    return;
+  }
+  if ((req.method == "GET" || req.method == "HEAD") && ServeFile(req, res)) return;
+  const auto it = handlers_.find(req.method + ' ' + req.path);
+  if (it == handlers_.end()) {
+    res.status = 404;
+    return;
+  }
+  ClearStoreFailure();
+  it->second(*routes_, req, res);
+  if (StoreFailed()) {
+    metrics_.StoreError();
+    // One line per second at most while the store stays down, more when its reason changes.
+    const auto now = std::chrono::steady_clock::now();
+    std::unique_lock lock(logMutex_);
+    if (StoreFailure() != lastStoreError_ || now - lastStoreErrorAt_ >= std::chrono::seconds(1)) {
+      lastStoreError_ = StoreFailure();
+      lastStoreErrorAt_ = now;
+      lock.unlock();
+      Log("skyperch-server: store error: " + StoreFailure());
     }
   }
-  return Handled::Unhandled;
 }
+
+void ReferenceServer::Log(const std::string& line) {
+  if (settings_.log) return settings_.log(line);
+  // One write per line, so lines of different loops never interleave.
+  const std::string text = line + '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+std::string ReferenceServer::RouteLabel(const std::string& method, const std::string& path, int status) const {
+  if (handlers_.count(method + ' ' + path) > 0 || path == "/healthz" || path == "/metrics" || path == kWordListPath)
+    return path;
+  if (path.rfind("/play", 0) == 0) return "/play/";
+  if (path.rfind("/pages/", 0) == 0) return "/pages/";
+  return status < 400 ? "files" : "other";
+}
+
+void ReferenceServer::Answered(const Exchange& ex) {
+  metrics_.Answered(RouteLabel(ex.method, ex.path, ex.status), ex.status, ex.took);
+  if (!settings_.accessLog) return;
+  // time client "method path" status bytes µs; the path's unprintable bytes escaped, so a
+  // request cannot forge log lines.
+  char when[80];
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::snprintf(when, sizeof when, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+  std::string line = std::string(when) + ' ' + ex.client + " \"";
+  const std::string request = (ex.method.empty() ? "-" : ex.method) + ' ' + (ex.path.empty() ? "-" : ex.path.substr(0, 512));
+  for (const char c : request) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f || c == '"' || c == '\\') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      line += hex;
+    } else {
+      line += c;
+    }
+  }
+  line += "\" " + std::to_string(ex.status) + ' ' + std::to_string(ex.bytes) + ' ' + std::to_string(ex.took.count()) + "us";
+  Log(line);
+}
+
+std::string ReferenceServer::StoreDescription() const {
+  const std::string location = settings_.store.empty() ? "sqlite:" + settings_.databaseFile.string() : settings_.store;
+  if (location.rfind("sqlite:", 0) == 0) {
+    const std::string path = location.substr(7);
+    return "SQLite file " + (path.empty() || path == ":memory:" ? std::string("in memory") : path);
+  }
+  // A password in the address stays out of the log.
+  std::string shown = location;
+  const std::size_t scheme = shown.find("://");
+  const std::size_t at = shown.find('@');
+  if (scheme != std::string::npos && at != std::string::npos) {
+    const std::size_t colon = shown.find(':', scheme + 3);
+    if (colon != std::string::npos && colon < at) shown.replace(colon + 1, at - colon - 1, "***");
+  }
+  for (const char* key : {"password=", "passfile="}) {
+    for (std::size_t p = shown.find(key); p != std::string::npos; p = shown.find(key, p + 1)) {
+      const std::size_t end = shown.find_first_of("& ", p);
+      const std::size_t from = p + std::string(key).size();
+      shown.replace(from, (end == std::string::npos ? shown.size() : end) - from, "***");
+    }
+  }
+  return "PostgreSQL " + shown;
+}
+
+std::size_t ReferenceServer::cachedTopBytes() const { return routes_ ? routes_->tops.bytes() : 0; }
 
 bool ReferenceServer::Start(const std::string& host, int port) {
   if (!Listen(host, port)) return false;
   auto ended = std::make_shared<std::atomic<bool>>(false);
   thread_ = std::thread([this, ended] {
-    http_->listen_after_bind();
+    http_->Run();
     *ended = true;
   });
   // Stop() only works once the loop runs, so a Stop right after Start must not miss it.
-  while (!http_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!http_->running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (*ended) {
     thread_.join();
     error_ = "the server loop ended at once";
@@ -229,10 +359,14 @@ bool ReferenceServer::Start(const std::string& host, int port) {
   return true;
 }
 
-bool ReferenceServer::Serve() { return http_ && http_->listen_after_bind(); }
+bool ReferenceServer::Serve() {
+  if (!http_) return false;
+  http_->Run();
+  return true;
+}
 
 void ReferenceServer::Stop() {
-  if (http_) http_->stop();
+  if (http_) http_->Stop();
   if (thread_.joinable()) thread_.join();
 }
 

@@ -4,12 +4,17 @@
 // port.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
-#include "app/server/GuardedHttpServer.h"
+#include "app/server/HttpServer.h"
+#include "app/server/ServerMetrics.h"
 #include "app/server/ServerStore.h"
 #include "app/server/WordList.h"
 
@@ -25,13 +30,22 @@ struct ServerSettings {
   std::filesystem::path databaseFile;
   // Database connections this instance may hold open.
   int storeConnections = 16;
-  std::filesystem::path filesDir;      // empty: no static files
-  std::filesystem::path pagesDir;      // the game's own pages, served under /pages/; empty: none
+  // The longest a database statement or connection attempt may take.
+  std::chrono::milliseconds storeTimeout{5000};
+  std::filesystem::path filesDir;  // empty: no static files
+  std::filesystem::path pagesDir;  // the game's own pages, served under /pages/; empty: none
+  std::filesystem::path webDir;    // the game's browser build, served under /play/; empty: none
   // The bad-word list; empty: the file server's copy, else the game's shipped one.
   std::filesystem::path wordListFile;
   // The bonus signing phrase; empty: payouts are refused.
   std::string bonusKey;
-  // Deadlines, sizes and workers of the HTTP side.
+  // The most the cached leaderboard answers may hold.
+  std::size_t topCacheBytes = 64 * 1024 * 1024;
+  // One line per answer on the log (the program's standard error).
+  bool accessLog = false;
+  // Where log lines go (each without its newline); unset: standard error.
+  std::function<void(const std::string&)> log;
+  // Deadlines, sizes and connection caps of the HTTP side.
   ConnectionLimits limits;
 };
 
@@ -56,13 +70,25 @@ class ReferenceServer {
   std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
   const std::string& error() const { return error_; }
   bool addressFailed() const { return addressFailed_; }
+  // Start failed because another server holds the store.
+  bool storeInUse() const { return storeInUse_; }
   ServerStore& store() { return *store_; }
+  std::size_t cachedTopBytes() const;
+  // What the store is, for the start-up log: its kind and file or address (no password).
+  std::string StoreDescription() const;
+  std::size_t openConnections() const { return http_ ? http_->openConnections() : 0; }
 
  private:
-  // Refusals that need no service (compressed or oversized bodies, NUL in the path) and the
-  // static files, which win over the services' GET paths.
-  httplib::Server::HandlerResponse BeforeRouting(const httplib::Request& req, httplib::Response& res,
-                                                 std::size_t maxBody);
+  // Every request: the static files (which win over the services' GET paths), then the
+  // services.
+  void Handle(const Request& req, Response& res);
+  bool ServeFile(const Request& req, Response& res);
+  bool ServeWeb(const Request& req, Response& res);
+  // After each answer: the access log and the metrics.
+  void Answered(const Exchange& ex);
+  void Log(const std::string& line);
+  // The metrics label of a request: its route, or the tree it was served from.
+  std::string RouteLabel(const std::string& method, const std::string& path, int status) const;
 
   ServerSettings settings_;
   std::unique_ptr<ServerStore> store_;
@@ -71,11 +97,21 @@ class ReferenceServer {
   std::unique_ptr<RouteContext> routes_;
   std::unique_ptr<StaticFiles> files_;
   std::unique_ptr<StaticFiles> pages_;
-  std::unique_ptr<GuardedHttpServer> http_;
+  std::unique_ptr<StaticFiles> web_;
+  // "METHOD path" to its handler.
+  std::unordered_map<std::string, void (*)(RouteContext&, const Request&, Response&)> handlers_;
+  std::filesystem::path wordFile_;
+  std::unique_ptr<HttpServer> http_;
+  ServerMetrics metrics_;
+  // The last store error logged, so an outage does not flood the log.
+  std::mutex logMutex_;
+  std::string lastStoreError_;
+  std::chrono::steady_clock::time_point lastStoreErrorAt_{};
   std::thread thread_;
   int port_ = 0;
   std::string error_;
   bool addressFailed_ = false;
+  bool storeInUse_ = false;
 };
 
 }  // namespace server

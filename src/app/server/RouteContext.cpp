@@ -1,4 +1,3 @@
-#include <httplib.h>
 
 #include "app/server/Routes.h"
 
@@ -13,14 +12,56 @@ std::shared_ptr<const std::string> TopCache::Find(const std::string& key, std::i
 }
 
 void TopCache::Put(const std::string& key, std::int64_t version, std::shared_ptr<const std::string> rows) {
-  if (version < 0) return;
+  if (version < 0 || !rows) return;
+  const std::size_t cost = Cost(key, *rows);
   std::unique_lock lock(mutex_);
-  // Many boards or ranges asked once each: start over rather than grow without end.
-  if (entries_.size() >= 4096 && entries_.find(key) == entries_.end()) entries_.clear();
+  const auto it = entries_.find(key);
+  if (it != entries_.end() && it->second.rows && it->second.version > version) return;  // a slower reader must not put an older answer back
+  if (cost > maxBytes_) {
+    Erase(key);
+    return;
+  }
+  if (it != entries_.end()) {
+    bytes_ -= it->second.cost;
+  } else {
+    order_.push_back(key);
+  }
   Entry& e = entries_[key];
-  if (e.rows && e.version > version) return;  // a slower reader must not put an older answer back
   e.version = version;
   e.rows = std::move(rows);
+  e.cost = cost;
+  bytes_ += cost;
+  // Many boards or ranges asked once each: the oldest make room.
+  while (bytes_ > maxBytes_ && !order_.empty()) {
+    std::string oldest = std::move(order_.front());
+    order_.pop_front();
+    if (oldest == key) {
+      order_.push_back(std::move(oldest));
+      continue;
+    }
+    const auto old = entries_.find(oldest);
+    if (old == entries_.end()) continue;
+    bytes_ -= old->second.cost;
+    entries_.erase(old);
+  }
+}
+
+void TopCache::Erase(const std::string& key) {
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return;
+  bytes_ -= it->second.cost;
+  entries_.erase(it);
+  for (auto o = order_.begin(); o != order_.end(); ++o) {
+    if (*o == key) {
+      order_.erase(o);
+      break;
+    }
+  }
+}
+
+std::size_t TopCache::bytes() const {
+  std::shared_lock lock(mutex_);
+  return bytes_;
 }
 
 std::string TopKey(Realm realm, const Board& b, std::int64_t offset, std::int64_t limit) {
@@ -74,7 +115,7 @@ std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& b
   return read;
 }
 
-void ReplyRank(httplib::Response& res, const std::string& rows, const nlohmann::json& mine, RouteContext* ctx) {
+void ReplyRank(Response& res, const std::string& rows, const nlohmann::json& mine, RouteContext* ctx) {
   std::string body = R"({"code":0,"data":{"all_rank":)";
   body += rows;
   body += R"(,"my_rank":)";
@@ -83,7 +124,7 @@ void ReplyRank(httplib::Response& res, const std::string& rows, const nlohmann::
   if (ctx) body += R"(,"request_id":")" + std::to_string(ctx->nextRequestId++) + '"';
   body += '}';
   res.status = 200;
-  res.set_content(std::move(body), "application/json;charset=utf-8");
+  res.SetContent(std::move(body), "application/json;charset=utf-8");
 }
 
 }  // namespace server

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -16,23 +17,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/server/HttpMessage.h"
 #include "app/server/ServerStore.h"
 #include "app/server/WordList.h"
-
-namespace httplib {
-struct Request;
-struct Response;
-}
 
 namespace server {
 
 enum ResultCode : int {
   kOk = 0,
-  kBadRequest = 1,    // not JSON, a member missing or of the wrong type
+  kBadRequest = 1,  // not JSON, a member missing or of the wrong type
   kUnknownUser = 2,
-  kBadValue = 3,      // a member has a value the service does not take
+  kBadValue = 3,  // a member has a value the service does not take
   kBadSign = 4,
-  kBonusOff = 5,      // no signing phrase configured
+  kBonusOff = 5,  // no signing phrase configured
   kNotAvailable = 6,
   kStorageError = 7,
   kSensitive = 1001,  // the word check found a forbidden word
@@ -44,22 +41,36 @@ enum ResultCode : int {
 // one the store would give. Any instance may hold one; none of them needs to be told.
 class TopCache {
  public:
+  // At most maxBytes of keys and serialised rows (the rows as sent, escapes included); the
+  // entries put first go first.
+  explicit TopCache(std::size_t maxBytes = kDefaultBytes) : maxBytes_(maxBytes) {}
+  static constexpr std::size_t kDefaultBytes = 64 * 1024 * 1024;
+
   std::shared_ptr<const std::string> Find(const std::string& key, std::int64_t version) const;
   void Put(const std::string& key, std::int64_t version, std::shared_ptr<const std::string> rows);
+  std::size_t bytes() const;
 
  private:
   struct Entry {
     std::int64_t version = -1;
     std::shared_ptr<const std::string> rows;
+    std::size_t cost = 0;
   };
+  static std::size_t Cost(const std::string& key, const std::string& rows) { return key.size() + rows.size() + 64; }
+  void Erase(const std::string& key);
+
+  const std::size_t maxBytes_;
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
+  std::deque<std::string> order_;  // keys by when they were first put
+  std::size_t bytes_ = 0;
 };
 
 struct RouteContext {
   // fallbackWords: checked while the store holds no word list.
-  RouteContext(ServerStore& s, const WordList& fallbackWords, const std::string& k)
-      : store(s), words(fallbackWords), bonusKey(k) {}
+  RouteContext(ServerStore& s, const WordList& fallbackWords, const std::string& k,
+               std::size_t topCacheBytes = TopCache::kDefaultBytes)
+      : store(s), words(fallbackWords), bonusKey(k), tops(topCacheBytes) {}
   ServerStore& store;
   const WordList& words;
   const std::string& bonusKey;
@@ -92,7 +103,7 @@ std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& b
 struct Route {
   const char* method;
   const char* path;
-  void (*handle)(RouteContext& ctx, const httplib::Request& req, httplib::Response& res);
+  void (*handle)(RouteContext& ctx, const Request& req, Response& res);
 };
 
 // The endpoints of each service.
@@ -109,19 +120,23 @@ inline nlohmann::json TextOrNull(const OptText& t, std::size_t maxBytes) {
 
 // Writes {"code":0,"data":{"all_rank":<rows>,"my_rank":<mine>},"msg":"ok"[,"request_id"]}
 // with rows already serialised, as Reply would.
-void ReplyRank(httplib::Response& res, const std::string& rows, const nlohmann::json& mine,
+void ReplyRank(Response& res, const std::string& rows, const nlohmann::json& mine,
                RouteContext* withRequestId = nullptr);
 
 // Writes {code, msg, data[, request_id]} as the answer body with status 200.
-void Reply(httplib::Response& res, int code, const std::string& msg, nlohmann::json data,
+void Reply(Response& res, int code, const std::string& msg, nlohmann::json data,
            RouteContext* withRequestId = nullptr);
+
+// A store call failed for a storage reason (not because what it looked for is missing).
+inline bool StoreFailed() { return !StoreFailure().empty(); }
+inline constexpr const char* kTryAgain = "the store is unavailable; try again";
 
 // A nickname from two small word lists, in English for "en" and in Chinese otherwise.
 std::string RandomNickName(std::string_view lang = "zh");
 
 // The most each stored text may hold, in bytes.
 inline constexpr std::size_t kMaxNameBytes = 96;
-inline constexpr std::size_t kMaxImageBytes = 512;       // an avatar number or a short picture URL
+inline constexpr std::size_t kMaxImageBytes = 512;  // an avatar number or a short picture URL
 inline constexpr std::size_t kMaxPhoneBytes = 32;
 inline constexpr std::size_t kMaxItemsBytes = 16 * 1024;  // props and skins: the game's own texts
 inline constexpr std::size_t kMaxKeyBytes = 128;          // source, source id, game, season, check point

@@ -12,6 +12,7 @@ const char* ServerUsage() {
          "  --port N        listen on port N (default 18080; 0 picks a free port)\n"
          "  --data-dir DIR  keep the server's database in DIR (default $XDG_DATA_HOME/skyperch-server)\n"
          "  --files DIR     serve the files under DIR (hot-update packs and lists, the bad-word list)\n"
+         "  --web DIR       serve the game's browser build in DIR under /play/\n"
          "  --store STORE   sqlite:PATH or a postgresql:// address shared by several instances\n"
          "                  (default: skyperch-server.sqlite in the data folder)\n"
          "  --connections N database connections of this instance (1 to 256, default 16)\n"
@@ -36,7 +37,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       continue;
     }
     if (a != "--port" && a != "--data-dir" && a != "--files" && a != "--store" && a != "--connections" &&
-        a != "--host") {
+        a != "--host" && a != "--web") {
       error = "unknown argument '" + a + "'";
       return std::nullopt;
     }
@@ -66,9 +67,15 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         error = "--store needs sqlite:PATH or a postgresql:// address";
         return std::nullopt;
       }
+      if (v == "sqlite:") {
+        error = "--store sqlite: needs the path of the database file";
+        return std::nullopt;
+      }
       o.store = v;
     } else if (a == "--host") {
       o.host = v;
+    } else if (a == "--web") {
+      o.webDir = v;
     } else if (a == "--data-dir") {
       o.dataDir = v;
     } else {

@@ -1,4 +1,4 @@
-// The command line of skyperch-server: [--host ADDR] [--port N] [--data-dir DIR] [--files DIR]
+// The command line of skyperch-server: [--host ADDR] [--port N] [--data-dir DIR] [--files DIR] [--web DIR]
 // [--store sqlite:PATH | postgresql://...] [--connections N] [--help] [--version], in the
 // game's style (one-line errors, exit code 2). The bonus
 // signing phrase is not an option (it would show in process lists); main reads it from the
@@ -19,6 +19,7 @@ struct ServerOptions {
   int port = kDefaultPort;
   std::filesystem::path dataDir;   // empty: $XDG_DATA_HOME/skyperch-server
   std::filesystem::path filesDir;  // empty: no static files beyond the bad-word list
+  std::filesystem::path webDir;    // the browser build, served under /play/; empty: none
   // "sqlite:PATH" or a postgresql:// address; empty: the SQLite file in the data folder.
   std::string store;
   int connections = 16;  // database connections of this instance

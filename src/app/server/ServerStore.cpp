@@ -4,21 +4,38 @@
 #include "app/server/SqliteStore.h"
 
 namespace server {
+namespace {
+thread_local std::string t_failure;
+}
 
-std::unique_ptr<ServerStore> OpenStore(const std::string& location, int connections, std::string& error) {
+void NoteStoreFailure(std::string reason) {
+  for (char& c : reason) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  t_failure = std::move(reason);
+}
+
+const std::string& StoreFailure() { return t_failure; }
+
+void ClearStoreFailure() { t_failure.clear(); }
+
+std::unique_ptr<ServerStore> OpenStore(const std::string& location, int connections, std::string& error,
+                                       std::chrono::milliseconds timeout, bool* inUse) {
   const auto startsWith = [&](const char* prefix) { return location.rfind(prefix, 0) == 0; };
   if (startsWith("sqlite:")) {
     std::string path = location.substr(7);
     if (path == ":memory:") path.clear();
     auto store = std::make_unique<SqliteStore>(path, connections);
     if (!store->ok()) {
-      error = "cannot open database " + (path.empty() ? std::string("in memory") : path) + ": " + store->error();
+      if (inUse) *inUse = store->inUse();
+      error = "cannot open " + (path.empty() ? std::string("an in-memory database") : path) + ": " + store->error();
       return nullptr;
     }
     return store;
   }
   if (startsWith("postgresql://") || startsWith("postgres://")) {
-    auto store = std::make_unique<PostgresStore>(location, connections);
+    auto store = std::make_unique<PostgresStore>(location, connections, timeout);
     if (!store->ok()) {
       error = store->error();
       return nullptr;

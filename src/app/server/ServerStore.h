@@ -6,6 +6,7 @@
 // returned byte for byte as they were sent. Safe to call from any number of request threads.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -55,7 +56,8 @@ struct BonusAccount {
 };
 
 // The two kinds of player records live apart: gateway players and account-server players.
-enum class Realm { Gateway, Account };
+enum class Realm { Gateway,
+                   Account };
 
 // How a player's own rank is found at any board size: besides the board's index (best
 // first, for the top rows), the store keeps how many scores fall in each score bucket, at six
@@ -107,12 +109,18 @@ class ServerStore {
   // What the account could still be paid; nullopt when there is no such account-server
   // player.
   virtual std::optional<std::int64_t> BonusAvailable(std::int64_t userId) = 0;
-  // Records a pending payout when the account can afford it and the signature was never
-  // used for a payout; the signature is then used up. Nullopt with reason otherwise
-  // ("unknown user", "amount not available", "sign already used", "storage error").
+  // Records a pending payout when the account can afford it, keeping the sign with its
+  // (user, amount). A sign already kept for another (user, amount) is refused; the same
+  // request while its payout is still pending answers the account without paying again; once
+  // that payout is settled or deleted the pair may be paid again. Nullopt with reason
+  // otherwise ("unknown user", "amount not available", "sign belongs to another payout",
+  // "storage error").
   virtual std::optional<BonusAccount> TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen,
                                                 const std::string& sign, std::string& reason) = 0;
   virtual std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId) = 0;
+
+  // The store answers a trivial query now (for health checks).
+  virtual bool Ping() = 0;
 
   // The word list every instance checks texts against: Publish stores a list when it differs
   // from the stored one (a new version); WordListVersion is cheap, WordListText reads it.
@@ -122,11 +130,22 @@ class ServerStore {
   virtual std::optional<std::string> WordListText(std::int64_t& version) = 0;
 };
 
+// Storage failures of the calling thread: a store notes why a call failed (the database
+// down or frozen, the file gone), so a caller can tell "not there" from "could not look".
+void NoteStoreFailure(std::string reason);
+// Why a store call failed since the last ClearStoreFailure on this thread; empty: none did.
+const std::string& StoreFailure();
+void ClearStoreFailure();
+
 // Where the store lives: "sqlite:PATH" (an empty PATH or ":memory:" keeps it in memory) or a
 // PostgreSQL connection URI ("postgresql://..." or "postgres://..."). connections: how many
 // database connections the store may hold open. Null with a one-line error when the store
 // cannot be opened or its schema cannot be brought up to date.
-std::unique_ptr<ServerStore> OpenStore(const std::string& location, int connections, std::string& error);
+// timeout: the longest a database statement or connection attempt may take. inUse: set when
+// the store is held by another server (an SQLite file).
+std::unique_ptr<ServerStore> OpenStore(const std::string& location, int connections, std::string& error,
+                                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000),
+                                       bool* inUse = nullptr);
 
 // Bucket of a score at a level (0: the narrowest).
 inline std::int64_t RankBucket(std::int64_t score, int level) { return score >> (kRankShift * (level + 1)); }

@@ -1,6 +1,13 @@
 #include "app/server/SqliteStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <array>
 #include <chrono>
@@ -14,7 +21,7 @@ namespace {
 
 // The schema by version; a database is brought from its PRAGMA user_version to the last.
 // Version 1 is the single-file layout of earlier servers, so their files carry over.
-constexpr std::array<const char*, 2> kMigrations = {
+constexpr std::array<const char*, 3> kMigrations = {
     "CREATE TABLE IF NOT EXISTS players ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, realm INTEGER NOT NULL,"
     " source TEXT NOT NULL, source_id TEXT NOT NULL, game TEXT NOT NULL,"
@@ -51,6 +58,12 @@ constexpr std::array<const char*, 2> kMigrations = {
     "INSERT INTO board_scores(board_id, user_id, score) SELECT b.id, s.user_id, s.score FROM scores s"
     " JOIN boards b ON b.realm = s.realm AND b.game = s.game AND b.season = s.season AND b.check_point = s.check_point;"
     "DROP TABLE scores;",
+
+    // Each payout sign with the (user, amount) it paid, and the sign of each payout.
+    "ALTER TABLE used_signs ADD COLUMN user_id INTEGER;"
+    "ALTER TABLE used_signs ADD COLUMN amount INTEGER;"
+    "ALTER TABLE bonus_payouts ADD COLUMN sign TEXT;"
+    "CREATE INDEX bonus_payouts_by_user ON bonus_payouts(user_id, amount);",
 };
 
 // SQLite reads $N as a named parameter; ?N is its numbered form.
@@ -90,6 +103,7 @@ class SqliteStore::Connection {
   bool Exec(const char* sql, std::string* error = nullptr) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    NoteStoreFailure(std::string("SQLite: ") + (message ? message : "error"));
     if (error) *error = message ? message : "sqlite error";
     sqlite3_free(message);
     return false;
@@ -138,6 +152,7 @@ class Query {
   // True while there is a row.
   bool Row() {
     rc_ = stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR;
+    if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) NoteStoreFailure(std::string("SQLite: ") + sqlite3_errmsg(db_));
     return rc_ == SQLITE_ROW;
   }
   // Runs a statement without rows; true when it succeeded.
@@ -259,15 +274,61 @@ std::optional<BonusAccount> BonusOrCreateIn(Connection& c, std::int64_t userId) 
 class SqliteStore::Lease {
  public:
   Lease(SqliteStore& store, bool write)
-      : writer_(write ? std::unique_lock(store.writer_) : std::unique_lock<std::mutex>()), c_(store.pool_) {}
+      : writer_(write ? std::unique_lock(store.writer_) : std::unique_lock<std::mutex>()),
+        intact_(store.Intact()),
+        c_(store.pool_) {
+    if (!c_) NoteStoreFailure("SQLite: cannot open " + store.file_.string());
+  }
 
-  explicit operator bool() const { return static_cast<bool>(c_); }
+  // False when no connection could be had or the file is no longer the one opened.
+  explicit operator bool() const { return intact_ && static_cast<bool>(c_); }
   Connection& operator*() { return *c_; }
 
  private:
   std::unique_lock<std::mutex> writer_;
+  const bool intact_;
   ConnectionPool<Connection>::Lease c_;
 };
+
+bool SqliteStore::Durable(bool committed) { return committed && Intact(true); }
+
+SqliteStore::Guard::~Guard() {
+  if (fd >= 0) ::close(fd);
+}
+
+bool SqliteStore::Intact(bool now) {
+  if (file_.empty()) return true;
+  if (lost_) {
+    NoteStoreFailure(lostWhy_);
+    return false;
+  }
+  // Before a call, a look a few milliseconds old will do; after a commit it must be fresh.
+  const std::int64_t tick =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  constexpr std::int64_t kFresh = std::chrono::nanoseconds(std::chrono::milliseconds(20)).count();
+  if (!now && tick - lastIntact_.load(std::memory_order_relaxed) < kFresh) return true;
+  struct stat opened {
+  }, named{}, wal{};
+  std::string why;
+  if (::fstat(guard_.fd, &opened) != 0 || opened.st_nlink == 0) {
+    why = "was deleted";
+  } else if (::stat(file_.c_str(), &named) != 0 || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
+    why = "was replaced or moved";
+  } else if (walInode_ != 0 && (::stat(walFile_.c_str(), &wal) != 0 || wal.st_ino != walInode_)) {
+    why = "lost its write-ahead log";
+  }
+  if (why.empty()) {
+    lastIntact_.store(tick, std::memory_order_relaxed);
+    return true;
+  }
+  std::lock_guard lock(lostMutex_);
+  if (!lost_) {
+    lostWhy_ = "SQLite: the database file " + file_.string() + " " + why + " while open; restart the server to reopen it";
+    lost_ = true;
+  }
+  NoteStoreFailure(lostWhy_);
+  return false;
+}
 
 std::optional<std::int64_t> SqliteStore::BoardNumber(Connection& c, Realm realm, const Board& board, bool make) {
   if (std::optional<std::int64_t> known = boards_.Find(realm, board)) return known;
@@ -283,6 +344,8 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Open() {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    const int why = db ? sqlite3_system_errno(db) : ENOMEM;
+    openError_ = why ? std::strerror(why) : (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);
     return nullptr;
   }
@@ -302,12 +365,36 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
       pool_(file.empty() ? 1 : static_cast<std::size_t>(std::max(1, connections)), [this] { return Open(); }) {
   if (!file.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    if (!std::filesystem::is_directory(folder, ec)) {
+      error_ = "the folder " + folder.string() + " does not exist";
+      return;
+    }
+    // SQLite would fall back to reading only, and fail later with a vaguer reason; the file
+    // and its folder (for the write-ahead log) must be writable.
+    if ((std::filesystem::exists(file, ec) && ::access(file.c_str(), R_OK | W_OK) != 0) ||
+        ::access(folder.c_str(), W_OK | X_OK) != 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
   }
   std::unique_ptr<Connection> c = Open();
   if (!c) {
-    error_ = "cannot open " + (file.empty() ? std::string("an in-memory database") : file.string());
+    error_ = openError_;
     return;
+  }
+  if (!file.empty()) {
+    // One server per file: a second one would keep its own idea of the boards and cache.
+    guard_.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (guard_.fd < 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    if (::flock(guard_.fd, LOCK_EX | LOCK_NB) != 0) {
+      error_ = errno == EWOULDBLOCK ? "in use by another skyperch-server" : std::strerror(errno);
+      inUse_ = errno == EWOULDBLOCK;
+      return;
+    }
   }
   // Readers on their own connections see a consistent snapshot while the writer works.
   if (!file.empty() && !c->Exec("PRAGMA journal_mode=WAL", &error_)) return;
@@ -334,6 +421,11 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
     return;
   }
   error_.clear();
+  if (!file.empty()) {
+    walFile_ = file.string() + "-wal";
+    struct stat wal {};
+    if (::stat(walFile_.c_str(), &wal) == 0) walInode_ = wal.st_ino;
+  }
   pool_.Adopt(std::move(c));
   if (!file.empty()) checkpointer_ = std::thread([this] { Checkpoints(); });
 }
@@ -382,7 +474,7 @@ std::optional<Player> SqliteStore::Register(Realm realm, const std::string& sour
     made = true;
   }
   std::optional<Player> p = FindIn(*c, realm, *id);
-  if (!p || !t.Commit()) return std::nullopt;
+  if (!p || !Durable(t.Commit())) return std::nullopt;
   p->isNew = made;
   return p;
 }
@@ -410,7 +502,7 @@ std::optional<Player> SqliteStore::ChangeProfile(Realm realm, std::int64_t id, c
     if (!bump.Run()) return std::nullopt;
   }
   std::optional<Player> p = FindIn(*c, realm, id);
-  if (!p || !t.Commit()) return std::nullopt;
+  if (!p || !Durable(t.Commit())) return std::nullopt;
   return p;
 }
 
@@ -506,7 +598,7 @@ void SqliteStore::CommitUploads(const std::vector<PendingUpload*>& batch) {
     (*c).Exec("RELEASE upload");
   }
   // Acknowledged only once committed.
-  if (!t.Commit()) return;
+  if (!Durable(t.Commit())) return;
   for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->best = best[i];
 }
 
@@ -624,7 +716,7 @@ bool SqliteStore::SeedScores(Realm realm, const Board& board, std::int64_t count
     q.Bind(1, *boardId);
     if (!q.Run()) return false;
   }
-  return t.Commit();
+  return Durable(t.Commit());
 }
 
 std::optional<BonusAccount> SqliteStore::Bonus(std::int64_t userId) {
@@ -632,7 +724,7 @@ std::optional<BonusAccount> SqliteStore::Bonus(std::int64_t userId) {
   if (!c) return std::nullopt;
   Transaction t(*c, true);
   std::optional<BonusAccount> a = BonusOrCreateIn(*c, userId);
-  if (!a || !t.Commit()) return std::nullopt;
+  if (!a || !Durable(t.Commit())) return std::nullopt;
   return a;
 }
 
@@ -656,12 +748,24 @@ std::optional<BonusAccount> SqliteStore::TakeBonus(std::int64_t userId, std::int
     return std::nullopt;
   }
   {
-    Query used(*c, Sql::SignUsed);
-    used.Bind(1, sign);
-    if (used.Row()) {
-      reason = "sign already used";
+    Query spend(*c, Sql::UseSign);
+    spend.Bind(1, sign).Bind(2, userId).Bind(3, amount);
+    if (!spend.Row()) return std::nullopt;
+    if (spend.Int(0) != userId || spend.Int(1) != amount) {
+      reason = "sign belongs to another payout";
       return std::nullopt;
     }
+  }
+  {
+    // The same request again while its payout is pending: the payout it made, once.
+    Query pending(*c, Sql::PendingPayout);
+    pending.Bind(1, userId).Bind(2, amount).Bind(3, sign);
+    if (pending.Row()) {
+      std::optional<BonusAccount> a = BonusIn(*c, userId);
+      if (!a || !Durable(t.Commit())) return std::nullopt;
+      return a;
+    }
+    if (pending.failed()) return std::nullopt;
   }
   {
     Query add(*c, Sql::AddToBonus);
@@ -673,17 +777,12 @@ std::optional<BonusAccount> SqliteStore::TakeBonus(std::int64_t userId, std::int
     }
   }
   {
-    Query spend(*c, Sql::UseSign);
-    spend.Bind(1, sign);
-    if (!spend.Run() || spend.changes() == 0) return std::nullopt;
-  }
-  {
     Query pay(*c, Sql::Pay);
-    pay.Bind(1, userId).Bind(2, amount).Bind(3, std::int64_t{isOpen ? 1 : 0});
+    pay.Bind(1, userId).Bind(2, amount).Bind(3, std::int64_t{isOpen ? 1 : 0}).Bind(4, sign);
     if (!pay.Run()) return std::nullopt;
   }
   std::optional<BonusAccount> a = BonusIn(*c, userId);
-  if (!a || !t.Commit()) return std::nullopt;
+  if (!a || !Durable(t.Commit())) return std::nullopt;
   return a;
 }
 
@@ -698,8 +797,13 @@ std::optional<BonusAccount> SqliteStore::DeletePendingBonus(std::int64_t userId)
     if (!q.Run()) return std::nullopt;
   }
   std::optional<BonusAccount> a = BonusIn(*c, userId);
-  if (!a || !t.Commit()) return std::nullopt;
+  if (!a || !Durable(t.Commit())) return std::nullopt;
   return a;
+}
+
+bool SqliteStore::Ping() {
+  Lease c(*this, false);
+  return c && (*c).Exec("SELECT 1");
 }
 
 bool SqliteStore::PublishWordList(const std::string& text) {
@@ -709,11 +813,11 @@ bool SqliteStore::PublishWordList(const std::string& text) {
   {
     Query q(*c, Sql::Setting);
     q.Bind(1, std::string(kWordListSetting));
-    if (q.Row() && q.Text(0) == text) return t.Commit();
+    if (q.Row() && q.Text(0) == text) return Durable(t.Commit());
   }
   Query put(*c, Sql::PutSetting);
   put.Bind(1, std::string(kWordListSetting)).Bind(2, text);
-  return put.Run() && t.Commit();
+  return put.Run() && Durable(t.Commit());
 }
 
 std::int64_t SqliteStore::WordListVersion() {

@@ -4,6 +4,9 @@
 // in-memory store has a single connection.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -27,6 +30,8 @@ class SqliteStore : public ServerStore {
   SqliteStore& operator=(const SqliteStore&) = delete;
 
   bool ok() const { return error_.empty(); }
+  // The file is held by another server.
+  bool inUse() const { return inUse_; }
   const std::string& error() const { return error_; }
 
   std::optional<Player> Register(Realm realm, const std::string& source, const std::string& sourceId,
@@ -47,6 +52,7 @@ class SqliteStore : public ServerStore {
   std::optional<BonusAccount> TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen, const std::string& sign,
                                         std::string& reason) override;
   std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId) override;
+  bool Ping() override;
   bool PublishWordList(const std::string& text) override;
   std::int64_t WordListVersion() override;
   std::optional<std::string> WordListText(std::int64_t& version) override;
@@ -68,7 +74,29 @@ class SqliteStore : public ServerStore {
   // A board's number; make: create the board when it is missing (needs the writer lock).
   std::optional<std::int64_t> BoardNumber(Connection& c, Realm realm, const Board& board, bool make);
 
+  // True when a commit went through and what it wrote is in the file that was opened.
+  bool Durable(bool committed);
+  // The file at the path is still the one opened (not deleted, replaced or moved, its
+  // write-ahead log in place); once not, every call fails until the server restarts.
+  // now: look at the file again even when it was looked at a moment ago.
+  bool Intact(bool now = false);
+
   std::filesystem::path file_;
+  // An open descriptor of the file: its lock keeps other servers off, its inode tells
+  // whether the path still names it. Closed after every connection (declared before the
+  // pool), since closing a descriptor drops the process's SQLite locks on the file.
+  struct Guard {
+    int fd = -1;
+    ~Guard();
+  } guard_;
+  std::string walFile_;
+  ino_t walInode_ = 0;
+  std::atomic<bool> lost_{false};
+  std::atomic<std::int64_t> lastIntact_{0};  // steady-clock ticks of the last good look
+  std::mutex lostMutex_;
+  std::string lostWhy_;
+  bool inUse_ = false;
+  std::string openError_;  // why the last Open failed
   ConnectionPool<Connection> pool_;
   // One writer at a time: SQLite allows no more, and waiting here is cheaper than its
   // busy-retry sleeps.

@@ -34,9 +34,19 @@ std::optional<fs::path> StaticFiles::Resolve(const std::string& requestPath) con
 
 const char* StaticFiles::ContentType(const fs::path& file) {
   static const std::pair<const char*, const char*> kTypes[] = {
-      {".txt", "text/plain;charset=utf-8"}, {".json", "application/json;charset=utf-8"},
-      {".html", "text/html;charset=utf-8"}, {".png", "image/png"},
-      {".wav", "audio/wav"},                {".zip", "application/zip"},
+      {".txt", "text/plain;charset=utf-8"},
+      {".json", "application/json;charset=utf-8"},
+      {".html", "text/html;charset=utf-8"},
+      {".png", "image/png"},
+      {".wav", "audio/wav"},
+      {".zip", "application/zip"},
+      {".wasm", "application/wasm"},
+      {".js", "text/javascript;charset=utf-8"},
+      {".css", "text/css;charset=utf-8"},
+      {".webmanifest", "application/manifest+json"},
+      {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"},
+      {".data", "application/octet-stream"},
   };
   const std::string ext = file.extension().string();
   for (const auto& [e, type] : kTypes) {

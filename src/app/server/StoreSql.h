@@ -31,9 +31,9 @@ enum class Sql : std::size_t {
   Bonus,             // $1 user
   AddBonus,          // $1 user, $2 nick name, $3 head image, $4 share code, $5 max amount
   LockBonus,         // $1 user (a row lock where the database has them)
-  SignUsed,          // $1 sign
-  UseSign,           // $1 sign
-  Pay,               // $1 user, $2 amount, $3 is open
+  PendingPayout,     // $1 user, $2 amount, $3 sign: a row while that payout is pending
+  UseSign,           // $1 sign, $2 user, $3 amount: the (user, amount) the sign belongs to
+  Pay,               // $1 user, $2 amount, $3 is open, $4 sign
   AddToBonus,        // $1 user, $2 amount: only while the account can afford it
   DropPending,       // $1 user
   ClearPending,      // $1 user
@@ -93,11 +93,15 @@ inline constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> k
 
     nullptr,  // per store
 
-    "SELECT 1 FROM used_signs WHERE sign=$1",
+    "SELECT 1 FROM bonus_payouts WHERE user_id=$1 AND amount=$2 AND sign=$3 AND pending=1",
 
-    "INSERT INTO used_signs(sign) VALUES($1) ON CONFLICT DO NOTHING",
+    // A sign stays with the first (user, amount) it paid; the row lock orders two instances
+    // paying the same sign. Signs kept before their pair was recorded take the next one.
+    "INSERT INTO used_signs(sign, user_id, amount) VALUES($1, $2, $3) ON CONFLICT(sign) DO UPDATE"
+    " SET user_id = COALESCE(used_signs.user_id, excluded.user_id), amount = COALESCE(used_signs.amount, excluded.amount)"
+    " RETURNING user_id, amount",
 
-    "INSERT INTO bonus_payouts(user_id, amount, is_open) VALUES($1, $2, $3)",
+    "INSERT INTO bonus_payouts(user_id, amount, is_open, sign) VALUES($1, $2, $3, $4)",
 
     "UPDATE bonus_accounts SET total_amount = total_amount + $2, pending_amount = pending_amount + $2"
     " WHERE user_id=$1 AND $2 <= max_amount - total_amount",

@@ -67,6 +67,9 @@ void Animator::Apply(const std::array<Quaternion, 4>& rotations) {
 
 void Animator::Update() {
   if (!found_) FindLimbs();
+  const std::int64_t frame = Engine::Get().time().frameCount;
+  const std::int64_t missed = lastFrame_ >= 0 && frame > lastFrame_ + 1 ? frame - lastFrame_ - 1 : 0;
+  lastFrame_ = frame;
   if (motion_ == Motion::Rest) {
     // Standing still costs nothing once the limbs are back at rest.
     if (!atRest_) {
@@ -77,7 +80,7 @@ void Animator::Update() {
     return;
   }
   atRest_ = false;
-  const float dt = Engine::Get().time().deltaTime * speed;
+  const float dt = Engine::Get().time().deltaTime * speed * static_cast<float>(1 + missed);
   // Phase in cycles: a walk step is 12 rad/s, a climb 16 rad/s (backwards going down).
   constexpr float kTwoPi = 6.2831853f;
   const bool walk = motion_ == Motion::Walk;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -37,6 +38,9 @@ class Animator final : public ComponentOf<Animator> {
   }
 
   void Update() override;
+  // The limbs swing for the eye only: frames skipped unseen are caught up at the next
+  // update (the pose, not the exact phase, is what they show).
+  bool IdleUnseen() const override { return found_; }
 
  private:
   void FindLimbs();
@@ -47,6 +51,7 @@ class Animator final : public ComponentOf<Animator> {
   float phase_ = 0;  // in cycles, 0 to 1
   bool found_ = false;
   bool atRest_ = true;
+  std::int64_t lastFrame_ = -1;
   int playCount_ = 0;
   std::array<GameObjectRef, 4> limbs_;
 };

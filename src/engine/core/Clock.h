@@ -26,6 +26,8 @@ class ManualClock final : public Clock {
  public:
   double Now() const override { return now_; }
   void Advance(double seconds) { now_ += seconds; }
+  // To a time reached by such advances, counted elsewhere.
+  void AdvanceTo(double now) { now_ = now; }
 
  private:
   double now_ = 0;

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/http/FileHttpClient.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
 
@@ -37,12 +41,33 @@ Engine::Engine(EngineOptions options) : previous_(g_engine) {
       options.persistentDir.empty() ? std::filesystem::path{} : options.persistentDir / "prefs.sqlite";
   store_ = std::make_unique<KeyValueStore>(storeFile);
   tweens_ = std::make_unique<Tweens>();
+  // What nothing reacts to the place of (no zone, body or camera below it) moves freely;
+  // bodies alone ride, while the physics finds them in the zones they were in.
+  tweens_->SetUnseenTarget(
+      [this](const GameObject& g, std::vector<Tweens::RideCheck>& checks) {
+        if (g.GetComponentInChildren<Camera>(true)) return Tweens::Unseen::No;
+        std::vector<BoxCollider*> colliders;
+        g.GetComponentsInChildren<BoxCollider>(colliders, true);
+        if (colliders.empty()) return Tweens::Unseen::Free;
+        checks.clear();
+        for (BoxCollider* c : colliders) {
+          if (!c->gameObject().GetComponent<Rigidbody>()) return Tweens::Unseen::No;
+          checks.push_back([this, ref = Ref<BoxCollider>(c)](Vector3 delta) {
+            const BoxCollider* body = ref.Get();
+            return !body || !physics_ || physics_->SweepClear(*body, delta);
+          });
+        }
+        return Tweens::Unseen::Ride;
+      },
+      [this] { return !physics_ || physics_->Quiet(); });
   http_ = std::make_unique<FileHttpClient>(mainLoop_);
   renderer_ = std::make_unique<NullRenderer>();
   audio_ = std::make_unique<NullAudioDevice>();
 }
 
 Engine::~Engine() {
+  for (Countdown* c : countdowns_) c->engine_ = nullptr;
+  countdowns_.clear();
   // The scene goes first: components may still reach the other services as they go.
   scene_->Clear();
   http_.reset();
@@ -157,6 +182,7 @@ void Engine::RunFrame() {
   scene_->FlushDestroyed();
   input_.EndFrame();
   ++time_.frameCount;
+  ++framesRun_;
   inFrame_ = false;
   ApplySceneLoad();
 }
@@ -174,6 +200,133 @@ void Engine::SimulateFrame(double seconds) {
   simulatedDelta_ = seconds;
   RunFrame();
   simulating_ = false;
+}
+
+void Engine::AddCountdown(Countdown& c) {
+  countdowns_.push_back(&c);
+  c.engine_ = this;
+}
+
+void Engine::RemoveCountdown(Countdown& c) {
+  std::erase(countdowns_, &c);
+  c.engine_ = nullptr;
+}
+
+bool Engine::FrameQuiet() const {
+  if (!pendingScene_.empty() || mainLoop_.Pending() > 0) return false;
+  if (physics_ && !physics_->Quiet()) return false;
+  return scene_->FrameIdle();
+}
+
+std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool simulated) {
+  if (!skipQuiet_ || inFrame_ || limit <= 0) return 0;
+  ManualClock* manual = manualClock();
+  // Frames that poll input or read a real clock cannot be told in advance.
+  const std::size_t expected = std::exchange(skipRun_, SIZE_MAX);
+  if (!simulated && (!manual || inputSource_ || !input_.Untouched())) return 0;
+  if (!FrameQuiet()) return 0;
+  // The coming frames' steps, as RunFrame counts them. Most quiet stretches are short (a
+  // second at most while the one-second event has listeners): look a little way ahead
+  // first, further only while everything stays quiet.
+  constexpr std::int64_t kMaxSkip = 4096;
+  const std::size_t most = static_cast<std::size_t>(std::min(limit, kMaxSkip));
+  std::size_t n = std::min<std::size_t>(most, 64);
+  std::size_t filled = 0;
+  double now = clock_->Now();
+  double last = lastNow_;
+  const int maxSteps =
+      static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / time_.fixedDeltaTime)) + 1;
+  double accumulator = fixedAccumulator_;
+  std::size_t fixedTotal = 0;
+  // The caller ran the frame after the last skip as the table foresaw it: the rest of the
+  // table still holds, from the state that frame left.
+  const SkipKey key{seconds, simulated, manual != nullptr, time_.timeScale, time_.maximumDeltaTime, time_.fixedDeltaTime};
+  if (key == skipKey_ && expected < skipNow_.size() && skipNow_[expected] == now && now == last &&
+      skipAcc_[expected] == accumulator) {
+    const auto drop = static_cast<std::ptrdiff_t>(expected + 1);
+    const std::size_t base = skipFixed_[expected];
+    for (auto* v : {&skipDt_, &skipUnscaledDt_}) v->erase(v->begin(), v->begin() + drop);
+    for (auto* v : {&skipReal_, &skipNow_, &skipAcc_}) v->erase(v->begin(), v->begin() + drop);
+    skipFixed_.erase(skipFixed_.begin(), skipFixed_.begin() + drop);
+    for (std::size_t& f : skipFixed_) f -= base;
+    filled = std::min(skipDt_.size(), most);
+    if (filled > 0) {
+      now = last = skipNow_[filled - 1];
+      accumulator = skipAcc_[filled - 1];
+      fixedTotal = skipFixed_[filled - 1];
+    }
+    n = std::max(n, filled);
+  }
+  skipKey_ = key;
+  FrameSteps steps;
+  std::size_t quiet = 0;
+  for (;;) {
+    skipDt_.resize(n);
+    skipUnscaledDt_.resize(n);
+    skipReal_.resize(n);
+    skipFixed_.resize(n);
+    skipNow_.resize(n);
+    skipAcc_.resize(n);
+    for (; filled < n; ++filled) {
+      if (manual) now += seconds;
+      const double real = simulated ? seconds : std::max(0.0, now - last);
+      last = now;
+      const float realDt = static_cast<float>(real);
+      skipReal_[filled] = real;
+      skipUnscaledDt_[filled] = realDt;
+      const float dt = std::min(realDt, time_.maximumDeltaTime) * time_.timeScale;
+      skipDt_[filled] = dt;
+      // The fixed steps up to this frame, as the frame loop would count them.
+      accumulator += dt;
+      int fixedSteps = 0;
+      while (accumulator + 1e-7 >= time_.fixedDeltaTime && fixedSteps < maxSteps) {
+        accumulator -= time_.fixedDeltaTime;
+        ++fixedSteps;
+      }
+      if (fixedSteps == maxSteps) accumulator = 0;
+      fixedTotal += static_cast<std::size_t>(fixedSteps);
+      skipFixed_[filled] = fixedTotal;
+      skipNow_[filled] = now;
+      skipAcc_[filled] = accumulator;
+    }
+    steps = FrameSteps{skipDt_, skipUnscaledDt_, skipReal_};
+    quiet = routines_.QuietFrames(steps);
+    if (quiet > 0) quiet = tweens_->QuietFrames(steps.First(quiet));
+    for (const Countdown* c : countdowns_) {
+      if (quiet == 0) break;
+      quiet = std::min(quiet, c->QuietFrames(steps.First(quiet)));
+    }
+    if (quiet < n || n == most) break;
+    n = std::min(most, n * 8);
+  }
+  // Bodies walking in a straight line: as long a stretch as keeps them clear of the zones.
+  const bool moving = physics_ && physics_->Moving();
+  while (moving && quiet > 0 && !physics_->MovesClear(skipFixed_[quiet - 1], time_.fixedDeltaTime)) quiet /= 2;
+  // The caller runs the frame after the skipped ones next.
+  if (quiet < filled) skipRun_ = quiet;
+  if (quiet == 0) return 0;
+  steps = steps.First(quiet);
+  // Time, the fixed steps and the clock as RunFrame counts them: the sums frame by frame,
+  // the clock and the fixed-step remainder as the table worked them out.
+  for (std::size_t i = 0; i < quiet; ++i) {
+    time_.unscaledTime += skipReal_[i];
+    time_.time += skipDt_[i];
+  }
+  for (std::size_t i = 0; i < skipFixed_[quiet - 1]; ++i) {
+    time_.fixedTime += time_.fixedDeltaTime;
+    if (moving) physics_->MoveBodies(time_.fixedDeltaTime);
+  }
+  fixedAccumulator_ = skipAcc_[quiet - 1];
+  if (manual) manual->AdvanceTo(skipNow_[quiet - 1]);
+  time_.deltaTime = skipDt_[quiet - 1];
+  time_.unscaledDeltaTime = skipUnscaledDt_[quiet - 1];
+  lastNow_ = clock_->Now();
+  routines_.SkipFrames(steps, quiet);
+  tweens_->SkipFrames(steps, quiet);
+  for (Countdown* c : countdowns_) c->SkipFrames(steps, quiet);
+  if (simulated) input_ = Input{};
+  time_.frameCount += static_cast<std::int64_t>(quiet);
+  return static_cast<std::int64_t>(quiet);
 }
 
 void Engine::PresentFrame(const std::function<void()>& onInput) {

@@ -3,6 +3,7 @@
 // One Engine exists at a time (the game, or one test); Engine::Get() reaches it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,9 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Countdown.h"
 #include "engine/core/MainLoop.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routines.h"
@@ -108,12 +111,30 @@ class Engine {
   // Runs one frame of exactly this length whatever the clock says, with no input polled
   // and nothing drawn: simulated time (the time away) on a running window.
   void SimulateFrame(double seconds);
+  // Simulated runs step from event to event: coming frames in which nothing is due (no
+  // wait, tween, moving body, posted task, busy component or countdown) are skipped with
+  // only their time counted, bit for bit as running them would count it. Off, every
+  // frame runs (the frame-stepped runs that check it).
+  void SetSkipQuietFrames(bool on) { skipQuiet_ = on; }
+  bool skipsQuietFrames() const { return skipQuiet_; }
+  // Skips up to `limit` of the coming frames of `seconds` while they are quiet: frames as
+  // StepFrame runs them on a manual clock, or as SimulateFrame runs them with `simulated`.
+  // Returns how many were skipped; the caller runs the next one in full.
+  std::int64_t SkipQuietFrames(double seconds, std::int64_t limit, bool simulated = false);
+  // Frames run in full (the skipped ones count in time().frameCount only).
+  std::int64_t framesRun() const { return framesRun_; }
+
+  void AddCountdown(Countdown& c);
+  void RemoveCountdown(Countdown& c);
+
   // Shows the scene as it stands without stepping it: input is polled, onInput may look
   // at it (a click on an overlay), and the frame is drawn when drawing is on.
   void PresentFrame(const std::function<void()>& onInput = {});
 
  private:
   void ApplySceneLoad();
+  // Whether a frame would only count time: nothing due anywhere but in countdowns.
+  bool FrameQuiet() const;
 
   Application app_;
   std::unique_ptr<Clock> clock_;
@@ -141,6 +162,22 @@ class Engine {
   double simulatedDelta_ = 0;
   double lastNow_ = 0;
   double fixedAccumulator_ = 0;
+  bool skipQuiet_ = true;
+  std::int64_t framesRun_ = 0;
+  std::vector<Countdown*> countdowns_;
+  std::vector<float> skipDt_, skipUnscaledDt_;
+  std::vector<double> skipReal_;
+  std::vector<std::size_t> skipFixed_;     // fixed steps up to each coming frame
+  std::vector<double> skipNow_, skipAcc_;  // the clock and the fixed-step remainder after each
+  // What the table of coming frames was made for, and which of its frames runs next.
+  struct SkipKey {
+    double seconds = 0;
+    bool simulated = false, manual = false;
+    float timeScale = 0, maximumDeltaTime = 0, fixedDeltaTime = 0;
+    bool operator==(const SkipKey&) const = default;
+  };
+  SkipKey skipKey_;
+  std::size_t skipRun_ = SIZE_MAX;
   Engine* previous_;
 };
 

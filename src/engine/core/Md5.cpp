@@ -1,11 +1,25 @@
 #include "engine/core/Md5.h"
 
-#include <openssl/evp.h>
-
 #include <cassert>
+
+#ifdef SKYPERCH_MD5_LIBMD
+#include <md5.h>
+#else
+#include <openssl/evp.h>
+#endif
 
 namespace engine {
 
+#ifdef SKYPERCH_MD5_LIBMD
+std::array<std::uint8_t, 16> Md5(std::string_view data) {
+  std::array<std::uint8_t, 16> out{};
+  MD5_CTX ctx;
+  MD5Init(&ctx);
+  MD5Update(&ctx, reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+  MD5Final(out.data(), &ctx);
+  return out;
+}
+#else
 std::array<std::uint8_t, 16> Md5(std::string_view data) {
   std::array<std::uint8_t, 16> out{};
   unsigned int size = 0;
@@ -14,6 +28,7 @@ std::array<std::uint8_t, 16> Md5(std::string_view data) {
   assert(ok == 1 && size == out.size());
   return out;
 }
+#endif
 
 namespace {
 std::string Hex(std::string_view data, const char* digits) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/Countdown.h"
 #include "engine/scene/Ref.h"
 
 namespace engine {
@@ -16,11 +17,21 @@ class Routines {
   using Id = std::uint64_t;
 
   Id Wait(double seconds, std::function<void()> fn, bool unscaled = false, GameObjectRef owner = {});
+  // Calls fn every `seconds`, counted as a wait that waits again from its own call would
+  // count them. While `idle` says so, a call would change nothing (nobody listens), and a
+  // frame in which only this is due counts as quiet for the frame skipping.
+  Id Every(double seconds, std::function<void()> fn, bool unscaled = false, GameObjectRef owner = {},
+           std::function<bool()> idle = {});
   // Runs fn at the next routine step (the next frame when called from a routine).
   Id NextFrame(std::function<void()> fn, GameObjectRef owner = {}) { return Wait(0, std::move(fn), false, owner); }
   void Cancel(Id id);
   void Step(double deltaTime, double unscaledDeltaTime);
   std::size_t Count() const { return entries_.size() + added_.size(); }
+
+  // Frames of these steps that pass before any wait is due (at most limit), and counting
+  // such frames down in one go, bit for bit as the steps would.
+  std::size_t QuietFrames(const FrameSteps& steps) const;
+  void SkipFrames(const FrameSteps& steps, std::size_t frames);
 
  private:
   struct Entry {
@@ -30,6 +41,8 @@ class Routines {
     bool hasOwner;
     GameObjectRef owner;
     std::function<void()> fn;
+    double period = 0;  // repeating waits: what they wait again
+    std::function<bool()> idle;
     bool done = false;
   };
   std::vector<Entry> entries_;

@@ -4,7 +4,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include "engine/core/Log.h"
 
@@ -18,6 +20,10 @@ int PixelSize(float size) { return std::max(4, std::min(256, static_cast<int>(st
 
 std::string FontCache::FindCjkFont() {
   std::string found;
+#ifdef __EMSCRIPTEN__
+  // A browser has no font configuration: the web build packs its font at a fixed place.
+  found = "/skyperch/fonts/wqy-microhei.ttc";
+#else
   if (!FcInit()) return found;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei:lang=zh-cn"));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -29,6 +35,7 @@ std::string FontCache::FindCjkFont() {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+#endif
   return found;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/GlShaders.h"
 #include "engine/device/SdlSession.h"
+#include "engine/device/XDisplayWatch.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Skybox.h"
@@ -29,8 +30,22 @@ double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-GLuint Compile(GLenum type, const char* source, std::string* error) {
+// The sources are GLSL 3.30; on an OpenGL ES 3.0 context (WebGL2) the same code compiles
+// as GLSL ES 3.00 with precisions given.
+std::string ForContext(const char* source) {
+  std::string text = source;
+  const auto* language = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+  const std::string desktop = "#version 330 core";
+  if (language && std::string(language).find("OpenGL ES") != std::string::npos && text.rfind(desktop, 0) == 0) {
+    text.replace(0, desktop.size(), "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;");
+  }
+  return text;
+}
+
+GLuint Compile(GLenum type, const char* original, std::string* error) {
   const GLuint s = glCreateShader(type);
+  const std::string text = ForContext(original);
+  const char* source = text.c_str();
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
   GLint ok = 0;
@@ -95,9 +110,18 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 GlRenderer::GlRenderer(SDL_Window* window, void* context, std::shared_ptr<SdlSession> session)
-    : window_(window), context_(context), session_(std::move(session)) {}
+    : window_(window),
+      context_(context),
+      session_(std::move(session)),
+      offscreen_((SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) != 0) {}
+
+bool GlRenderer::DrawsFrames() const {
+  return offscreen_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
 
 GlRenderer::~GlRenderer() {
+  // With the display gone the driver has nothing left to talk to: the process ends soon.
+  if (XDisplayLost()) return;
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
   for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
   for (auto& [key, t] : targets_) {
@@ -115,7 +139,8 @@ bool GlRenderer::Init(const std::string& fontPath, std::string* error) {
   meshProgram_ = Link(shaders::kMeshVertex, shaders::kMeshFragment, error);
   skyProgram_ = meshProgram_ ? Link(shaders::kSkyVertex, shaders::kSkyFragment, error) : 0;
   uiProgram_ = skyProgram_ ? Link(shaders::kUiVertex, shaders::kUiFragment, error) : 0;
-  if (!uiProgram_) return false;
+  uiSolidProgram_ = uiProgram_ ? Link(shaders::kUiVertex, shaders::kUiSolidFragment, error) : 0;
+  if (!uiSolidProgram_) return false;
 
   glGenBuffers(1, &instanceVbo_);
   for (int k = 0; k < static_cast<int>(MeshKind::Count); ++k) {
@@ -349,6 +374,9 @@ void GlRenderer::ReadTarget(Texture& t, int width, int height) {
 }
 
 void GlRenderer::Render(Scene& scene) {
+  // A software driver draws into buffers the dead display took with it.
+  if (XDisplayLost()) return;
+  if (!DrawsFrames()) return;
   const double start = NowMs();
   if (lastFrameStart_ > 0) {
     const double frame = start - lastFrameStart_;
@@ -639,21 +667,36 @@ void GlRenderer::AddQuad(const std::array<Vector3, 4>& c, Vector2 uvMin, Vector2
 }
 
 void GlRenderer::FlushUi(GLuint texture) {
-  if (uiVertices_.empty()) return;
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
-  ++drawCalls_;
+  const std::size_t first = uiRuns_.empty() ? 0 : uiRuns_.back().first + uiRuns_.back().count;
+  if (uiVertices_.size() > first) uiRuns_.push_back({texture, first, uiVertices_.size() - first});
+}
+
+void GlRenderer::DrawUiRuns() {
+  if (!uiRuns_.empty()) {
+    // One upload for the whole pass: refilling a buffer the rasteriser still reads makes a
+    // software driver finish everything drawn so far, once per texture change.
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(),
+                 GL_STREAM_DRAW);
+    for (const UiRun& run : uiRuns_) {
+      // Untextured boxes come as the white texture: they need no sampling at all.
+      glUseProgram(run.texture == white_ ? uiSolidProgram_ : uiProgram_);
+      glBindTexture(GL_TEXTURE_2D, run.texture);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+      ++drawCalls_;
+    }
+  }
+  uiRuns_.clear();
   uiVertices_.clear();
 }
 
 void GlRenderer::DrawUi(const std::vector<UiDrawItem>& items, const Matrix4& projection, bool screen) {
   if (items.empty()) return;
-  glUseProgram(uiProgram_);
+  for (const GLuint program : {uiSolidProgram_, uiProgram_}) {
+    glUseProgram(program);
+    glUniformMatrix4fv(U(program, "uProj"), 1, GL_FALSE, projection.m.data());
+  }
   glBindVertexArray(uiVao_);
-  glUniformMatrix4fv(U(uiProgram_, "uProj"), 1, GL_FALSE, projection.m.data());
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, clampSampler_);
   glEnable(GL_BLEND);
@@ -698,6 +741,7 @@ void GlRenderer::DrawUi(const std::vector<UiDrawItem>& items, const Matrix4& pro
     }
   }
   FlushUi(current);
+  DrawUiRuns();
   glBindSampler(0, 0);
   glBindVertexArray(0);
 }

@@ -40,6 +40,9 @@ class GlRenderer final : public Renderer {
   bool Init(const std::string& fontPath, std::string* error);
 
   void Render(Scene& scene) override;
+  // A minimised or hidden window shows nothing: no frame is drawn (nor the presentation
+  // behind it stepped) until it shows again. A window made hidden to render offscreen draws.
+  bool DrawsFrames() const override;
   // Draws the scene and reads the frame back (RGBA, top row first, opaque).
   std::shared_ptr<Texture> CaptureFrame(Scene& scene);
   FrameStats Stats() const;
@@ -67,7 +70,9 @@ class GlRenderer final : public Renderer {
   void DrawSky(const Material& sky, const Camera& camera, float aspect);
   void DrawBatches(const std::vector<DrawBatch>& batches, const Camera& camera);
   void DrawUi(const std::vector<UiDrawItem>& items, const Matrix4& projection, bool screen);
+  // Ends the run of quads drawn with one texture; DrawUiRuns uploads and draws them all.
   void FlushUi(GLuint texture);
+  void DrawUiRuns();
   const TextLayoutResult& Layout(const Text& text, float boxWidth, float boxHeight);
   void AddQuad(const std::array<Vector3, 4>& corners, Vector2 uvMin, Vector2 uvMax, Color color);
   GLuint TextureFor(const std::shared_ptr<Texture>& t);
@@ -78,7 +83,8 @@ class GlRenderer final : public Renderer {
   SDL_Window* window_;
   void* context_;
   std::shared_ptr<SdlSession> session_;
-  GLuint meshProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0;
+  bool offscreen_ = false;
+  GLuint meshProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0, uiSolidProgram_ = 0;
   GLuint meshVao_[static_cast<int>(MeshKind::Count)] = {};
   GLuint meshVbo_[static_cast<int>(MeshKind::Count)] = {};
   GLuint meshEbo_[static_cast<int>(MeshKind::Count)] = {};
@@ -92,6 +98,11 @@ class GlRenderer final : public Renderer {
   std::map<const Texture*, GpuTexture> textures_;
   std::map<const Texture*, RenderTarget> targets_;
   std::vector<UiVertex> uiVertices_;
+  struct UiRun {
+    GLuint texture;
+    std::size_t first, count;
+  };
+  std::vector<UiRun> uiRuns_;
   std::vector<UiDrawItem> uiItems_;
   std::vector<UiDrawItem> worldUiItems_;
   std::vector<UiDrawItem> worldUiInView_;  // the part of worldUiItems_ one camera sees

@@ -119,4 +119,13 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
+// Plain colour boxes (backdrops, dims, bars): a software rasteriser pays dearly for every
+// filtered sample, and a full-screen dim is a sample per pixel for a white texel.
+inline constexpr const char* kUiSolidFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 }  // namespace engine::device::shaders

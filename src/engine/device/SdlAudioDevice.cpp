@@ -19,6 +19,9 @@ namespace {
 // Whether any sound output could exist: a sound server's socket or an ALSA playback
 // device. Without one, SDL's ALSA probe only fills the terminal with its own errors.
 bool SoundOutputLikely() {
+#ifdef __EMSCRIPTEN__
+  return true;  // a browser always has Web Audio (it starts on the first touch)
+#endif
   if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
   if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
     const std::filesystem::path dir = run;

@@ -12,6 +12,7 @@
 #include "engine/device/SdlAudioDevice.h"
 #include "engine/device/SdlInput.h"
 #include "engine/device/SdlSession.h"
+#include "engine/device/XDisplayWatch.h"
 #include "engine/resources/Png.h"
 
 namespace engine::device {
@@ -89,7 +90,10 @@ bool WindowDevices::SaveScreenshot(Scene& scene, const std::filesystem::path& fi
 
 FrameStats WindowDevices::Stats() const { return renderer ? renderer->Stats() : FrameStats{}; }
 
+bool WindowDevices::DisplayLost() const { return XDisplayLost(); }
+
 std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& options) {
+#ifndef __EMSCRIPTEN__  // in a browser the page's canvas is the window
   if (options.offscreen) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Mesa draws without any display through its surfaceless EGL platform.
@@ -101,6 +105,7 @@ std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& opt
     // Only X is there: do not let SDL probe Wayland (it prints its own complaints).
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Info(std::string("No display found (") + SDL_GetError() + "); run with --headless to play without a window");
     return std::nullopt;
@@ -112,9 +117,16 @@ std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& opt
     return std::nullopt;
   }
 
+#ifdef __EMSCRIPTEN__
+  // WebGL2.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -138,6 +150,7 @@ std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& opt
     return std::nullopt;
   }
   SDL_SetWindowMinimumSize(window, 270, 400);
+  if (!options.offscreen) WatchXDisplay(window);
   if (fit && !areas.empty()) {
     SDL_PumpEvents();
     const FrameInsets frame = Frame(window);

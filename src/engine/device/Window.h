@@ -76,6 +76,9 @@ struct WindowDevices {
   // Draws the scene once more and writes the frame as a PNG (RGB, opaque).
   bool SaveScreenshot(Scene& scene, const std::filesystem::path& file) const;
   FrameStats Stats() const;
+  // The display went away under the game (X connection broken, window destroyed): the run
+  // should end as a quit, keeping what it saves then.
+  bool DisplayLost() const;
 };
 
 std::optional<WindowDevices> OpenWindow(Engine& engine, const WindowOptions& options);

@@ -1,4 +1,5 @@
 #include "engine/http/CurlHttpClient.h"
+#include "engine/http/NetworkHttpClient.h"
 
 #include <curl/curl.h>
 #include <unistd.h>
@@ -430,5 +431,7 @@ void CurlHttpClient::Cancel(Id id) {
 std::unique_ptr<HttpClient> MakeCurlHttpClient(MainLoop& loop) {
   return std::make_unique<CurlHttpClient>(loop);
 }
+
+std::unique_ptr<HttpClient> MakeNetworkHttpClient(MainLoop& loop) { return MakeCurlHttpClient(loop); }
 
 }  // namespace engine

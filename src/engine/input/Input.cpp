@@ -1,8 +1,11 @@
 #include "engine/input/Input.h"
 
+#include <utility>
+
 namespace engine {
 
 void Input::EndFrame() {
+  textWantedLast_ = std::exchange(textWanted_, false);
   keysDown_.fill(false);
   keysUp_.fill(false);
   buttonsDown_.fill(false);

@@ -3,6 +3,7 @@
 // scripted source for headless runs and tests) feed it between frames.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <string>
@@ -37,6 +38,16 @@ class Input {
   // For the program around the frame loop, which looks after the frame has cleared its
   // edges: whether the key went down since the last time this was asked.
   bool TakeKeyPress(KeyCode k) { return std::exchange(keysUntaken_[Index(k)], false); }
+  // A focused text field asks for typed text each frame; the program around the loop reads
+  // whether the last frame asked (a touch screen shows its keyboard then).
+  void WantText() { textWanted_ = true; }
+  bool textWanted() const { return textWantedLast_; }
+  // Nothing held, pressed, released, typed or scrolled (where the pointer rests aside).
+  bool Untouched() const {
+    const auto none = [](const auto& a) { return std::none_of(a.begin(), a.end(), [](bool b) { return b; }); };
+    return none(keys_) && none(keysDown_) && none(keysUp_) && none(buttons_) && none(buttonsDown_) &&
+           none(buttonsUp_) && text_.empty() && scroll_.x == 0 && scroll_.y == 0 && !pointerOverUi_;
+  }
 
   // Feeding, by backends, between frames. The frame loop clears the edges (went down,
   // went up, typed text) once a frame has seen them.
@@ -57,6 +68,8 @@ class Input {
   Vector2 scroll_{};
   std::string text_;
   bool pointerOverUi_ = false;
+  bool textWanted_ = false;
+  bool textWantedLast_ = false;
 };
 
 // Something that feeds the input once per frame (a window's events, a script).

@@ -201,6 +201,138 @@ void PhysicsWorld::Deliver(const Event& e) {
   }
 }
 
+std::size_t PhysicsWorld::Search(const Aabb& bounds, std::vector<Handle>& out) {
+  const CellRange r = RangeOf(bounds);
+  ++stamp_;
+  out.clear();
+  std::size_t candidates = 0;
+  for (int x = r.x0; x <= r.x1; ++x)
+    for (int y = r.y0; y <= r.y1; ++y)
+      for (int z = r.z0; z <= r.z1; ++z) {
+        const auto it = grid_.find(Key(x, y, z));
+        if (it == grid_.end()) continue;
+        for (std::uint32_t zslot : it->second) {
+          Entry& zone = entries_[zslot];
+          if (zone.stamp == stamp_) continue;
+          zone.stamp = stamp_;
+          ++candidates;
+          if (zone.bounds.Overlaps(bounds)) out.push_back(Handle{zslot, zone.generation});
+        }
+      }
+  return candidates;
+}
+
+bool PhysicsWorld::SweepClear(const BoxCollider& c, Vector3 delta) {
+  if (c.worldSlot_ == UINT32_MAX) return true;  // not in the world: meets nothing
+  const Entry& sensor = entries_[c.worldSlot_];
+  if (!sensor.sensor || !sensor.contacts.empty()) return false;
+  const Aabb now = c.WorldBounds();
+  const auto lo = [](Vector3 a, Vector3 b) { return Vector3{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; };
+  const auto hi = [](Vector3 a, Vector3 b) { return Vector3{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; };
+  Aabb swept{lo(now.min, now.min + delta), hi(now.max, now.max + delta)};
+  // Wide enough for the rounding of every place on the way.
+  const auto reach = [](const Vector3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z), 1.0f}); };
+  const float margin = 1e-4f * std::max(reach(swept.min), reach(swept.max)) + 1e-3f;
+  swept.min = swept.min - Vector3{margin, margin, margin};
+  swept.max = swept.max + Vector3{margin, margin, margin};
+  const CellRange r = RangeOf(swept);
+  for (int x = r.x0; x <= r.x1; ++x)
+    for (int y = r.y0; y <= r.y1; ++y)
+      for (int z = r.z0; z <= r.z1; ++z) {
+        const auto it = grid_.find(Key(x, y, z));
+        if (it == grid_.end()) continue;
+        for (std::uint32_t zslot : it->second) {
+          if (entries_[zslot].bounds.Overlaps(swept)) return false;
+        }
+      }
+  return true;
+}
+
+namespace {
+
+bool Still(const Rigidbody& b) { return b.velocity.x == 0 && b.velocity.y == 0 && b.velocity.z == 0; }
+
+}  // namespace
+
+bool PhysicsWorld::Moving() const {
+  return std::any_of(bodies_.begin(), bodies_.end(), [](const Rigidbody* b) { return !Still(*b); });
+}
+
+bool PhysicsWorld::MovesClear(std::size_t steps, float dt) {
+  for (Rigidbody* b : bodies_) {
+    if (Still(*b)) continue;
+    // A body that carries a zone moves it: every step would look for contacts anew.
+    Transform& t = b->transform();
+    const Vector3 local = t.localPosition();
+    t.SetPosition(t.position() + b->velocity * dt);
+    const bool carries = !moved_.empty();
+    t.SetLocalPosition(local);
+    for (const Handle& h : moved_) {
+      if (Alive(h)) entries_[h.slot].queued = false;
+    }
+    moved_.clear();
+    if (carries) return false;
+    const Vector3 delta = b->velocity * (dt * static_cast<float>(steps));
+    for (std::uint32_t s : sensors_) {
+      const BoxCollider& c = *entries_[s].collider;
+      if (&c.gameObject() == &b->gameObject() && !SweepClear(c, delta)) return false;
+    }
+  }
+  return true;
+}
+
+void PhysicsWorld::MoveBodies(float dt) {
+  // As the step moves them.
+  for (Rigidbody* b : bodies_) {
+    if (Still(*b)) continue;
+    Transform& t = b->transform();
+    t.SetPosition(t.position() + b->velocity * dt);
+  }
+}
+
+bool PhysicsWorld::Quiet() {
+  if (!pendingExits_.empty() || !moved_.empty()) return false;
+  // A sensor that moved (a ride carries it) is quiet while it keeps the zones it is in:
+  // the step would find the same ones and deliver nothing.
+  for (std::uint32_t s : sensors_) {
+    Entry& sensor = entries_[s];
+    const BoxCollider& c = *sensor.collider;
+    if (sensor.searched != zoneChanges_) return false;
+    if (c.transform().version() == sensor.version && c.center == sensor.center && c.size == sensor.size) continue;
+    const Aabb bounds = c.WorldBounds();
+    if (bounds.min == sensor.bounds.min && bounds.max == sensor.bounds.max) continue;
+    // A ride looks at the same few cells frame after frame: their zones are kept.
+    const CellRange r = RangeOf(bounds);
+    if (!(sensor.probeCells == r) || sensor.probeChanges != zoneChanges_) {
+      ++stamp_;
+      sensor.probeZones.clear();
+      for (int x = r.x0; x <= r.x1; ++x)
+        for (int y = r.y0; y <= r.y1; ++y)
+          for (int z = r.z0; z <= r.z1; ++z) {
+            const auto it = grid_.find(Key(x, y, z));
+            if (it == grid_.end()) continue;
+            for (std::uint32_t zslot : it->second) {
+              if (entries_[zslot].stamp == stamp_) continue;
+              entries_[zslot].stamp = stamp_;
+              sensor.probeZones.push_back(zslot);
+            }
+          }
+      sensor.probeCells = r;
+      sensor.probeChanges = zoneChanges_;
+    }
+    std::size_t inside = 0;
+    for (std::uint32_t zslot : sensor.probeZones) {
+      const Entry& zone = entries_[zslot];
+      if (!zone.bounds.Overlaps(bounds)) continue;
+      const Handle h{zslot, zone.generation};
+      if (std::find(sensor.contacts.begin(), sensor.contacts.end(), h) == sensor.contacts.end()) return false;
+      ++inside;
+    }
+    if (inside != sensor.contacts.size()) return false;
+  }
+  return true;
+}
+
 void PhysicsWorld::Step(float dt) {
   // Exits of zones that went away since the last step.
   if (!pendingExits_.empty()) {
@@ -241,22 +373,7 @@ void PhysicsWorld::Step(float dt) {
     // A body that stands still among zones that did not change keeps its contacts.
     if (sensor.searched == zoneChanges_ && !moved) continue;
     sensor.searched = zoneChanges_;
-    const CellRange r = RangeOf(sensor.bounds);
-    ++stamp_;
-    now_.clear();
-    for (int x = r.x0; x <= r.x1; ++x)
-      for (int y = r.y0; y <= r.y1; ++y)
-        for (int z = r.z0; z <= r.z1; ++z) {
-          const auto it = grid_.find(Key(x, y, z));
-          if (it == grid_.end()) continue;
-          for (std::uint32_t zslot : it->second) {
-            Entry& zone = entries_[zslot];
-            if (zone.stamp == stamp_) continue;
-            zone.stamp = stamp_;
-            ++lastCandidates_;
-            if (zone.bounds.Overlaps(sensor.bounds)) now_.push_back(Handle{zslot, zone.generation});
-          }
-        }
+    lastCandidates_ += Search(sensor.bounds, now_);
     const Handle sh{s, sensor.generation};
     for (const Handle& h : sensor.contacts) {
       if (std::find(now_.begin(), now_.end(), h) == now_.end()) {

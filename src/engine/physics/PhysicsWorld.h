@@ -29,11 +29,19 @@ class PhysicsWorld final : public PhysicsSystem {
   static PhysicsWorld* Current();
 
   void Step(float fixedDeltaTime) override;
+  bool Quiet() override;
 
   void AddCollider(BoxCollider& c);
   void RemoveCollider(BoxCollider& c);
   void AddBody(Rigidbody& b);
   void RemoveBody(Rigidbody& b);
+
+  // Whether the sensor, carried in a straight line by `delta` from where it is, stays in
+  // no zone all the way (it is in none now and the swept box meets none).
+  bool SweepClear(const BoxCollider& sensor, Vector3 delta) override;
+  bool Moving() const override;
+  bool MovesClear(std::size_t steps, float fixedDeltaTime) override;
+  void MoveBodies(float fixedDeltaTime) override;
 
   std::size_t ZoneCount() const { return zoneCount_; }
   std::size_t SensorCount() const;
@@ -63,6 +71,10 @@ class PhysicsWorld final : public PhysicsSystem {
     // Sensors: what bounds was computed from, so a body that did not move is not recomputed.
     std::uint32_t version = UINT32_MAX;
     Vector3 center{}, size{};
+    // Sensors: the zones in the cells of the last look-ahead (Quiet), while no zone changed.
+    CellRange probeCells;
+    std::uint64_t probeChanges = UINT64_MAX;
+    std::vector<std::uint32_t> probeZones;
   };
   struct PendingExit {
     Handle sensor;
@@ -87,6 +99,8 @@ class PhysicsWorld final : public PhysicsSystem {
   bool OtherZoneOn(const GameObject& g, const BoxCollider& except) const;
   static TriggerContact ContactOf(const BoxCollider& c);
   void Deliver(const Event& e);
+  // The zones overlapping bounds, into out; returns how many zones were looked at.
+  std::size_t Search(const Aabb& bounds, std::vector<Handle>& out);
 
   float cellSize_;
   float invCell_;
@@ -100,6 +114,7 @@ class PhysicsWorld final : public PhysicsSystem {
   std::vector<PendingExit> pendingExits_;
   std::vector<Event> events_;
   std::vector<Handle> now_;
+  std::vector<Handle> probe_;
   std::size_t zoneCount_ = 0;
   std::size_t lastCandidates_ = 0;
   std::uint32_t stamp_ = 0;

@@ -39,6 +39,9 @@ class Component {
   virtual void LateUpdate() {}
   virtual void FixedUpdate() {}
   virtual void OnDestroy() {}
+  // Whether its frame hooks would change nothing in a frame that has no input and is not
+  // drawn; simulated runs skip such frames. Components say so only when they know it.
+  virtual bool IdleUnseen() const { return false; }
 
   unsigned updateFlags() const { return updateFlags_; }
 

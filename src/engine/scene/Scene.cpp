@@ -237,6 +237,17 @@ void Scene::RunHook(unsigned flag, Fn&& fn) {
   }
 }
 
+bool Scene::FrameIdle() const {
+  if (!pendingDestroy_.empty()) return false;
+  for (const std::vector<Component*>& list : hooks_) {
+    for (const Component* c : list) {
+      if (!c || !c->isActiveAndEnabled()) continue;
+      if (!c->started_ || !c->IdleUnseen()) return false;
+    }
+  }
+  return true;
+}
+
 void Scene::RunFixedUpdate() {
   RunHook(Component::kFixedUpdate, [](Component& c) { c.FixedUpdate(); });
 }

@@ -47,6 +47,9 @@ class Scene {
   void RunFixedUpdate();
   void RunUpdate();
   void RunLateUpdate();
+  // Whether a frame's hooks and destroys would change nothing in an unseen frame with no
+  // input: nothing to destroy, and every hooked component started and idle.
+  bool FrameIdle() const;
 
  private:
   friend class GameObject;

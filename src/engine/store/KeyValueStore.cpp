@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/DamagedFile.h"
+#include "engine/store/PlainFile.h"
 
 namespace engine {
 namespace {
@@ -70,6 +71,12 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& file) : file_(file) {
   if (file.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
+  if (const auto why = RefusedFile()) {
+    // Never opened, not even to read: the values stay in memory for this run.
+    refused_ = true;
+    NoteProblem(SQLITE_CANTOPEN, 0, *why);
+    return;
+  }
   int rc = OpenWritable(true);
   if (rc == SQLITE_OK) return;
   const int sysErrno = db_ ? sqlite3_system_errno(db_) : 0;
@@ -114,7 +121,17 @@ KeyValueStore::~KeyValueStore() {
   Close();
 }
 
+std::optional<std::string> KeyValueStore::RefusedFile() const {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::filesystem::path f = file_;
+    f += suffix;
+    if (const auto what = NotAPlainFile(f)) return f.string() + " is " + *what + ", not a database file";
+  }
+  return std::nullopt;
+}
+
 int KeyValueStore::OpenWritable(bool loadValues) {
+  if (refused_) return SQLITE_CANTOPEN;
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return rc;
   sqlite3_extended_result_codes(db_, 1);

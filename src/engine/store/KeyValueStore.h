@@ -6,13 +6,15 @@
 // aside under a new name and the store starts empty; nothing is deleted. Any other fault
 // (disk full, read-only folder, a database locked for too long, an I/O error) leaves the
 // file untouched: the values it held are read if they can be, changes are kept in memory
-// and written again later, and the problem listener is told once.
+// and written again later, and the problem listener is told once. A file that is a
+// symbolic link, a FIFO or anything but a plain file is never opened at all.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -122,6 +124,9 @@ class KeyValueStore {
   };
   // SQLITE_OK, or the code of the first step that failed.
   int OpenWritable(bool loadValues);
+  // Why the file (or one of its side files) is not a plain file the store may open.
+  std::optional<std::string> RefusedFile() const;
+  bool refused_ = false;
   int LoadValues(sqlite3* db);
   void LoadReadOnly();
   void Close();

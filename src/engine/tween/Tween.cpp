@@ -84,6 +84,8 @@ Tween Tweens::Move(Transform& t, Vector3 end, float duration) {
   Tween tw = Custom(duration, [ref, start, end](float k) {
     if (GameObject* g = ref.Get()) g->transform().SetPosition(Vector3::Lerp(*start, end, k));
   }, ref);
+  state(tw)->overwrites = true;
+  state(tw)->translates = true;
   // Start values are read on the first step, as the tween begins to play.
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().position();
@@ -97,6 +99,8 @@ Tween Tweens::LocalMove(Transform& t, Vector3 end, float duration) {
   Tween tw = Custom(duration, [ref, start, end](float k) {
     if (GameObject* g = ref.Get()) g->transform().SetLocalPosition(Vector3::Lerp(*start, end, k));
   }, ref);
+  state(tw)->overwrites = true;
+  state(tw)->translates = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localPosition();
   };
@@ -109,6 +113,7 @@ Tween Tweens::Rotate(Transform& t, Quaternion end, float duration) {
   Tween tw = Custom(duration, [ref, start, end](float k) {
     if (GameObject* g = ref.Get()) g->transform().SetRotation(Quaternion::Slerp(*start, end, k));
   }, ref);
+  state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().rotation();
   };
@@ -121,6 +126,7 @@ Tween Tweens::LocalRotate(Transform& t, Quaternion end, float duration) {
   Tween tw = Custom(duration, [ref, start, end](float k) {
     if (GameObject* g = ref.Get()) g->transform().SetLocalRotation(Quaternion::Slerp(*start, end, k));
   }, ref);
+  state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localRotation();
   };
@@ -133,6 +139,7 @@ Tween Tweens::Scale(Transform& t, Vector3 end, float duration) {
   Tween tw = Custom(duration, [ref, start, end](float k) {
     if (GameObject* g = ref.Get()) g->transform().SetLocalScale(Vector3::Lerp(*start, end, k));
   }, ref);
+  state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localScale();
   };
@@ -169,6 +176,7 @@ Tween Tweens::ShakePosition(Transform& t, float duration, float strength, int vi
     g->transform().SetLocalPosition(*start + offset);
   }, ref);
   state(tw)->ease = Ease::Linear;
+  state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localPosition();
   };
@@ -186,6 +194,157 @@ int Tweens::Kill(const GameObject& target, bool complete) {
     }
   }
   return n;
+}
+
+namespace {
+
+// The time a tween counts in a frame.
+float StepOf(const TweenState& s, const FrameSteps& steps, std::size_t i) {
+  return s.unscaled ? steps.unscaledDeltaTime[i] : steps.deltaTime[i];
+}
+
+}  // namespace
+
+namespace {
+
+// One frame of a tween's clock, as the step counts it: false while its delay runs.
+bool Advance(float& delay, float& elapsed, float dt) {
+  if (delay > 0) {
+    delay -= dt;
+    if (delay > 0) return false;
+    dt = -delay;
+    delay = 0;
+  }
+  elapsed += dt;
+  return true;
+}
+
+}  // namespace
+
+std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
+  if (stepping_ || !added_.empty()) return 0;
+  std::size_t quiet = steps.size();
+  rides_.clear();
+  for (const auto& p : active_) {
+    TweenState& s = *p;
+    if (s.killed || !s.playing) continue;
+    GameObject* target = s.hasTarget ? s.target.Get() : nullptr;
+    if (!s.overwrites || !target || !unseenTarget_) return 0;
+    if (s.unseen < 0) s.unseen = static_cast<int>(unseenTarget_(*target, s.rideClear));
+    if (s.unseen == static_cast<int>(Unseen::No)) return 0;
+    if (s.unseen == static_cast<int>(Unseen::Ride)) rides_.push_back(&s);
+    // Counted as the step counts it; the frame that ends the tween is not quiet.
+    float delay = s.delay;
+    float elapsed = s.elapsed;
+    std::size_t k = 0;
+    for (; k < quiet; ++k) {
+      if (Advance(delay, elapsed, StepOf(s, steps, k)) && (s.duration <= 0 || elapsed / s.duration >= 1.0f)) break;
+    }
+    quiet = k;
+    if (quiet == 0) return 0;
+  }
+  if (quiet > 1 && !rides_.empty()) quiet = RidesQuiet(steps, quiet);
+  return quiet;
+}
+
+void Tweens::Restore(const std::vector<RideSave>& saved) {
+  for (const RideSave& v : saved) {
+    v.s->delay = v.delay;
+    v.s->elapsed = v.elapsed;
+    v.s->started = v.started;
+    Transform& t = v.s->target.Get()->transform();
+    t.SetLocalPosition(v.position);
+    t.SetLocalRotation(v.rotation);
+    t.SetLocalScale(v.scale);
+  }
+}
+
+std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
+  // Plays the rides ahead frame by frame and asks the bodies at each place; the places a
+  // frame's step sets are what the next frame's physics sees. Everything is put back.
+  std::vector<RideSave> saved;
+  saved.reserve(rides_.size());
+  for (TweenState* s : rides_) {
+    const Transform& t = s->target.Get()->transform();
+    saved.push_back({s, s->delay, s->elapsed, s->started, t.localPosition(), t.localScale(), t.localRotation()});
+  }
+  std::size_t held = quiet;
+  // Straight rides, one to a target: where each is at the last frame the skip's physics
+  // would look at, and whether the way there is clear of zones.
+  bool straight = true;
+  for (const TweenState* s : rides_) {
+    if (!s->translates) straight = false;
+    for (const TweenState* o : rides_) {
+      if (o != s && o->target.Get() == s->target.Get()) straight = false;
+    }
+  }
+  if (straight) {
+    std::vector<Vector3> from;
+    for (TweenState* s : rides_) {
+      from.push_back(s->target.Get()->transform().position());
+      bool stepped = false;
+      for (std::size_t i = 0; i + 1 < quiet; ++i) stepped |= Advance(s->delay, s->elapsed, StepOf(*s, steps, i));
+      if (!stepped) continue;
+      if (!s->started) {
+        s->started = true;
+        if (s->onStart) s->onStart();
+      }
+      if (s->apply) s->apply(Evaluate(s->ease, std::min(s->elapsed / s->duration, 1.0f)));
+    }
+    std::vector<Vector3> to;
+    for (TweenState* s : rides_) to.push_back(s->target.Get()->transform().position());
+    Restore(saved);
+    for (std::size_t i = 0; i < rides_.size() && straight; ++i) {
+      for (const RideCheck& clear : rides_[i]->rideClear) {
+        if (!clear(to[i] - from[i])) {
+          straight = false;
+          break;
+        }
+      }
+    }
+    if (straight) return quiet;
+  }
+  for (std::size_t i = 0; i + 1 < quiet; ++i) {
+    for (TweenState* s : rides_) {
+      if (!Advance(s->delay, s->elapsed, StepOf(*s, steps, i))) continue;
+      if (!s->started) {
+        s->started = true;
+        if (s->onStart) s->onStart();
+      }
+      if (s->apply) s->apply(Evaluate(s->ease, std::min(s->elapsed / s->duration, 1.0f)));
+    }
+    if (!bodiesQuiet_ || !bodiesQuiet_()) {
+      held = i + 1;
+      break;
+    }
+  }
+  Restore(saved);
+  return held;
+}
+
+void Tweens::SkipFrames(const FrameSteps& steps, std::size_t frames) {
+  for (const auto& p : active_) {
+    TweenState& s = *p;
+    if (s.killed || !s.playing) continue;
+    bool stepped = false;
+    for (std::size_t i = 0; i < frames; ++i) {
+      float dt = StepOf(s, steps, i);
+      if (s.delay > 0) {
+        s.delay -= dt;
+        if (s.delay > 0) continue;
+        dt = -s.delay;
+        s.delay = 0;
+      }
+      s.elapsed += dt;
+      stepped = true;
+    }
+    if (!stepped) continue;
+    if (!s.started) {
+      s.started = true;
+      if (s.onStart) s.onStart();
+    }
+    if (s.apply) s.apply(Evaluate(s.ease, std::min(s.elapsed / s.duration, 1.0f)));
+  }
 }
 
 void Tweens::Step(float deltaTime, float unscaledDeltaTime) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Countdown.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Ref.h"
 
@@ -57,6 +58,13 @@ struct TweenState {
   std::function<void()> onStart;       // captures the start value on the first step
   std::function<void(float)> apply;    // eased progress, 0 to 1
   std::function<void()> onComplete;
+  // The step only sets the target's transform from the progress (a move, turn, scale or
+  // shake): skipped frames may set just the last one.
+  bool overwrites = false;
+  bool translates = false;  // a move in a straight line (every easing here runs one way)
+  // Rides: whether each body of the target, carried by a world offset, meets no zone.
+  std::vector<std::function<bool(Vector3)>> rideClear;
+  int unseen = -1;  // how the target may move unseen (Tweens::Unseen), -1 not asked yet
 };
 
 class Tweens {
@@ -83,6 +91,27 @@ class Tweens {
   // Advances every tween; tweens made during the step start with the next one.
   void Step(float deltaTime, float unscaledDeltaTime);
   std::size_t Count() const { return active_.size() + added_.size(); }
+  // Frame skipping: how many of the coming frames pass with no tween ending and none but
+  // those that may move unseen playing, and counting such frames in one go (each skipped
+  // tween sets its target as its last skipped frame would have).
+  std::size_t QuietFrames(const FrameSteps& steps);
+  void SkipFrames(const FrameSteps& steps, std::size_t frames);
+  // How a skipped frame may move a target: not at all, freely (nothing in its subtree
+  // reacts to its place), or as a ride of bodies whose contacts must stay as they are,
+  // which `bodiesQuiet` tells for the places of that moment.
+  enum class Unseen {
+    No = 0,
+    Free = 1,
+    Ride = 2,
+  };
+  // For a ride the test also hands out one check per body: carried in a straight line by
+  // a world offset, it meets no zone on the way.
+  using RideCheck = std::function<bool(Vector3)>;
+  void SetUnseenTarget(std::function<Unseen(const GameObject&, std::vector<RideCheck>&)> test,
+                       std::function<bool()> bodiesQuiet) {
+    unseenTarget_ = std::move(test);
+    bodiesQuiet_ = std::move(bodiesQuiet);
+  }
 
  private:
   static TweenState* state(Tween& t) { return t.state_.get(); }
@@ -90,6 +119,19 @@ class Tweens {
   std::vector<std::shared_ptr<TweenState>> active_;
   std::vector<std::shared_ptr<TweenState>> added_;
   bool stepping_ = false;
+  // Frames from the first in which the rides keep their contacts, up to quiet.
+  std::size_t RidesQuiet(const FrameSteps& steps, std::size_t quiet);
+  struct RideSave {
+    TweenState* s;
+    float delay, elapsed;
+    bool started;
+    Vector3 position, scale;
+    Quaternion rotation;
+  };
+  static void Restore(const std::vector<RideSave>& saved);
+  std::function<Unseen(const GameObject&, std::vector<RideCheck>&)> unseenTarget_;
+  std::function<bool()> bodiesQuiet_;
+  std::vector<TweenState*> rides_;
   std::uint64_t shakeSeed_ = 0x9e3779b97f4a7c15ull;
   Tweens* previous_;
 };

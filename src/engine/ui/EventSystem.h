@@ -31,6 +31,8 @@ class EventSystem final : public Component {
   static GameObject* selected() { return selected_.Get(); }
   static void SetSelected(GameObject* owner, PointerHandler* handler);
   void Update() override;
+  // With no press being followed, a frame without input does nothing.
+  bool IdleUnseen() const override { return !tracking_; }
 
  private:
   struct Target {

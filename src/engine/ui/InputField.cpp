@@ -61,6 +61,7 @@ void InputField::Update() {
     Refresh();
     return;
   }
+  Engine::Get().input().WantText();
   const Input& in = Engine::Get().input();
   bool changed = false;
   if (replaceOnType_ && (in.GetKeyDown(KeyCode::Backspace) || !in.inputString().empty())) {

@@ -23,6 +23,8 @@ class UiAnimation final : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+  // It swells only for the eye.
+  bool IdleUnseen() const override { return true; }
 
  private:
   float time_ = 0;

@@ -21,6 +21,8 @@ class VerticalLayoutGroup final : public Component {
 
   void Layout();
   void LateUpdate() override { Layout(); }
+  // Laying out children that did not change puts them where they are.
+  bool IdleUnseen() const override { return true; }
 };
 
 }  // namespace engine

@@ -30,6 +30,8 @@ class RockerListener final : public engine::Component {
 
   // Reads the primary pointer each frame and turns it into the three events.
   void Update() override;
+  // Neither a touch nor the keys drive it: a frame without input changes nothing.
+  bool IdleUnseen() const override { return !down_ && !keysDriving_; }
 
   engine::Vector2 knobOffset() const { return m_move; }
   // WASD and the arrow keys walk the builder like the joystick does.

@@ -59,11 +59,15 @@ AwayProgress::~AwayProgress() {
 bool AwayProgress::Advance(double wallSeconds) {
   if (committed_) return true;
   const auto start = std::chrono::steady_clock::now();
+  long long ran = 0;
   while (frame_ < total_ && !engine_.app().quitRequested) {
+    // Frames in which nothing is due are only counted.
+    frame_ += engine_.SkipQuietFrames(kFrameSeconds, total_ - frame_, true);
+    if (frame_ >= total_) break;
     engine_.SimulateFrame(kFrameSeconds);
     ++frame_;
     // Look at the clock only now and then: reading it costs more than a quiet frame.
-    if (wallSeconds >= 0 && frame_ % 64 == 0 &&
+    if (wallSeconds >= 0 && ++ran % 64 == 0 &&
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= wallSeconds) {
       return false;
     }

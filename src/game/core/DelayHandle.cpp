@@ -1,7 +1,8 @@
 #include "game/core/DelayHandle.h"
 
 #include <algorithm>
-#include <sstream>
+#include <charconv>
+#include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "game/core/MainManager.h"
@@ -9,12 +10,18 @@
 namespace game {
 namespace {
 
-// The label's default text form of a 32-bit float.
+// The label's default text form of a 32-bit float (seven significant digits, as a
+// stream writes it by default).
 std::string FloatText(float f) {
-  std::ostringstream ss;
-  ss.precision(7);
-  ss << f;
-  return ss.str();
+  char buf[32];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+  // This libc++ has no floating-point to_chars; %.7g is what it would write.
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(f));
+  return buf;
+#else
+  const auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::general, 7);
+  return std::string(buf, r.ptr);
+#endif
 }
 
 }  // namespace
@@ -89,6 +96,73 @@ std::size_t DelayHandle::PendingCount() const {
     return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const DelayRef& d) { return d != nullptr; }));
   };
   return pending(m_list) + pending(m_listUnScale);
+}
+
+namespace {
+
+// The countdowns of a list side by side, in blocks of eight that the compiler turns into
+// vector arithmetic, frame after frame exactly as the passes would count them.
+constexpr std::size_t kBlock = 8;
+
+void Gather(const std::vector<DelayRef>& list, bool dueOnly, std::vector<float>& left) {
+  left.clear();
+  for (const DelayRef& d : list) {
+    if (d && (!dueOnly || d->callback)) left.push_back(d->delayTime);
+  }
+  // Padding that is never due.
+  left.resize((left.size() + kBlock - 1) / kBlock * kBlock, 1e30f);
+}
+
+std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> step, std::vector<float>& left) {
+  Gather(list, true, left);
+  if (left.empty()) return step.size();
+  // What the frames take away at most, with room for rounding: entries above it cannot
+  // fall due in them, and when all are, nothing needs counting frame by frame.
+  double total = 0;
+  for (const float dt : step) total += dt;
+  const float least = *std::min_element(left.begin(), left.end());
+  if (static_cast<double>(least) * (1 - 1e-3) > total * (1 + 1e-3) + 1e-4) return step.size();
+  for (std::size_t k = 0; k < step.size(); ++k) {
+    const float dt = step[k];
+    int due = 0;
+    for (std::size_t b = 0; b < left.size(); b += kBlock) {
+      float* v = &left[b];
+      for (std::size_t j = 0; j < kBlock; ++j) {
+        v[j] -= dt;
+        due |= v[j] <= 0;
+      }
+    }
+    if (due) return k;
+  }
+  return step.size();
+}
+
+void CountDown(std::vector<DelayRef>& list, std::span<const float> step, std::vector<float>& left) {
+  Gather(list, false, left);
+  for (const float dt : step) {
+    for (std::size_t b = 0; b < left.size(); b += kBlock) {
+      float* v = &left[b];
+      for (std::size_t j = 0; j < kBlock; ++j) v[j] -= dt;
+    }
+  }
+  std::size_t i = 0;
+  for (const DelayRef& d : list) {
+    if (d) d->delayTime = left[i++];
+  }
+}
+
+}  // namespace
+
+std::size_t DelayHandle::QuietFrames(const engine::FrameSteps& steps) const {
+  if (inPass_) return 0;
+  const std::size_t quiet = QuietIn(m_list, steps.deltaTime, scratch_);
+  if (quiet == 0) return 0;
+  return QuietIn(m_listUnScale, steps.unscaledDeltaTime.first(quiet), scratch_);
+}
+
+void DelayHandle::SkipFrames(const engine::FrameSteps& steps, std::size_t frames) {
+  CountDown(m_list, steps.deltaTime.first(frames), scratch_);
+  CountDown(m_listUnScale, steps.unscaledDeltaTime.first(frames), scratch_);
 }
 
 bool DelayHandle::Pass(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted, float step) {

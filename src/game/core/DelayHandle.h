@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Countdown.h"
+
 namespace game {
 
 // One pending call, shared between the scheduler and the caller that keeps it to cancel.
@@ -20,11 +22,11 @@ struct strDelay {
 
 using DelayRef = std::shared_ptr<strDelay>;
 
-class DelayHandle {
+class DelayHandle final : public engine::Countdown {
  public:
   // Registers the pass for the hub's update event.
   DelayHandle();
-  ~DelayHandle();
+  ~DelayHandle() override;
   DelayHandle(const DelayHandle&) = delete;
   DelayHandle& operator=(const DelayHandle&) = delete;
 
@@ -35,6 +37,10 @@ class DelayHandle {
   std::string ShowDelayLog() const;
 
   std::size_t PendingCount() const;
+
+  // Frames a simulated run may skip: both lists count down as the passes would.
+  std::size_t QuietFrames(const engine::FrameSteps& steps) const override;
+  void SkipFrames(const engine::FrameSteps& steps, std::size_t frames) override;
 
  private:
   void Update();
@@ -53,6 +59,7 @@ class DelayHandle {
   // While a pass walks the lists by index, cancelled real-time entries are emptied, not
   // erased, and RemoveAtAll is noticed by its count.
   bool inPass_ = false;
+  mutable std::vector<float> scratch_;  // countdowns being skipped, side by side
   std::uint64_t clears_ = 0;
 };
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "engine/http/CurlHttpClient.h"
+#include "engine/http/NetworkHttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "game/characters/CharacterMono.h"
@@ -70,7 +70,7 @@ GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions option
   engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
   // Trigger physics before any scene object exists, so every collider finds the world.
   engine_->SetPhysics(std::make_unique<engine::PhysicsWorld>());
-  engine_->SetHttpClient(engine::MakeCurlHttpClient(engine_->mainLoop()));
+  engine_->SetHttpClient(engine::MakeNetworkHttpClient(engine_->mainLoop()));
   RegisterGameComponents();
   InstallTexts();
   const bool online = options_.online;
@@ -157,9 +157,16 @@ void GameSession::RunFrames(int frames, double frameSeconds) {
   store.BeginBatch();
   auto lastCommit = std::chrono::steady_clock::now();
   const int perSecond = frameSeconds > 0 ? std::max(1, static_cast<int>(std::lround(1.0 / frameSeconds))) : 60;
-  for (int i = 0; i < frames && !engine_->app().quitRequested; ++i) {
-    engine_->StepFrame(frameSeconds);
-    if ((i + 1) % perSecond != 0) continue;
+  long long done = 0;
+  while (done < frames && !engine_->app().quitRequested) {
+    // Frames in which nothing is due are counted, not run.
+    const long long before = done / perSecond;
+    done += engine_->SkipQuietFrames(frameSeconds, frames - done);
+    if (done < frames) {
+      engine_->StepFrame(frameSeconds);
+      ++done;
+    }
+    if (done / perSecond == before) continue;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastCommit < std::chrono::seconds(1)) continue;
     lastCommit = now;

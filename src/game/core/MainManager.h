@@ -149,6 +149,9 @@ class MainManager : public Service<MainManager> {
   std::vector<std::shared_ptr<engine::Texture>> m_listDisTex1, m_listDisTex2, m_listDisTex3;
 
   std::size_t ListenerCount() const;
+  // Whether anybody listens to the fixed-step and the fixed-time events.
+  bool FixedUpdateHeard() const { return !m_FixedUpdateEvent.Empty(); }
+  bool FixedTimeHeard() const { return !m_FixedTimeEvent.Empty(); }
 
  private:
   std::unique_ptr<MousePosHandle> Mph;

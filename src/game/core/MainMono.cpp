@@ -94,20 +94,13 @@ void MainMono::Start() {
 void MainMono::StartTimers() {
   engine::Routines& r = engine::Engine::Get().routines();
   const engine::GameObjectRef self(&gameObject());
-  // Routines tied to this object stop with it, so `this` stays valid in them.
-  r.Wait(1.0, [this] { OnSecondTimer(); }, false, self);
-  r.Wait(0.05, [this] { OnFixedTimeTimer(); }, false, self);
-}
-
-void MainMono::OnSecondTimer() {
-  // Wait again first, so a failing listener does not stop the timer.
-  engine::Engine::Get().routines().Wait(1.0, [this] { OnSecondTimer(); }, false, engine::GameObjectRef(&gameObject()));
-  MainManager::Instance().InvokeOneSecond();
-}
-
-void MainMono::OnFixedTimeTimer() {
-  engine::Engine::Get().routines().Wait(0.05, [this] { OnFixedTimeTimer(); }, false, engine::GameObjectRef(&gameObject()));
-  MainManager::Instance().InvokeFixedTime();
+  // Routines tied to this object stop with it. Each waits again from its own call, so a
+  // failing listener does not stop it.
+  r.Every(
+      1.0, [] { MainManager::Instance().InvokeOneSecond(); }, false, self);
+  r.Every(
+      0.05, [] { MainManager::Instance().InvokeFixedTime(); }, false, self,
+      [] { return !MainManager::HasInstance() || !MainManager::Instance().FixedTimeHeard(); });
 }
 
 void MainMono::Update() {
@@ -122,6 +115,10 @@ void MainMono::Update() {
     }
   }
   if (input.GetMouseButtonDown(0)) MainManager::Instance().InvokeMouseDown();
+}
+
+bool MainMono::IdleUnseen() const {
+  return started_ && MainManager::HasInstance() && !MainManager::Instance().FixedUpdateHeard();
 }
 
 void MainMono::FixedUpdate() {

@@ -63,12 +63,13 @@ class MainMono final : public engine::Component {
   void Update() override;
   void FixedUpdate() override;
   void LateUpdate() override;
+  // With blank input and nothing drawn, the hub's frame listeners only count down (the
+  // delay scheduler) or do again what they did (presentation that waits for a drawn frame).
+  bool IdleUnseen() const override;
 
  private:
   void StartTimers();
   void ReadPictureFile(const std::string& url, engine::GameObject* raw);
-  void OnSecondTimer();
-  void OnFixedTimeTimer();
   bool started_ = false;
 };
 

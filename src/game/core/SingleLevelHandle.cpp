@@ -48,6 +48,8 @@ void SingleLevelHandle::MouseDown() { m_HoleTime = 0; }
 void SingleLevelHandle::WatchKeys() {
   // A player who walks with the keys or types a name is not idle either.
   const engine::Input& input = engine::Engine::Get().input();
+  // Most frames have no input at all: no key to look through.
+  if (input.Untouched()) return;
   if (!input.inputString().empty()) {
     m_HoleTime = 0;
     return;

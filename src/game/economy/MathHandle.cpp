@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <locale>
+#include <sstream>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -132,8 +134,17 @@ float MathHandle::Str2Float(const std::string& text) {
   }
   if (p != last) return 0;
   float value = 0;
+#if defined(__cpp_lib_to_chars)
   const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
   return ec == std::errc{} && end == last ? value : 0;
+#else
+  // A library without floating-point from_chars: a stream in the classic locale, so the
+  // decimal point never follows the process's locale.
+  std::istringstream in(std::string(first, last));
+  in.imbue(std::locale::classic());
+  in >> value;
+  return in && std::isfinite(value) ? value : 0;
+#endif
 }
 
 bool MathHandle::IsInSidePloy(const std::vector<Vector2>& polygon, Vector2 p) {

@@ -1,6 +1,8 @@
 #include "game/platform/SdkTypes.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 namespace game {
 
@@ -23,8 +25,17 @@ std::string SdkValueText(const SdkValue& value) {
     std::string operator()(std::int64_t n) const { return std::to_string(n); }
     std::string operator()(double d) const {
       char buffer[32];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+      // This libc++ has no floating-point to_chars: the shortest %g that reads back the same.
+      for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, d);
+        if (std::strtod(buffer, nullptr) == d) break;
+      }
+      return buffer;
+#else
       const auto r = std::to_chars(buffer, buffer + sizeof buffer, d);
       return std::string(buffer, r.ptr);
+#endif
     }
     std::string operator()(const std::string& s) const { return s; }
   };

@@ -1,8 +1,6 @@
 // The reference server's request bodies: the first byte picks an endpoint of the three
 // services, the rest is its body (or, for the GET endpoints and the word check, its one
 // parameter). The handlers run against an in-memory store, as they would behind the port.
-#include <httplib.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,12 +37,12 @@ int ServerBodies(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const server::Route& route = s->routes[data[0] % s->routes.size()];
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
-  httplib::Request req;
+  server::Request req;
   req.method = route.method;
   req.path = route.path;
   req.body = body;
-  for (const char* param : {"user_id", "userId", "text"}) req.params.emplace(param, body);
-  httplib::Response res;
+  for (const char* param : {"user_id", "userId", "text"}) req.params.emplace_back(param, body);
+  server::Response res;
   route.handle(s->ctx, req, res);
   // Every answer is one JSON object with a result code.
   const nlohmann::json answer = nlohmann::json::parse(res.body, nullptr, false);

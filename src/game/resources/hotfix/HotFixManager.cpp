@@ -91,8 +91,15 @@ void HotFixManager::HotFixStart() {
 // start of the game. A run still reading the package goes in once its local steps are done;
 // one waiting on the server, or stopped, goes in now with the packs already installed.
 void HotFixManager::StartGame() {
-  if (downloading_) return;
   needHotFix = false;
+  if (downloading_) {
+    // The player need never wait for a download: in with the packs installed. The lists
+    // stay as they were, so the next start offers the update again (and resumes the parts).
+    Info("*************主动跳过更新*************");
+    EndDownloads();
+    Complete();
+    return;
+  }
   switch (phase_) {
     case Phase::Local:
     case Phase::Done: return;
@@ -236,13 +243,20 @@ void HotFixManager::FetchPack(const std::string& from, const HotfixResData& entr
     return;
   }
   const std::filesystem::path temp = paths_->writePersistentAB + entry.Name + engine::Pack::kExtension + ".download";
+  std::error_code ec;
+  const auto already = std::filesystem::file_size(temp, ec);
+  packResumedAt_[entry.Name] = ec ? 0 : already;
+  const int run = downloadRun_;
   Com->DownloadToFile(
       from, temp, PackLimit(entry),
-      [this, name = entry.Name](std::uint64_t bytes) {
+      [this, run, name = entry.Name](std::uint64_t bytes) {
+        if (run != downloadRun_) return;
         packBytes_[name] = bytes;
         ShowProgress();
+        CheckPace();
       },
-      [this, from, entry, step, attempts, temp, done](const std::string& error) {
+      [this, run, from, entry, step, attempts, temp, done](const std::string& error) {
+        if (run != downloadRun_) return;
         bool ok = false;
         if (error.empty()) {
           if (step == "六、") Info("热更写入:" + paths_->writePersistentAB + entry.Name + engine::Pack::kExtension);
@@ -270,6 +284,32 @@ float HotFixManager::downloadedFraction() const {
 
 void HotFixManager::ShowProgress() {
   if (Com && progressTotal_ > 0) Com->SetProgress(downloadedFraction());
+}
+
+void HotFixManager::EndDownloads() {
+  ++downloadRun_;
+  if (Com) Com->CancelDownloads();
+  downloading_ = false;
+}
+
+void HotFixManager::CheckPace() {
+  if (!downloading_ || progressTotal_ == 0) return;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - downloadsBegan_).count();
+  if (seconds < kPaceWarmUpSeconds) return;
+  std::uint64_t done = 0, fresh = 0;
+  for (const auto& [name, bytes] : packBytes_) {
+    done += bytes;
+    const auto it = packResumedAt_.find(name);
+    fresh += bytes - std::min(bytes, it == packResumedAt_.end() ? 0 : it->second);
+  }
+  if (done >= progressTotal_) return;
+  const double rate = static_cast<double>(fresh) / seconds;  // bytes per second this run
+  const double rest = static_cast<double>(progressTotal_ - done);
+  if (rate > 0 && rest / rate <= kLongestDownloadSeconds) return;
+  Error("六、下载过慢,已停止:" + std::to_string(static_cast<long long>(rate)) + " 字节/秒,剩余 " +
+        std::to_string(static_cast<long long>(rest)) + " 字节");
+  EndDownloads();
+  Stop();
 }
 
 void HotFixManager::CopyStreaming2Persistent() {
@@ -532,6 +572,8 @@ void HotFixManager::DownloadPacks() {
   auto state = std::make_shared<std::pair<std::size_t, int>>(0, 0);  // deliveries, errors
   const std::string folder = paths_->folder;
   packBytes_.clear();
+  packResumedAt_.clear();
+  downloadsBegan_ = std::chrono::steady_clock::now();
   progressTotal_ = 0;
   for (const HotfixResData& d : *list) progressTotal_ += static_cast<std::uint64_t>(std::max(d.Size, 0));
   Com->SetProgress(0);

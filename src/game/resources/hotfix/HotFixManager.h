@@ -5,6 +5,7 @@
 // run through the start-up controller (HotFixMono). It also owns the start-up pack loader.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -74,6 +75,10 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
 
   // The most bytes one pack may have, whatever its list says.
   static constexpr std::uint64_t kMaxPackBytes = 1ull << 30;
+  // Downloads are given up (the stop panel) when, after the first seconds, the rate so far
+  // says the rest would take longer than this.
+  static constexpr double kPaceWarmUpSeconds = 10;
+  static constexpr double kLongestDownloadSeconds = 20 * 60;
 
   // Share of the listed download size fetched so far (what the progress bar shows).
   float downloadedFraction() const;
@@ -120,6 +125,10 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   bool StorePackFile(const HotfixResData& entry, const std::filesystem::path& temp, const std::string& step);
   static std::uint64_t PackLimit(const HotfixResData& entry);
   void ShowProgress();
+  // Ends the downloads under way: their answers no longer count.
+  void EndDownloads();
+  // Stops the downloads when the rate so far cannot finish them in reasonable time.
+  void CheckPace();
   // Drops entries with names that must not become file names, with a log line each.
   static std::vector<HotfixResData> RefuseUnsafeNames(std::vector<HotfixResData> list);
 
@@ -131,6 +140,9 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   std::set<std::string> failedPacks_;   // packs of this run not stored as listed
   std::map<std::string, std::uint64_t> packBytes_;  // bytes fetched per pack, for the progress bar
   std::uint64_t progressTotal_ = 0;
+  std::map<std::string, std::uint64_t> packResumedAt_;  // bytes already there when a fetch began
+  std::chrono::steady_clock::time_point downloadsBegan_{};
+  int downloadRun_ = 0;                 // answers of an earlier, ended run are dropped
   bool serverListTrimmed_ = false;      // the server list had refused names
   bool packageListTrimmed_ = false;     // so had the package list
   // The server's version and list texts (after the mark) as read and checked this run;

@@ -141,14 +141,17 @@ void HotFixMono::DownloadToFile(const std::string& path, const std::filesystem::
   request.maxBytes = maxBytes;
   request.stallTimeoutMs = kStallTimeoutMs;
   const std::weak_ptr<char> alive = alive_;
+  auto id = std::make_shared<engine::HttpClient::Id>(0);
   if (progress) {
     request.progress = [alive, progress](std::uint64_t d, std::uint64_t) {
       if (!alive.expired()) progress(d);
     };
   }
-  engine::Engine::Get().http().Send(std::move(request), [alive, file, maxBytes, progress, done = std::move(done)](
-                                                            const engine::HttpResponse& r) {
-    if (alive.expired() || !done) return;
+  *id = engine::Engine::Get().http().Send(std::move(request), [this, id, alive, file, maxBytes, progress,
+                                                               done = std::move(done)](const engine::HttpResponse& r) {
+    if (alive.expired()) return;
+    std::erase(downloads_, *id);
+    if (!done) return;
     if (const auto failure = Failure(r)) {
       engine::Log::Info(*failure);
       done(*failure);
@@ -169,6 +172,13 @@ void HotFixMono::DownloadToFile(const std::string& path, const std::filesystem::
     }
     done(std::string());
   });
+  downloads_.push_back(*id);
+}
+
+void HotFixMono::CancelDownloads() {
+  std::vector<std::uint64_t> running;
+  running.swap(downloads_);
+  for (const std::uint64_t id : running) engine::Engine::Get().http().Cancel(id);
 }
 
 void HotFixMono::SetProgress(float fraction) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
@@ -43,6 +44,9 @@ class HotFixMono final : public engine::Component {
   using ProgressCallback = std::function<void(std::uint64_t done)>;
   void DownloadToFile(const std::string& path, const std::filesystem::path& file, std::uint64_t maxBytes,
                       ProgressCallback progress, FileCallback done);
+  // Ends every download still running without calling its callbacks; what arrived stays
+  // in its file for the next attempt to resume.
+  void CancelDownloads();
   // Fills the update panel's progress bar ("Progress/Fill"), 0 to 1.
   void SetProgress(float fraction);
   float progress() const { return progress_; }
@@ -89,6 +93,7 @@ class HotFixMono final : public engine::Component {
   // The skip button stands in the middle while it is the only one.
   void PlaceSkip(bool alone);
   std::optional<engine::Vector2> skipHome_;
+  std::vector<std::uint64_t> downloads_;  // requests of DownloadToFile not yet answered
   // Answers for a controller that has gone find this expired and are dropped.
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -1,0 +1,53 @@
+// One request as the services see it (the path decoded, the query and a form body as
+// parameters) and the answer they fill in. The HTTP front end owns the wire format.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace server {
+
+struct Request {
+  std::string method;
+  std::string path;    // percent-decoded, without the query
+  std::string target;  // as sent
+  std::vector<std::pair<std::string, std::string>> params;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::string client;  // the peer's address
+
+  bool HasParam(std::string_view name) const;
+  // The first value of the parameter; empty when absent.
+  std::string Param(std::string_view name) const;
+  // The first value of the header (names compared without case); empty when absent.
+  std::string Header(std::string_view name) const;
+  bool HasHeader(std::string_view name) const;
+};
+
+struct Response {
+  int status = 200;
+  std::string body;
+  std::string contentType;
+  std::vector<std::pair<std::string, std::string>> headers;
+  // Set: the answer is this file, streamed (ranges honoured) instead of body.
+  std::filesystem::path file;
+  // The connection closes once the answer is written.
+  bool closeAfter = false;
+
+  void SetContent(std::string text, std::string type) {
+    body = std::move(text);
+    contentType = std::move(type);
+  }
+};
+
+// %XX decoded; with plusIsSpace (queries and forms) '+' too. Nullopt-free: a bad escape
+// stays as it was sent.
+std::string PercentDecode(std::string_view text, bool plusIsSpace);
+// name=value&... into params.
+void ParseParams(std::string_view text, std::vector<std::pair<std::string, std::string>>& params);
+
+}  // namespace server

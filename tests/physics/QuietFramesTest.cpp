@@ -1,0 +1,133 @@
+// Skipping the frames in which nothing is due counts time exactly as running them would:
+// walks and rides reach their zones, waits and delayed tweens end, in the same frame and at
+// the same place, bit for bit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace {
+
+using engine::Vector3;
+
+// What happened, with the frame it happened in.
+using Log = std::vector<std::string>;
+
+struct Recorder final : engine::Component, engine::TriggerReceiver {
+  std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<Recorder>(); }
+  void OnTriggerEnter(const engine::TriggerContact& c) override { Note("+" + c.tag); }
+  void OnTriggerExit(const engine::TriggerContact& c) override { Note("-" + c.tag); }
+  void Note(const std::string& what) {
+    log->push_back(what + "@" + std::to_string(engine::Engine::Get().time().frameCount));
+  }
+  Log* log = nullptr;
+};
+
+struct Outcome {
+  Log log;
+  Vector3 walker, rider, icon;
+  double time = 0, unscaledTime = 0, fixedTime = 0;
+  std::int64_t frames = 0, framesRun = 0;
+};
+
+// A scene with a walk into a zone, a ride up through one, a tween of something nothing
+// reacts to, a wait, a repeating wait nobody hears, and a wait that starts a walk back.
+Outcome Play(bool skip, int frames) {
+  engine::Engine e;
+  e.SetPhysics(std::make_unique<engine::PhysicsWorld>());
+  Outcome out;
+  const auto zone = [&](const char* tag, Vector3 at) {
+    engine::GameObject& g = e.scene().CreateObject("zone");
+    g.SetTag(tag);
+    g.transform().SetPosition(at);
+    g.AddComponent<engine::BoxCollider>().size = {2, 2, 2};
+  };
+  const auto figure = [&](Vector3 at) -> engine::GameObject& {
+    engine::GameObject& g = e.scene().CreateObject("figure");
+    g.transform().SetPosition(at);
+    g.AddComponent<engine::Rigidbody>();
+    g.AddComponent<engine::BoxCollider>().size = {0.8f, 1.8f, 0.8f};
+    g.AddComponent<Recorder>().log = &out.log;
+    return g;
+  };
+  zone("Goal", {10, 0, 0});
+  zone("Landing", {-20, 17.3f, 0});
+  engine::GameObject& walker = figure({0, 0, 0});
+  engine::GameObject& rider = figure({-20, 0, 0});
+  engine::GameObject& icon = e.scene().CreateObject("icon");
+  auto* body = walker.GetComponent<engine::Rigidbody>();
+  body->velocity = {1.3f, 0, 0};
+  e.tweens().Move(rider.transform(), {-20, 30, 0}, 7.0f).SetEase(engine::Ease::Linear);
+  e.tweens().Move(icon.transform(), {-185, 3, 0}, 4.0f).SetDelay(1.5f).OnComplete([&] {
+    out.log.push_back("icon@" + std::to_string(e.time().frameCount));
+  });
+  e.routines().Every(
+      0.05, [] {}, false, {}, [] { return true; });
+  e.routines().Wait(9.5, [&] {
+    out.log.push_back("turn@" + std::to_string(e.time().frameCount));
+    body->velocity = {-2.1f, 0, 0};
+  });
+  long long done = 0;
+  while (done < frames) {
+    if (skip) done += e.SkipQuietFrames(1.0 / 60.0, frames - done);
+    if (done < frames) {
+      e.StepFrame();
+      ++done;
+    }
+  }
+  out.walker = walker.transform().position();
+  out.rider = rider.transform().position();
+  out.icon = icon.transform().position();
+  out.time = e.time().time;
+  out.unscaledTime = e.time().unscaledTime;
+  out.fixedTime = e.time().fixedTime;
+  out.frames = e.time().frameCount;
+  out.framesRun = e.framesRun();
+  return out;
+}
+
+bool Same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+TEST(QuietFrames, SkippingThemPlaysTheSameFramesAsRunningThem) {
+  constexpr int kFrames = 60 * 20;
+  const Outcome run = Play(false, kFrames);
+  const Outcome skipped = Play(true, kFrames);
+  // Something happened at each kind of event, so the comparison means something.
+  for (const char* what : {"+Goal", "-Goal", "+Landing", "-Landing", "icon", "turn"}) {
+    EXPECT_TRUE(std::any_of(run.log.begin(), run.log.end(), [&](const std::string& l) { return l.rfind(what, 0) == 0; }))
+        << what;
+  }
+  EXPECT_EQ(skipped.log, run.log);
+  EXPECT_TRUE(Same(skipped.walker, run.walker));
+  EXPECT_TRUE(Same(skipped.rider, run.rider));
+  EXPECT_TRUE(Same(skipped.icon, run.icon));
+  EXPECT_EQ(skipped.time, run.time);
+  EXPECT_EQ(skipped.unscaledTime, run.unscaledTime);
+  EXPECT_EQ(skipped.fixedTime, run.fixedTime);
+  EXPECT_EQ(skipped.frames, run.frames);
+  EXPECT_EQ(run.framesRun, kFrames);
+  // And most frames were only counted.
+  EXPECT_LT(skipped.framesRun, kFrames / 4);
+}
+
+TEST(QuietFrames, NothingIsSkippedWhileInputIsHeldOrWhenSwitchedOff) {
+  engine::Engine e;
+  e.input().SetKey(engine::KeyCode::A, true);
+  EXPECT_EQ(e.SkipQuietFrames(1.0 / 60.0, 100), 0);
+  e.input().SetKey(engine::KeyCode::A, false);
+  e.input().EndFrame();
+  EXPECT_EQ(e.SkipQuietFrames(1.0 / 60.0, 100), 100);
+  e.SetSkipQuietFrames(false);
+  EXPECT_EQ(e.SkipQuietFrames(1.0 / 60.0, 100), 0);
+  EXPECT_EQ(e.time().frameCount, 100);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The browser game as a player on a phone meets it: served by skyperch-server, started with a
+// touch, the builder steered with a dragged finger, two fingers for the overview, the data
+// kept in the browser across a reload, and the player known to the server.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference } from "./support.mjs";
+
+const why = missing();
+let server;
+let browser;
+
+before(async () => {
+  if (why) return;
+  server = await startServer();
+  browser = await launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+});
+
+// The start screen's button (开始游戏), as a fraction of the canvas.
+const kStart = [0.5, 0.632];
+// Where a finger lands to steer: the lower middle of the screen, clear of the buttons.
+const kStick = [0.5, 0.72];
+
+async function intoTheGame(game, path) {
+  await game.load(path);
+  assert.equal((await game.probe()).scene !== "MainScene", true, "the page opened on the start screen");
+  await until("the start button to take a touch", async () => {
+    await game.tap(...kStart);
+    await sleep(300);
+    return game.logged("当前平台是:");
+  }, 20);
+  await until("the main scene", async () => (await game.probe()).scene === "MainScene", 30);
+  await until("the stored money", async () => (await game.stored()).MyMoney !== undefined, 20);
+}
+
+function distance(a, b) {
+  return Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+test("a touch on start leads into the game and the data survives a reload", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    const first = await game.stored();
+    assert.equal(first.MyMoney, 500, game.log());
+    assert.equal(first.MyBest, 1);
+    // A later start with money set (as the desktop's --set does) stores it at once.
+    await intoTheGame(game, "/play/?nosw&set=MyMoney=123457");
+    await until("the set money in the browser's storage", async () => (await game.stored()).MyMoney === 123457, 20);
+    // A plain reload reads the same folder back: the money stays, no first-launch defaults.
+    await intoTheGame(game);
+    await sleep(2000);
+    const again = await game.stored();
+    assert.ok(again.MyMoney >= 123457, `money ${again.MyMoney} after the reload`);
+    assert.equal(again.MyBest, 1);
+  } finally {
+    await game.context.close();
+  }
+});
+
+test("one finger steers the builder, two turn to the overview, one brings the close view back", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    await sleep(1500);
+    const rest = (await game.probe()).camera;
+    // Drag the joystick up and to the right and hold it there: the builder walks, the
+    // close view follows.
+    const [x, y] = await game.at(...kStick);
+    await game.touch("touchStart", [[x, y]]);
+    for (let i = 1; i <= 10; ++i) {
+      await game.touch("touchMove", [[x + 6 * i, y - 6 * i]]);
+      await sleep(30);
+    }
+    await sleep(1500);
+    const walked = (await game.probe()).camera;
+    await game.touch("touchEnd", []);
+    assert.ok(distance(rest, walked) > 1, `camera at ${rest} before the drag, ${walked} after`);
+
+    // Two fingers: the overview stands far above the close view.
+    await sleep(500);
+    const close = (await game.probe()).camera;
+    const [ax, ay] = await game.at(0.35, 0.5);
+    const [bx, by] = await game.at(0.65, 0.5);
+    await game.touch("touchStart", [[ax, ay], [bx, by]]);
+    await sleep(300);
+    await game.touch("touchEnd", []);
+    const overview = await until("the overview", async () => {
+      const c = (await game.probe()).camera;
+      return c[1] > close[1] + 5 ? c : null;
+    }, 10);
+    // One finger moving returns to the builder.
+    await sleep(1500);
+    const [cx, cy] = await game.at(...kStick);
+    await game.touch("touchStart", [[cx, cy]]);
+    for (let i = 1; i <= 5; ++i) {
+      await game.touch("touchMove", [[cx, cy - 8 * i]]);
+      await sleep(30);
+    }
+    await game.touch("touchEnd", []);
+    await until("the close view", async () => (await game.probe()).camera[1] < overview[1] - 5, 10);
+  } finally {
+    await game.context.close();
+  }
+});
+
+test("the server registers the browser's player and gets its score", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    await until("the player on the server", async () => Number(server.query("select count(*) from players")) > 0, 30);
+    assert.equal(server.query("select count(*) from board_scores"), "0");
+    // +10 (ten floors after a rewarded video, which the desktop host stands in for): every
+    // finished floor uploads the prosperity.
+    await until("the +10 button to take a touch", async () => {
+      await game.tap(0.894, 0.75);
+      await sleep(1000);
+      return game.logged("rewarded video");
+    }, 20);
+    await until("a score on the server", async () => Number(server.query("select max(score) from board_scores") || 0) > 0, 40);
+  } finally {
+    await game.context.close();
+  }
+});
+
+test("the HUD is laid out and lettered as in the desktop window of the same size", { skip: why || (!existsSync(gameBinary) && "no desktop game (SKYPERCH_GAME)") || false }, async () => {
+  const dir = mkdtempSync(join(tmpdir(), "skyperch-desk-"));
+  try {
+    // The desktop window's frame after five game seconds of a new player, 540x1124.
+    execFileSync(gameBinary, ["--data-dir", join(dir, "data"), "--config", join(dir, "config.json"), "--seed", "7",
+                              "--server", "http://127.0.0.1:1", "--screenshot", join(dir, "desk.png"), "--after", "5"], { timeout: 120000 });
+    const desk = readFileSync(join(dir, "desk.png"));
+    const game = await openGame(browser, server.base, { width: 540, height: 1124 });
+    try {
+      await intoTheGame(game);
+      await sleep(4000);
+      const web = await game.page.screenshot();
+      // The HUD's top rows (money, prosperity, bricks, the disaster bar, the round buttons)
+      // and the +10 button; the world behind moves on its own and is left out. The two match
+      // to about 0.6 of a step on average; the three counters' digits alone left out come to 3.
+      const top = await meanDifference(game.page, desk, web, [0, 0, 1, 0.26]);
+      assert.equal(top.size, undefined, `sizes differ: ${top.size}`);
+      assert.ok(top.mean < 1.5, `the top of the HUD differs by ${top.mean.toFixed(1)} on average`);
+      const button = await meanDifference(game.page, desk, web, [0.78, 0.7, 0.2, 0.1]);
+      assert.ok(button.mean < 1.5, `the +10 button differs by ${button.mean.toFixed(1)} on average`);
+    } finally {
+      await game.context.close();
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("the nickname field takes text through the page's keyboard field", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    await sleep(1500);
+    // The settings panel (the round button at the top right), then the name's Edit.
+    await game.tap(0.928, 0.039);
+    await sleep(1500);
+    await game.tap(0.76, 0.522);
+    await until("the keyboard field to take focus",
+                () => game.page.evaluate(() => document.activeElement && document.activeElement.id === "skyperch-keyboard"), 10);
+    // What a phone's keyboard sends: text input into the focused field, then Enter.
+    await game.page.keyboard.type("Kite42");
+    await sleep(300);
+    await game.page.keyboard.press("Enter");
+    await until("the new name on the server",
+                async () => server.query("select count(*) from players where name = 'Kite42'") === "1", 20);
+    // Editing over, the field lets go and the page's keyboard goes away.
+    await until("the keyboard field to let go",
+                () => game.page.evaluate(() => !document.activeElement || document.activeElement.id !== "skyperch-keyboard"), 10);
+  } finally {
+    await game.context.close();
+  }
+});
+
+test("the screen follows the page from a small phone to a desktop window and a turned phone", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base, { width: 360, height: 640 });
+  try {
+    await intoTheGame(game);
+    const cases = [
+      // page size, the game's screen: a portrait page is filled, a wide one gets a 3:4 column
+      { page: [360, 640], screen: [360, 640] },
+      { page: [768, 1024], screen: [768, 1024] },
+      { page: [1280, 800], screen: [600, 800] },
+      { page: [640, 360], screen: [270, 360] },
+    ];
+    for (const c of cases) {
+      await game.page.setViewportSize({ width: c.page[0], height: c.page[1] });
+      const p = await until(`the screen at ${c.page}`, async () => {
+        const q = await game.probe();
+        return Math.abs(q.width - c.screen[0]) <= 1 && Math.abs(q.height - c.screen[1]) <= 1 ? q : null;
+      }, 10).catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify(await game.probe())}`));
+      assert.equal(p.scene, "MainScene");
+    }
+  } finally {
+    await game.context.close();
+  }
+});
+
+test("after one visit the game starts without a network", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    // With the service worker: the first visit fills its cache.
+    await game.load("/play/");
+    await until("the offline cache", () => game.page.evaluate(async () => {
+      const r = await navigator.serviceWorker.ready;
+      return !!r.active && (await caches.keys()).some((k) => k.startsWith("skyperch-"));
+    }), 30);
+    await game.context.setOffline(true);
+    await game.load("/play/");
+    assert.notEqual((await game.probe()).scene, undefined);
+  } finally {
+    await game.context.close();
+  }
+});
+
+test("a page that hides stores when the session ended, in the browser's storage", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    const before = (await game.stored()).SessionEnd;
+    assert.equal(before, undefined, "noted only once a minute or on hiding");
+    // The event a browser sends as the page goes (closed, navigated away, put in the
+    // background on a phone); headless pages never hide by themselves.
+    await game.page.evaluate(() => window.dispatchEvent(new PageTransitionEvent("pagehide", { persisted: false })));
+    const noted = await until("the session's end in storage", async () => (await game.stored()).SessionEnd, 10);
+    assert.ok(Math.abs(noted - Date.now() / 1000) < 120, `SessionEnd ${noted}`);
+  } finally {
+    await game.context.close();
+  }
+});

@@ -1,0 +1,202 @@
+// What the browser tests share: skyperch-server on loopback serving the web build, Debian's
+// Chromium driven by playwright-core, real touch events through the DevTools protocol, and
+// the player's data read back out of the page's IndexedDB with the sqlite3 program.
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const serverBinary = process.env.SKYPERCH_SERVER || "";
+export const gameBinary = process.env.SKYPERCH_GAME || "";
+export const webDir = process.env.SKYPERCH_WEB_DIR || "";
+export const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
+
+// Why the tests cannot run here, or nothing.
+export function missing() {
+  if (!serverBinary || !existsSync(serverBinary)) return "no skyperch-server (SKYPERCH_SERVER)";
+  if (!webDir || !existsSync(join(webDir, "skyperch.wasm"))) return "no web build (SKYPERCH_WEB_DIR; tools/web.sh)";
+  if (!existsSync(chromiumPath)) return "no Chromium at " + chromiumPath;
+  const driver = join(fileURLToPath(new URL(".", import.meta.url)), "node_modules", "playwright-core");
+  if (!existsSync(driver)) return "no playwright-core (npm ci in tests/web; tools/test.sh does it)";
+  return null;
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.once("error", reject);
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+export async function sleep(ms) {
+  await new Promise((r) => setTimeout(r, ms));
+}
+
+export async function until(what, check, seconds) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error("timed out waiting for " + what);
+    await sleep(200);
+  }
+}
+
+// The mean difference (0-255, over the channels) of two PNG images inside a rectangle of
+// fractions of their size, worked out by the page's own canvas; the images must match in size.
+export async function meanDifference(page, pngA, pngB, rect) {
+  return page.evaluate(async ({ a, b, rect }) => {
+    const load = async (b64) => createImageBitmap(await (await fetch("data:image/png;base64," + b64)).blob());
+    const [ia, ib] = await Promise.all([load(a), load(b)]);
+    if (ia.width !== ib.width || ia.height !== ib.height) return { size: [ia.width, ia.height, ib.width, ib.height] };
+    const x = Math.round(rect[0] * ia.width), y = Math.round(rect[1] * ia.height);
+    const w = Math.round(rect[2] * ia.width), h = Math.round(rect[3] * ia.height);
+    const pixels = (img) => {
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      return g.getImageData(x, y, w, h).data;
+    };
+    const pa = pixels(ia), pb = pixels(ib);
+    let sum = 0, n = 0;
+    for (let i = 0; i < pa.length; i += 4) {
+      for (let k = 0; k < 3; ++k) sum += Math.abs(pa[i + k] - pb[i + k]);
+      n += 3;
+    }
+    return { mean: sum / n };
+  }, { a: pngA.toString("base64"), b: pngB.toString("base64"), rect });
+}
+
+// skyperch-server on 127.0.0.1 with its own data folder, serving the build under /play/.
+export async function startServer() {
+  const dir = mkdtempSync(join(tmpdir(), "skyperch-web-"));
+  const port = await freePort();
+  const proc = spawn(serverBinary, ["--port", String(port), "--data-dir", dir, "--web", webDir],
+                     { stdio: ["ignore", "pipe", "pipe"] });
+  let log = "";
+  proc.stdout.on("data", (d) => (log += d));
+  proc.stderr.on("data", (d) => (log += d));
+  const base = "http://127.0.0.1:" + port;
+  await until("the server", async () => {
+    if (proc.exitCode !== null) throw new Error("skyperch-server ended: " + log);
+    try {
+      return (await fetch(base + "/play/")).ok;
+    } catch {
+      return false;
+    }
+  }, 20);
+  return {
+    base,
+    dir,
+    log: () => log,
+    // A query on the server's own database.
+    query(sql) {
+      return execFileSync("sqlite3", [join(dir, "skyperch-server.sqlite"), sql], { encoding: "utf8" }).trim();
+    },
+    async stop() {
+      proc.kill("SIGTERM");
+      await until("the server to end", () => proc.exitCode !== null || proc.signalCode !== null, 10).catch(() => proc.kill("SIGKILL"));
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function launch() {
+  const { chromium } = await import("playwright-core");
+  return chromium.launch({
+    executablePath: chromiumPath,
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-sandbox"],
+  });
+}
+
+// A phone-sized page with touch, its console kept.
+export async function openGame(browser, base, size = { width: 405, height: 720 }) {
+  const context = await browser.newContext({ viewport: size, hasTouch: true, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  page.on("pageerror", (e) => lines.push("pageerror: " + e.message));
+  const cdp = await context.newCDPSession(page);
+  const game = {
+    context,
+    page,
+    lines,
+    log: () => lines.join("\n"),
+    logged: (text) => lines.some((l) => l.includes(text)),
+    async load(path = "/play/?nosw") {
+      lines.length = 0;
+      await page.goto(base + path);
+      await page.waitForFunction(() => window.Module && Module.skyperchPage && Module.skyperchPage.firstFrameAt,
+                                 null, { timeout: 30000 });
+    },
+    probe: () => page.evaluate(() => Module.skyperchPage.probe()),
+    // Touch points in page pixels; fractions of the canvas with at().
+    touch: (type, points) =>
+      cdp.send("Input.dispatchTouchEvent", {
+        type,
+        touchPoints: points.map(([x, y], id) => ({ x, y, id, radiusX: 2, radiusY: 2, force: 1 })),
+      }),
+    async at(fx, fy) {
+      const r = await page.evaluate(() => {
+        const b = Module.canvas.getBoundingClientRect();
+        return { x: b.left, y: b.top, w: b.width, h: b.height };
+      });
+      return [r.x + fx * r.w, r.y + fy * r.h];
+    },
+    async tap(fx, fy) {
+      const p = await game.at(fx, fy);
+      await game.touch("touchStart", [p]);
+      await sleep(120);
+      await game.touch("touchEnd", []);
+    },
+    // The stored values of the player (texts that read as numbers as numbers), read from the copy of the data folder that
+    // the page keeps in IndexedDB (not from the running game).
+    async stored() {
+      const files = await page.evaluate(async () => {
+        const db = await new Promise((ok, bad) => {
+          const r = indexedDB.open("/data");
+          r.onsuccess = () => ok(r.result);
+          r.onerror = () => bad(r.error);
+        });
+        const out = {};
+        await new Promise((ok, bad) => {
+          const tx = db.transaction("FILE_DATA", "readonly");
+          const req = tx.objectStore("FILE_DATA").openCursor();
+          req.onsuccess = () => {
+            const c = req.result;
+            if (!c) return ok();
+            if (c.value.contents) out[c.key] = Array.from(c.value.contents);
+            c.continue();
+          };
+          req.onerror = () => bad(req.error);
+        });
+        db.close();
+        return out;
+      });
+      const db = files["/data/prefs.sqlite"];
+      if (!db) return {};
+      const dir = mkdtempSync(join(tmpdir(), "skyperch-idb-"));
+      try {
+        writeFileSync(join(dir, "prefs.sqlite"), Buffer.from(db));
+        if (files["/data/prefs.sqlite-wal"]) writeFileSync(join(dir, "prefs.sqlite-wal"), Buffer.from(files["/data/prefs.sqlite-wal"]));
+        const rows = execFileSync("sqlite3", ["-separator", "=", join(dir, "prefs.sqlite"), "select key, case is_text when 0 then num else txt end from kv"],
+                                  { encoding: "utf8" });
+        const values = {};
+        for (const line of rows.split("\n")) {
+          const at = line.lastIndexOf("=");
+          if (at > 0) values[line.slice(0, at)] = Number(line.slice(at + 1));
+        }
+        return values;
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  };
+  return game;
+}
