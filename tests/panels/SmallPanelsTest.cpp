@@ -8,6 +8,8 @@
 #include "game/core/Texts.h"
 #include "game/ui/PanelBrokenTips.h"
 #include "game/ui/PanelFirstSteps.h"
+#include "game/core/AwayProgress.h"
+#include "game/ui/PanelAway.h"
 #include "panels/PanelFixture.h"
 
 namespace {
@@ -84,6 +86,28 @@ TEST_F(SmallPanels, TheBackKeyClosesTheTopPanelThenAsksBeforeQuitting) {
   esc();
   ASSERT_TRUE(Click("PanelQuit", "Panel/Window/BtnQuit"));
   EXPECT_TRUE(engine().app().quitRequested);
+}
+
+// The time-away summary lies over everything: Esc closes it, and never reaches the panels
+// under it (it used to open the quit dialog hidden beneath the summary).
+TEST_F(SmallPanels, TheBackKeyClosesTheAwaySummaryAndNothingUnderIt) {
+  StartPlaying();
+  auto esc = [&] {
+    engine().input().SetKey(engine::KeyCode::Escape, true);
+    Frames(1);
+    engine().input().SetKey(engine::KeyCode::Escape, false);
+    Frames(1);
+  };
+  game::PanelAway away(engine());
+  ASSERT_TRUE(away.valid());
+  // While the replay runs the wait is skipped by Esc elsewhere; the panels below stay shut.
+  esc();
+  EXPECT_FALSE(away.closed());
+  EXPECT_FALSE(ui().IsPanelOpen("PanelQuit"));
+  away.ShowSummary(game::AwaySummary{600, 2, 5000, 300, 1, 6});
+  esc();
+  EXPECT_TRUE(away.closed());
+  EXPECT_FALSE(ui().IsPanelOpen("PanelQuit"));
 }
 
 TEST_F(SmallPanels, TheBackKeyWaitsForAPlayingVideo) {

@@ -19,6 +19,8 @@ class PanelAway {
   // report, and a modal panel for it only stands in the way.
   static constexpr double kShowFromSeconds = 5 * 60;
   static constexpr const char* kCanvasName = "AwayCanvas";
+  // Under the canvas: the summary's button, which Esc presses too.
+  static constexpr const char* kOkButtonPath = "PanelAway/Panel/Window/btnOk";
 
   explicit PanelAway(engine::Engine& engine);
   ~PanelAway();

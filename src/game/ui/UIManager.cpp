@@ -135,7 +135,18 @@ void UIManager::OnLanguage() {
 
 void UIManager::OnUpdate() {
   const engine::Input& input = engine::Engine::Get().input();
-  if (input.GetKeyDown(engine::KeyCode::Escape)) Back();
+  if (input.GetKeyDown(engine::KeyCode::Escape)) {
+    // The time-away panel lies over every layer: Esc is its, not the panels' below it.
+    if (engine::GameObject* away = engine::Engine::Get().scene().Find(PanelAway::kCanvasName);
+        away && !away->IsDestroyed() && away->activeInHierarchy()) {
+      if (engine::Transform* ok = away->transform().Find(PanelAway::kOkButtonPath)) {
+        engine::Button* b = ok->gameObject().GetComponent<engine::Button>();
+        if (b && ok->gameObject().activeInHierarchy()) b->Click();
+      }
+    } else {
+      Back();
+    }
+  }
   // A waiting reminder comes once no panel is open and no press is under way, so it never
   // lands under a finger that was aiming at something else.
   if (pending_.empty() || input.GetMouseButton(0) || !FreeFor(pending_)) return;
