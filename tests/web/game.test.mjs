@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference } from "./support.mjs";
+import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference, widgetAt } from "./support.mjs";
 
 const why = missing();
 let server;
@@ -107,6 +107,56 @@ test("one finger steers the builder, two turn to the overview, one brings the cl
     }
     await game.touch("touchEnd", []);
     await until("the close view", async () => (await game.probe()).camera[1] < overview[1] - 5, 10);
+  } finally {
+    await game.context.close();
+  }
+});
+
+// Holds a finger on the joystick, pushed straight up (the way into the shop from the start),
+// until done() says so; the finger is lifted in any case.
+async function walkUp(game, done, seconds) {
+  const [x, y] = await game.at(...kStick);
+  await game.touch("touchStart", [[x, y]]);
+  try {
+    for (let i = 1; i <= 8; ++i) {
+      await game.touch("touchMove", [[x, y - 8 * i]]);
+      await sleep(30);
+    }
+    return await until("the builder's walk", done, seconds);
+  } finally {
+    await game.touch("touchEnd", []);
+  }
+}
+
+test("a worker hired through the shop lays bricks", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    // The loading cover hands over to the HUD.
+    await sleep(1500);
+    const { width, height } = await game.probe();
+    const tapWidget = (path) => game.tap(...widgetAt("Panel/PanelShop", path, width, height));
+    // Walked into its zone, the shop opens with its first-time hint (stored as shown).
+    await walkUp(game, async () => (await game.stored()).Guidance === 1, 20);
+    await sleep(800);
+    const start = await game.stored();
+    assert.equal(start.PersonB, 0);
+    // The first tap over worker B's card only takes the hint away; the second hires.
+    await tapWidget("Panel/Recruit/BtnPersonB");
+    await sleep(1000);
+    const hint = await game.stored();
+    assert.equal(hint.PersonB, 0, "the hint's tap hired worker B");
+    assert.equal(hint.MyMoney, start.MyMoney);
+    await tapWidget("Panel/Recruit/BtnPersonB");
+    const hired = await until("worker B hired", async () => {
+      const s = await game.stored();
+      return s.PersonB === 1 ? s : null;
+    }, 10);
+    assert.ok(hired.MyMoney < start.MyMoney, `money ${hired.MyMoney} after the hire, ${start.MyMoney} before`);
+    // Closed, the shop leaves the builder standing where it was; the worker carries bricks
+    // up and lays them on the floor being built.
+    await tapWidget("Panel/BtnClose");
+    await until("more bricks on the floor", async () => (await game.stored()).FloorBricks > hired.FloorBricks, 60);
   } finally {
     await game.context.close();
   }

@@ -2,7 +2,7 @@
 // Chromium driven by playwright-core, real touch events through the DevTools protocol, and
 // the player's data read back out of the page's IndexedDB with the sqlite3 program.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -199,4 +199,32 @@ export async function openGame(browser, base, size = { width: 405, height: 720 }
     },
   };
   return game;
+}
+
+// Where a widget of a panel template lies on a screen-filling canvas, as fractions of the
+// canvas (x right, y down): the template's own placement rules (anchors within the parent,
+// pivot, position, size) on the 2248-high reference canvas, so a test follows a layout that moves.
+export function widgetAt(template, path, width, height) {
+  const assets = fileURLToPath(new URL("../../assets/Resources/", import.meta.url));
+  let node = JSON.parse(readFileSync(join(assets, template + ".prefab"), "utf8"));
+  const refW = (2248 * width) / height;
+  let x0 = -refW / 2, y0 = -1124, w = refW, h = 2248;
+  const place = (n) => {
+    for (const c of n.components || []) {
+      if (c.type !== "RectTransform") continue;
+      const [ax0, ay0] = c.anchorMin, [ax1, ay1] = c.anchorMax, [px, py] = c.pivot;
+      const nw = (ax1 - ax0) * w + c.sizeDelta[0];
+      const nh = (ay1 - ay0) * h + c.sizeDelta[1];
+      const pivotX = x0 + w * (ax0 + (ax1 - ax0) * px) + c.anchoredPosition[0];
+      const pivotY = y0 + h * (ay0 + (ay1 - ay0) * py) + c.anchoredPosition[1];
+      x0 = pivotX - px * nw, y0 = pivotY - py * nh, w = nw, h = nh;
+    }
+  };
+  place(node);
+  for (const name of path.split("/")) {
+    node = (node.children || []).find((c) => c.name === name);
+    if (!node) throw new Error(`no ${path} in ${template}`);
+    place(node);
+  }
+  return [(x0 + w / 2 + refW / 2) / refW, (1124 - (y0 + h / 2)) / 2248];
 }
