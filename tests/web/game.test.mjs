@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference, widgetAt } from "./support.mjs";
+import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference, widgetAt, startFront } from "./support.mjs";
 
 const why = missing();
 let server;
@@ -159,6 +159,65 @@ test("a worker hired through the shop lays bricks", { skip: why || false }, asyn
     await until("more bricks on the floor", async () => (await game.stored()).FloorBricks > hired.FloorBricks, 60);
   } finally {
     await game.context.close();
+  }
+});
+
+test("skipping the update while a pack trickles in stops its download", { skip: why || false }, async () => {
+  // A newer version with one more pack, listed at 1 GiB, that comes a byte every half second.
+  const listed = readFileSync(new URL("../../assets/StreamingAssets/ResInfoJson.txt", import.meta.url), "utf8");
+  const list = listed.slice(0, listed.lastIndexOf("]")) + ',{"Name":"Trickle","Md5":"00000000000000000000000000000000","Size":1073741824}]';
+  const pack = { sent: 0, closedEarly: false };
+  const front = await startFront(server.base, (req, res) => {
+    const path = new URL(req.url, "http://x").pathname;
+    if (path === "/Version.txt") {
+      res.end('\uFEFF{"proName":"skyperch","Version":99}');
+    } else if (path === "/ResInfoJson.txt") {
+      res.end(list);
+    } else if (path.endsWith("/Trickle.respack")) {
+      res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": String(1 << 30) });
+      const timer = setInterval(() => {
+        res.write("x");
+        ++pack.sent;
+      }, 500);
+      res.on("close", () => {
+        clearInterval(timer);
+        pack.closedEarly = !res.writableFinished;
+      });
+    } else {
+      return false;
+    }
+    return true;
+  });
+  const game = await openGame(browser, front.base);
+  try {
+    await game.load();
+    const { width, height } = await game.probe();
+    // The start-up screen's buttons, from the centre of its 2248-high canvas: 开始游戏, then
+    // the update panel's download and skip.
+    const atRef = (x, y) => [0.5 + x / ((2248 * width) / height), 0.5 - y / 2248];
+    const pressUntil = (what, at, text) => until(what, async () => {
+      await game.tap(...at);
+      await sleep(500);
+      return game.logged(text);
+    }, 20);
+    await pressUntil("开始游戏 to take a touch", atRef(0, -300), "当前平台是:");
+    await until("the update offered", async () => game.logged("计算完毕"), 20);
+    await sleep(300);
+    await pressUntil("the download to start", atRef(-220, -200), "热更下载:");
+    await until("the pack to trickle", async () => pack.sent >= 2, 10);
+    await pressUntil("the skip to take a touch", atRef(220, -200), "热更新完成:跳转场景...");
+    // The skip cancels the download: the page lets go of the connection.
+    await until("the trickling connection to close", async () => pack.closedEarly, 10);
+    await until("the main scene", async () => (await game.probe()).scene === "MainScene", 30);
+    await until("the stored money", async () => (await game.stored()).MyMoney === 500, 20);
+    const sent = pack.sent;
+    await sleep(1500);
+    assert.equal(pack.sent, sent, "bytes still sent after the cancel");
+    assert.ok(!game.logged("pageerror"), game.log());
+    assert.ok(!game.logged("Trickle加载错误"), "the cancelled download was reported as a failure");
+  } finally {
+    await game.context.close();
+    await front.stop();
   }
 });
 

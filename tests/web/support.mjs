@@ -228,3 +228,30 @@ export function widgetAt(template, path, width, height) {
   }
   return [(x0 + w / 2 + refW / 2) / refW, (1124 - (y0 + h / 2)) / 2248];
 }
+
+// A front for skyperch-server on its own loopback port, as the page's origin: it answers the
+// given paths itself (handler(req, res) returns true when it did) and passes every other
+// request on unchanged, headers included.
+export async function startFront(upstream, handler) {
+  const { createServer: createHttpServer, request } = await import("node:http");
+  const target = new URL(upstream);
+  const front = createHttpServer((req, res) => {
+    if (handler(req, res)) return;
+    const out = request({ host: target.hostname, port: target.port, method: req.method, path: req.url, headers: req.headers },
+                        (up) => {
+                          res.writeHead(up.statusCode, up.headers);
+                          up.pipe(res);
+                        });
+    out.on("error", () => res.destroy());
+    req.pipe(out);
+  });
+  const port = await freePort();
+  await new Promise((ok) => front.listen(port, "127.0.0.1", ok));
+  return {
+    base: "http://127.0.0.1:" + port,
+    stop: () => new Promise((ok) => {
+      front.closeAllConnections();
+      front.close(ok);
+    }),
+  };
+}
