@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference, widgetAt, startFront } from "./support.mjs";
+import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference, widgetAt, startFront, lanName } from "./support.mjs";
 
 const why = missing();
 let server;
@@ -61,6 +61,20 @@ test("a touch on start leads into the game and the data survives a reload", { sk
     const again = await game.stored();
     assert.ok(again.MyMoney >= 123457, `money ${again.MyMoney} after the reload`);
     assert.equal(again.MyBest, 1);
+  } finally {
+    await game.context.close();
+  }
+});
+
+test("a page served over plain http from a LAN address plays as well", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base.replace("127.0.0.1", lanName));
+  try {
+    await intoTheGame(game);
+    // Such a page can have no threads (no cross-origin isolation outside a secure context);
+    // the game needs none and keeps its data all the same.
+    assert.deepEqual(await game.page.evaluate(() => [isSecureContext, crossOriginIsolated]), [false, false]);
+    assert.equal((await game.stored()).MyMoney, 500, game.log());
+    assert.ok(!game.logged("pageerror"), game.log());
   } finally {
     await game.context.close();
   }

@@ -107,11 +107,16 @@ export async function startServer() {
   };
 }
 
+// A name that stands for a computer on the LAN: the browser resolves it to loopback, and a
+// page from it over plain http is no secure context (unlike one from 127.0.0.1).
+export const lanName = "skyperch-lan.test";
+
 export async function launch() {
   const { chromium } = await import("playwright-core");
   return chromium.launch({
     executablePath: chromiumPath,
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-sandbox"],
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-sandbox",
+           `--host-resolver-rules=MAP ${lanName} 127.0.0.1`],
   });
 }
 
