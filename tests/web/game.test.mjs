@@ -3,11 +3,11 @@
 // kept in the browser across a reload, and the player known to the server.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference, widgetAt, startFront, lanName } from "./support.mjs";
+import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference, widgetAt, startFront, lanName, spread, startDisplay } from "./support.mjs";
 
 const why = missing();
 let server;
@@ -278,6 +278,66 @@ test("the HUD is laid out and lettered as in the desktop window of the same size
       await game.context.close();
     }
   } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("the start screen is laid out and lettered as in the desktop window of the same size", { skip: why || (!existsSync(gameBinary) && "no desktop game (SKYPERCH_GAME)") || (!existsSync("/usr/bin/Xvfb") && "no Xvfb") || false }, async (t) => {
+  const dir = mkdtempSync(join(tmpdir(), "skyperch-desk-"));
+  const display = await startDisplay();
+  let desktop = null;
+  try {
+    // A player's desktop window, 405x720 (the size it was left at), on the start screen;
+    // its own screenshot key (F12) writes what it shows into the data folder.
+    const data = join(dir, "data");
+    mkdirSync(data);
+    writeFileSync(join(data, "window.json"), JSON.stringify({ x: 0, y: 0, width: 405, height: 720 }));
+    desktop = spawn(gameBinary, ["--data-dir", data, "--config", join(dir, "config.json"), "--seed", "7", "--lang", "zh",
+                                 "--server", "http://127.0.0.1:1"], { env: { ...process.env, DISPLAY: display.name }, stdio: "ignore" });
+    const x = (args) => execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display.name }, encoding: "utf8" }).trim();
+    const win = await until("the desktop window", () => {
+      if (desktop.exitCode !== null) throw new Error("the desktop game ended");
+      try {
+        return x(["search", "--pid", String(desktop.pid)]).split("\n")[0];
+      } catch {
+        return null;
+      }
+    }, 30);
+    await sleep(3000);
+    x(["mousemove", "--window", win, "200", "100"]);
+    x(["windowfocus", win]);
+    x(["key", "F12"]);
+    const shot = await until("the desktop's screenshot", () => readdirSync(data).find((f) => /^screenshot-.*\.png$/.test(f)), 20);
+    await sleep(500);
+    const desk = readFileSync(join(data, shot));
+
+    const game = await openGame(browser, server.base, { width: 405, height: 720 });
+    try {
+      await game.load("/play/?nosw&lang=zh");
+      await sleep(3000);
+      assert.notEqual((await game.probe()).scene, "MainScene");
+      const web = await game.page.screenshot();
+      const whole = await meanDifference(game.page, desk, web, [0, 0, 1, 1]);
+      assert.equal(whole.size, undefined, `sizes differ: ${whole.size}`);
+      // The title (天空之塔) and the start button (开始游戏): lettered in both, in the same place.
+      const cases = [["the title", [0.25, 0.26, 0.5, 0.1]], ["the start button", [0.27, 0.59, 0.46, 0.09]]];
+      for (const [what, rect] of cases) {
+        const d = await meanDifference(game.page, desk, web, rect);
+        t.diagnostic(`${what}: ${d.mean.toFixed(2)} apart on average`);
+        assert.ok(d.mean < 3, `${what} differs by ${d.mean.toFixed(1)} on average`);
+        for (const [name, png] of [["desktop", desk], ["browser", web]]) {
+          const s = await spread(game.page, png, rect);
+          assert.ok(s > 10, `${what} in the ${name} screenshot looks empty (spread ${s.toFixed(1)})`);
+        }
+      }
+      t.diagnostic(`the whole screen: ${whole.mean.toFixed(2)} apart on average`);
+      assert.ok(whole.mean < 1, `the start screens differ by ${whole.mean.toFixed(2)} on average`);
+    } finally {
+      await game.context.close();
+    }
+  } finally {
+    if (desktop && desktop.exitCode === null) desktop.kill("SIGTERM");
+    await display.stop();
     rmSync(dir, { recursive: true, force: true });
   }
 });

@@ -260,3 +260,41 @@ export async function startFront(upstream, handler) {
     }),
   };
 }
+
+// How far the pixels inside a rectangle (fractions of the size) lie from their own mean
+// colour, on average (0-255): near 0 for a flat area, high where there is lettering.
+export async function spread(page, png, rect) {
+  return page.evaluate(async ({ a, rect }) => {
+    const img = await createImageBitmap(await (await fetch("data:image/png;base64," + a)).blob());
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const x = Math.round(rect[0] * img.width), y = Math.round(rect[1] * img.height);
+    const d = g.getImageData(x, y, Math.round(rect[2] * img.width), Math.round(rect[3] * img.height)).data;
+    const mean = [0, 0, 0];
+    const n = d.length / 4;
+    for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; ++k) mean[k] += d[i + k] / n;
+    let sum = 0;
+    for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; ++k) sum += Math.abs(d[i + k] - mean[k]);
+    return sum / (3 * n);
+  }, { a: png.toString("base64"), rect });
+}
+
+// A private X display (Xvfb) for a desktop window, whatever display the test was given.
+export async function startDisplay() {
+  const proc = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                     { stdio: ["ignore", "ignore", "pipe", "pipe"] });
+  let number = "";
+  proc.stdio[3].on("data", (d) => (number += d));
+  await until("the X display", () => {
+    if (proc.exitCode !== null) throw new Error("Xvfb ended");
+    return number.includes("\n");
+  }, 20);
+  return {
+    name: ":" + number.trim(),
+    async stop() {
+      proc.kill("SIGTERM");
+      await until("Xvfb to end", () => proc.exitCode !== null || proc.signalCode !== null, 10).catch(() => proc.kill("SIGKILL"));
+    },
+  };
+}
