@@ -2,8 +2,8 @@
 // configured time and then reports "success" from the host's own thread; plans, channel
 // and login answers come from the configuration; toasts go to the screen; pages open in
 // the desktop's browser. Answers to the game run on that thread, as a real host's would.
-// A browser build without threads runs them from the page's timers instead, on the main
-// thread between frames.
+// A browser build without threads starts them from the page's timers instead, through the
+// main loop.
 #pragma once
 
 #include <chrono>
