@@ -21,9 +21,10 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 bash tools/install-deps.sh web
 command -v emcc >/dev/null || { echo "web.sh: emcc not found (Debian package emscripten)" >&2; exit 1; }
 
-# Threads (the store's writer, the desktop host) need shared memory: every object is
-# built with -pthread. Exceptions are caught as on the desktop.
-cflags="-O2 -pthread"
+# No threads: a page can start them only when cross-origin isolated, which needs a secure
+# context (https or localhost), so a phone on the LAN over plain http could not play. The
+# game's own threads (the store's writer, the desktop host) have main-thread forms there.
+cflags="-O2"
 # Emscripten's JS tools load Debian's node modules (acorn), which a Node.js from elsewhere
 # does not look for.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
@@ -64,13 +65,15 @@ unpack() {
 
 # built NAME: whether the library is in the prefix, built by this recipe (raise the number
 # when a library's recipe changes).
-recipe=2
+recipe=3
 built() { [ "$(cat "$deps/stamp-$1" 2>/dev/null)" = "$recipe" ]; }
 mark() { echo "$recipe" >"$deps/stamp-$1"; }
 
 cmake_lib() {
   local src=$1 name=$2
   shift 2
+  # Built afresh: a tree of an older recipe (or another folder) keeps its cached flags.
+  rm -rf "$deps/build-$name"
   emcmake cmake -S "$src" -B "$deps/build-$name" -G Ninja -Wno-dev \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
@@ -166,7 +169,7 @@ sdl2_dirs=". atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi
   filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten joystick/virtual libm
   loadso/dlopen locale locale/emscripten main/dummy misc misc/emscripten power power/emscripten
   render render/opengl render/opengles render/opengles2 render/software sensor sensor/dummy stdlib
-  thread thread/pthread timer timer/unix video video/dummy video/emscripten video/offscreen video/yuv2rgb"
+  thread thread/generic timer timer/unix video video/dummy video/emscripten video/offscreen video/yuv2rgb"
 
 # compile_all OUT.a FLAGS... -- SOURCES...: objects in parallel, then the archive.
 compile_all() {
@@ -212,6 +215,8 @@ if [ ! -d "$prefix/include/nlohmann" ]; then
 fi
 
 echo "web.sh: building the game"
+# A tree configured under another recipe keeps its old flags in its cache: start it afresh.
+if [ "$(cat "$gamebuild/skyperch-recipe" 2>/dev/null)" != "$recipe" ]; then rm -rf "$gamebuild"; fi
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig"
 cmake -S "$root" -B "$gamebuild" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/WebToolchain.cmake" \
@@ -220,7 +225,10 @@ cmake -S "$root" -B "$gamebuild" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
   cat "$gamebuild.log" >&2
   exit 1
 }
+echo "$recipe" >"$gamebuild/skyperch-recipe"
 cmake --build "$gamebuild" -j "$jobs" --target skyperch_web
+# A threaded build's worker script, left by an older build, is no part of this one.
+rm -f "$out/skyperch.worker.js" "$out/skyperch.worker.js.gz"
 # Precompressed copies for servers that send them to browsers taking gzip.
 for f in "$out"/*.js "$out"/*.wasm "$out"/*.data "$out"/*.html "$out"/*.webmanifest; do
   if [ "$f" -nt "$f.gz" ]; then gzip -9 -n -k -f "$f"; fi

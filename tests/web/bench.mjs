@@ -23,7 +23,7 @@ if (why) {
 }
 
 // What a first visit downloads, as the server sends it to a browser taking gzip.
-const shipped = ["index.html", "skyperch.js", "skyperch.wasm", "skyperch.worker.js", "skyperch.data",
+const shipped = ["index.html", "skyperch.js", "skyperch.wasm", "skyperch.data",
                  "manifest.webmanifest", "sw.js"];
 let compressed = 0;
 let plain = 0;

@@ -3,11 +3,11 @@
 // kept in the browser across a reload, and the player known to the server.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference } from "./support.mjs";
+import { missing, startServer, launch, openGame, until, sleep, gameBinary, meanDifference, widgetAt, startFront, lanName, spread, startDisplay } from "./support.mjs";
 
 const why = missing();
 let server;
@@ -66,6 +66,20 @@ test("a touch on start leads into the game and the data survives a reload", { sk
   }
 });
 
+test("a page served over plain http from a LAN address plays as well", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base.replace("127.0.0.1", lanName));
+  try {
+    await intoTheGame(game);
+    // Such a page can have no threads (no cross-origin isolation outside a secure context);
+    // the game needs none and keeps its data all the same.
+    assert.deepEqual(await game.page.evaluate(() => [isSecureContext, crossOriginIsolated]), [false, false]);
+    assert.equal((await game.stored()).MyMoney, 500, game.log());
+    assert.ok(!game.logged("pageerror"), game.log());
+  } finally {
+    await game.context.close();
+  }
+});
+
 test("one finger steers the builder, two turn to the overview, one brings the close view back", { skip: why || false }, async () => {
   const game = await openGame(browser, server.base);
   try {
@@ -112,6 +126,115 @@ test("one finger steers the builder, two turn to the overview, one brings the cl
   }
 });
 
+// Holds a finger on the joystick, pushed straight up (the way into the shop from the start),
+// until done() says so; the finger is lifted in any case.
+async function walkUp(game, done, seconds) {
+  const [x, y] = await game.at(...kStick);
+  await game.touch("touchStart", [[x, y]]);
+  try {
+    for (let i = 1; i <= 8; ++i) {
+      await game.touch("touchMove", [[x, y - 8 * i]]);
+      await sleep(30);
+    }
+    return await until("the builder's walk", done, seconds);
+  } finally {
+    await game.touch("touchEnd", []);
+  }
+}
+
+test("a worker hired through the shop lays bricks", { skip: why || false }, async () => {
+  const game = await openGame(browser, server.base);
+  try {
+    await intoTheGame(game);
+    // The loading cover hands over to the HUD.
+    await sleep(1500);
+    const { width, height } = await game.probe();
+    const tapWidget = (path) => game.tap(...widgetAt("Panel/PanelShop", path, width, height));
+    // Walked into its zone, the shop opens with its first-time hint (stored as shown).
+    await walkUp(game, async () => (await game.stored()).Guidance === 1, 20);
+    await sleep(800);
+    const start = await game.stored();
+    assert.equal(start.PersonB, 0);
+    // The first tap over worker B's card only takes the hint away; the second hires.
+    await tapWidget("Panel/Recruit/BtnPersonB");
+    await sleep(1000);
+    const hint = await game.stored();
+    assert.equal(hint.PersonB, 0, "the hint's tap hired worker B");
+    assert.equal(hint.MyMoney, start.MyMoney);
+    await tapWidget("Panel/Recruit/BtnPersonB");
+    const hired = await until("worker B hired", async () => {
+      const s = await game.stored();
+      return s.PersonB === 1 ? s : null;
+    }, 10);
+    assert.ok(hired.MyMoney < start.MyMoney, `money ${hired.MyMoney} after the hire, ${start.MyMoney} before`);
+    // Closed, the shop leaves the builder standing where it was; the worker carries bricks
+    // up and lays them on the floor being built.
+    await tapWidget("Panel/BtnClose");
+    await until("more bricks on the floor", async () => (await game.stored()).FloorBricks > hired.FloorBricks, 60);
+  } finally {
+    await game.context.close();
+  }
+});
+
+test("skipping the update while a pack trickles in stops its download", { skip: why || false }, async () => {
+  // A newer version with one more pack, listed at 1 GiB, that comes a byte every half second.
+  const listed = readFileSync(new URL("../../assets/StreamingAssets/ResInfoJson.txt", import.meta.url), "utf8");
+  const list = listed.slice(0, listed.lastIndexOf("]")) + ',{"Name":"Trickle","Md5":"00000000000000000000000000000000","Size":1073741824}]';
+  const pack = { sent: 0, closedEarly: false };
+  const front = await startFront(server.base, (req, res) => {
+    const path = new URL(req.url, "http://x").pathname;
+    if (path === "/Version.txt") {
+      res.end('\uFEFF{"proName":"skyperch","Version":99}');
+    } else if (path === "/ResInfoJson.txt") {
+      res.end(list);
+    } else if (path.endsWith("/Trickle.respack")) {
+      res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": String(1 << 30) });
+      const timer = setInterval(() => {
+        res.write("x");
+        ++pack.sent;
+      }, 500);
+      res.on("close", () => {
+        clearInterval(timer);
+        pack.closedEarly = !res.writableFinished;
+      });
+    } else {
+      return false;
+    }
+    return true;
+  });
+  const game = await openGame(browser, front.base);
+  try {
+    await game.load();
+    const { width, height } = await game.probe();
+    // The start-up screen's buttons, from the centre of its 2248-high canvas: 开始游戏, then
+    // the update panel's download and skip.
+    const atRef = (x, y) => [0.5 + x / ((2248 * width) / height), 0.5 - y / 2248];
+    const pressUntil = (what, at, text) => until(what, async () => {
+      await game.tap(...at);
+      await sleep(500);
+      return game.logged(text);
+    }, 20);
+    await pressUntil("开始游戏 to take a touch", atRef(0, -300), "当前平台是:");
+    await until("the update offered", async () => game.logged("计算完毕"), 20);
+    await sleep(300);
+    await pressUntil("the download to start", atRef(-220, -200), "热更下载:");
+    await until("the pack to trickle", async () => pack.sent >= 2, 10);
+    await pressUntil("the skip to take a touch", atRef(220, -200), "热更新完成:跳转场景...");
+    // The skip cancels the download: the page lets go of the connection.
+    await until("the trickling connection to close", async () => pack.closedEarly, 10);
+    await until("the main scene", async () => (await game.probe()).scene === "MainScene", 30);
+    await until("the stored money", async () => (await game.stored()).MyMoney === 500, 20);
+    const sent = pack.sent;
+    await sleep(1500);
+    assert.equal(pack.sent, sent, "bytes still sent after the cancel");
+    assert.ok(!game.logged("pageerror"), game.log());
+    assert.ok(!game.logged("Trickle加载错误"), "the cancelled download was reported as a failure");
+  } finally {
+    await game.context.close();
+    await front.stop();
+  }
+});
+
 test("the server registers the browser's player and gets its score", { skip: why || false }, async () => {
   const game = await openGame(browser, server.base);
   try {
@@ -155,6 +278,66 @@ test("the HUD is laid out and lettered as in the desktop window of the same size
       await game.context.close();
     }
   } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("the start screen is laid out and lettered as in the desktop window of the same size", { skip: why || (!existsSync(gameBinary) && "no desktop game (SKYPERCH_GAME)") || (!existsSync("/usr/bin/Xvfb") && "no Xvfb") || false }, async (t) => {
+  const dir = mkdtempSync(join(tmpdir(), "skyperch-desk-"));
+  const display = await startDisplay();
+  let desktop = null;
+  try {
+    // A player's desktop window, 405x720 (the size it was left at), on the start screen;
+    // its own screenshot key (F12) writes what it shows into the data folder.
+    const data = join(dir, "data");
+    mkdirSync(data);
+    writeFileSync(join(data, "window.json"), JSON.stringify({ x: 0, y: 0, width: 405, height: 720 }));
+    desktop = spawn(gameBinary, ["--data-dir", data, "--config", join(dir, "config.json"), "--seed", "7", "--lang", "zh",
+                                 "--server", "http://127.0.0.1:1"], { env: { ...process.env, DISPLAY: display.name }, stdio: "ignore" });
+    const x = (args) => execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display.name }, encoding: "utf8" }).trim();
+    const win = await until("the desktop window", () => {
+      if (desktop.exitCode !== null) throw new Error("the desktop game ended");
+      try {
+        return x(["search", "--pid", String(desktop.pid)]).split("\n")[0];
+      } catch {
+        return null;
+      }
+    }, 30);
+    await sleep(3000);
+    x(["mousemove", "--window", win, "200", "100"]);
+    x(["windowfocus", win]);
+    x(["key", "F12"]);
+    const shot = await until("the desktop's screenshot", () => readdirSync(data).find((f) => /^screenshot-.*\.png$/.test(f)), 20);
+    await sleep(500);
+    const desk = readFileSync(join(data, shot));
+
+    const game = await openGame(browser, server.base, { width: 405, height: 720 });
+    try {
+      await game.load("/play/?nosw&lang=zh");
+      await sleep(3000);
+      assert.notEqual((await game.probe()).scene, "MainScene");
+      const web = await game.page.screenshot();
+      const whole = await meanDifference(game.page, desk, web, [0, 0, 1, 1]);
+      assert.equal(whole.size, undefined, `sizes differ: ${whole.size}`);
+      // The title (天空之塔) and the start button (开始游戏): lettered in both, in the same place.
+      const cases = [["the title", [0.25, 0.26, 0.5, 0.1]], ["the start button", [0.27, 0.59, 0.46, 0.09]]];
+      for (const [what, rect] of cases) {
+        const d = await meanDifference(game.page, desk, web, rect);
+        t.diagnostic(`${what}: ${d.mean.toFixed(2)} apart on average`);
+        assert.ok(d.mean < 3, `${what} differs by ${d.mean.toFixed(1)} on average`);
+        for (const [name, png] of [["desktop", desk], ["browser", web]]) {
+          const s = await spread(game.page, png, rect);
+          assert.ok(s > 10, `${what} in the ${name} screenshot looks empty (spread ${s.toFixed(1)})`);
+        }
+      }
+      t.diagnostic(`the whole screen: ${whole.mean.toFixed(2)} apart on average`);
+      assert.ok(whole.mean < 1, `the start screens differ by ${whole.mean.toFixed(2)} on average`);
+    } finally {
+      await game.context.close();
+    }
+  } finally {
+    if (desktop && desktop.exitCode === null) desktop.kill("SIGTERM");
+    await display.stop();
     rmSync(dir, { recursive: true, force: true });
   }
 });

@@ -2,7 +2,7 @@
 // Chromium driven by playwright-core, real touch events through the DevTools protocol, and
 // the player's data read back out of the page's IndexedDB with the sqlite3 program.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -107,11 +107,16 @@ export async function startServer() {
   };
 }
 
+// A name that stands for a computer on the LAN: the browser resolves it to loopback, and a
+// page from it over plain http is no secure context (unlike one from 127.0.0.1).
+export const lanName = "skyperch-lan.test";
+
 export async function launch() {
   const { chromium } = await import("playwright-core");
   return chromium.launch({
     executablePath: chromiumPath,
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-sandbox"],
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-sandbox",
+           `--host-resolver-rules=MAP ${lanName} 127.0.0.1`],
   });
 }
 
@@ -199,4 +204,97 @@ export async function openGame(browser, base, size = { width: 405, height: 720 }
     },
   };
   return game;
+}
+
+// Where a widget of a panel template lies on a screen-filling canvas, as fractions of the
+// canvas (x right, y down): the template's own placement rules (anchors within the parent,
+// pivot, position, size) on the 2248-high reference canvas, so a test follows a layout that moves.
+export function widgetAt(template, path, width, height) {
+  const assets = fileURLToPath(new URL("../../assets/Resources/", import.meta.url));
+  let node = JSON.parse(readFileSync(join(assets, template + ".prefab"), "utf8"));
+  const refW = (2248 * width) / height;
+  let x0 = -refW / 2, y0 = -1124, w = refW, h = 2248;
+  const place = (n) => {
+    for (const c of n.components || []) {
+      if (c.type !== "RectTransform") continue;
+      const [ax0, ay0] = c.anchorMin, [ax1, ay1] = c.anchorMax, [px, py] = c.pivot;
+      const nw = (ax1 - ax0) * w + c.sizeDelta[0];
+      const nh = (ay1 - ay0) * h + c.sizeDelta[1];
+      const pivotX = x0 + w * (ax0 + (ax1 - ax0) * px) + c.anchoredPosition[0];
+      const pivotY = y0 + h * (ay0 + (ay1 - ay0) * py) + c.anchoredPosition[1];
+      x0 = pivotX - px * nw, y0 = pivotY - py * nh, w = nw, h = nh;
+    }
+  };
+  place(node);
+  for (const name of path.split("/")) {
+    node = (node.children || []).find((c) => c.name === name);
+    if (!node) throw new Error(`no ${path} in ${template}`);
+    place(node);
+  }
+  return [(x0 + w / 2 + refW / 2) / refW, (1124 - (y0 + h / 2)) / 2248];
+}
+
+// A front for skyperch-server on its own loopback port, as the page's origin: it answers the
+// given paths itself (handler(req, res) returns true when it did) and passes every other
+// request on unchanged, headers included.
+export async function startFront(upstream, handler) {
+  const { createServer: createHttpServer, request } = await import("node:http");
+  const target = new URL(upstream);
+  const front = createHttpServer((req, res) => {
+    if (handler(req, res)) return;
+    const out = request({ host: target.hostname, port: target.port, method: req.method, path: req.url, headers: req.headers },
+                        (up) => {
+                          res.writeHead(up.statusCode, up.headers);
+                          up.pipe(res);
+                        });
+    out.on("error", () => res.destroy());
+    req.pipe(out);
+  });
+  const port = await freePort();
+  await new Promise((ok) => front.listen(port, "127.0.0.1", ok));
+  return {
+    base: "http://127.0.0.1:" + port,
+    stop: () => new Promise((ok) => {
+      front.closeAllConnections();
+      front.close(ok);
+    }),
+  };
+}
+
+// How far the pixels inside a rectangle (fractions of the size) lie from their own mean
+// colour, on average (0-255): near 0 for a flat area, high where there is lettering.
+export async function spread(page, png, rect) {
+  return page.evaluate(async ({ a, rect }) => {
+    const img = await createImageBitmap(await (await fetch("data:image/png;base64," + a)).blob());
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const x = Math.round(rect[0] * img.width), y = Math.round(rect[1] * img.height);
+    const d = g.getImageData(x, y, Math.round(rect[2] * img.width), Math.round(rect[3] * img.height)).data;
+    const mean = [0, 0, 0];
+    const n = d.length / 4;
+    for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; ++k) mean[k] += d[i + k] / n;
+    let sum = 0;
+    for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; ++k) sum += Math.abs(d[i + k] - mean[k]);
+    return sum / (3 * n);
+  }, { a: png.toString("base64"), rect });
+}
+
+// A private X display (Xvfb) for a desktop window, whatever display the test was given.
+export async function startDisplay() {
+  const proc = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                     { stdio: ["ignore", "ignore", "pipe", "pipe"] });
+  let number = "";
+  proc.stdio[3].on("data", (d) => (number += d));
+  await until("the X display", () => {
+    if (proc.exitCode !== null) throw new Error("Xvfb ended");
+    return number.includes("\n");
+  }, 20);
+  return {
+    name: ":" + number.trim(),
+    async stop() {
+      proc.kill("SIGTERM");
+      await until("Xvfb to end", () => proc.exitCode !== null || proc.signalCode !== null, 10).catch(() => proc.kill("SIGKILL"));
+    },
+  };
 }

@@ -1,7 +1,6 @@
 // The page's side of the browser host (joined to the front of skyperch.js): the player's
 // data folder kept in IndexedDB, the on-screen keyboard, sound started by the first touch,
 // and the hooks the program calls (Module.skyperchPage).
-// Threads load this file too, in workers that have no page.
 if (typeof window !== "undefined") {
   (function () {
     const page = (Module.skyperchPage = Module.skyperchPage || {});

@@ -7,14 +7,28 @@
 #include "engine/store/AtomicFile.h"
 
 namespace engine {
+namespace {
+
+// A browser build without threads has no worker: each job runs on the main thread inside
+// the call that queues it (or, held, inside Release), in the same order.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kInline = true;
+#else
+constexpr bool kInline = false;
+#endif
+
+}  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
   return AtomicFile::Write(file, bytes, error);
 }
 
-FileWriter::FileWriter() : worker_([this] { Run(); }) {}
+FileWriter::FileWriter() {
+  if (!kInline) worker_ = std::thread([this] { Run(); });
+}
 
 FileWriter::~FileWriter() {
+  if (kInline) return;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -36,6 +50,18 @@ void FileWriter::Write(std::filesystem::path file, Produce produce, Done done) {
 void FileWriter::Remove(std::filesystem::path file) { Enqueue(Job{std::move(file), nullptr, nullptr}); }
 
 void FileWriter::Enqueue(Job job) {
+  if (kInline) {
+    {
+      std::lock_guard lock(mutex_);
+      if (held_) {
+        std::erase_if(queue_, [&](const Job& j) { return j.file == job.file; });
+        queue_.push_back(std::move(job));
+        return;
+      }
+    }
+    Finish(RunJob(job));
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     // Not started yet, so dropping it loses nothing the newer job would not overwrite.
@@ -62,7 +88,16 @@ void FileWriter::Release(bool write) {
     if (!held_) return;
     held_ = false;
     if (!write) queue_.clear();
-    if (queue_.empty()) idle_.notify_all();
+    if (!kInline && queue_.empty()) idle_.notify_all();
+  }
+  if (kInline) {
+    std::deque<Job> jobs;
+    {
+      std::lock_guard lock(mutex_);
+      jobs.swap(queue_);
+    }
+    for (Job& job : jobs) Finish(RunJob(job));
+    return;
   }
   wake_.notify_all();
 }
@@ -75,6 +110,34 @@ std::size_t FileWriter::completed() const {
 std::size_t FileWriter::failed() const {
   std::lock_guard lock(mutex_);
   return failed_;
+}
+
+bool FileWriter::RunJob(Job& job) {
+  std::string error;
+  bool ok = true;
+  if (job.produce) {
+    // A failing job must not take the worker (and every later write) down with it.
+    try {
+      ok = WriteFileAtomically(job.file, job.produce(), &error);
+    } catch (const std::exception& e) {
+      ok = false;
+      error = "cannot write " + job.file.string() + ": " + e.what();
+    }
+  } else {
+    std::error_code ec;
+    std::filesystem::remove(job.file, ec);
+    ok = !ec;
+    if (!ok) error = "cannot remove " + job.file.string() + ": " + ec.message();
+  }
+  // The log is safe from any thread; the old file stays in place on failure.
+  if (!ok) Log::Error(error);
+  if (job.done) job.done(ok);
+  return ok;
+}
+
+void FileWriter::Finish(bool ok) {
+  std::lock_guard lock(mutex_);
+  ++(ok ? completed_ : failed_);
 }
 
 void FileWriter::Run() {
@@ -91,25 +154,7 @@ void FileWriter::Run() {
     busy_ = true;
     lock.unlock();
 
-    std::string error;
-    bool ok = true;
-    if (job.produce) {
-      // A failing job must not take the worker (and every later write) down with it.
-      try {
-        ok = WriteFileAtomically(job.file, job.produce(), &error);
-      } catch (const std::exception& e) {
-        ok = false;
-        error = "cannot write " + job.file.string() + ": " + e.what();
-      }
-    } else {
-      std::error_code ec;
-      std::filesystem::remove(job.file, ec);
-      ok = !ec;
-      if (!ok) error = "cannot remove " + job.file.string() + ": " + ec.message();
-    }
-    // The log is safe from any thread; the old file stays in place on failure.
-    if (!ok) Log::Error(error);
-    if (job.done) job.done(ok);
+    const bool ok = RunJob(job);
 
     lock.lock();
     busy_ = false;

@@ -1,5 +1,6 @@
 // Whole-file writes that survive a kill (AtomicFile). FileWriter runs such writes on one worker thread, in the order
-// they were asked for, for stores whose files are too big to write inside a frame.
+// they were asked for, for stores whose files are too big to write inside a frame. A browser build without threads
+// runs them on the main thread instead, within the call that queues them (Done is then called there too).
 #pragma once
 
 #include <condition_variable>
@@ -60,6 +61,10 @@ class FileWriter {
   };
   void Enqueue(Job job);
   void Run();
+  // Writes or removes the job's file, logs a failure, tells its Done; true when it worked.
+  static bool RunJob(Job& job);
+  // Counts a job run outside the worker.
+  void Finish(bool ok);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -3,6 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#include <emscripten/eventloop.h>
+#define SKYPERCH_HOST_TIMERS 1
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -37,6 +42,42 @@ std::string FindOnPath(const std::string& program) {
 }
 
 }  // namespace
+
+#ifdef SKYPERCH_HOST_TIMERS
+
+DesktopHost::DesktopHost(PlatformConfig config)
+    : config_(std::move(config)), mainLoop_(engine::Engine::TryGet() ? &engine::Engine::Get().mainLoop() : nullptr) {}
+
+DesktopHost::~DesktopHost() = default;
+
+namespace {
+
+struct Timer {
+  std::weak_ptr<char> alive;
+  engine::MainLoop* loop;
+  std::function<void()> run;
+};
+
+// Due: the job goes to the main loop, so it runs inside a frame as the worker's answers do.
+void RunTimer(void* data) {
+  const std::unique_ptr<Timer> timer(static_cast<Timer*>(data));
+  if (timer->alive.expired()) return;
+  if (timer->loop) {
+    timer->loop->Post(std::move(timer->run));
+  } else {
+    timer->run();
+  }
+}
+
+}  // namespace
+
+void DesktopHost::Later(double seconds, std::function<void()> run) {
+  // The page's timer owns the job until it runs.
+  auto timer = std::make_unique<Timer>(Timer{alive_, mainLoop_, std::move(run)});
+  emscripten_set_timeout(&RunTimer, std::max(0.0, seconds) * 1000.0, timer.release());
+}
+
+#else
 
 DesktopHost::DesktopHost(PlatformConfig config)
     : config_(std::move(config)),
@@ -83,6 +124,8 @@ void DesktopHost::Worker() {
     lock.lock();
   }
 }
+
+#endif
 
 void DesktopHost::Toast(const std::string& text) {
   engine::Log::Info("toast: " + text);

@@ -2,11 +2,14 @@
 // configured time and then reports "success" from the host's own thread; plans, channel
 // and login answers come from the configuration; toasts go to the screen; pages open in
 // the desktop's browser. Answers to the game run on that thread, as a real host's would.
+// A browser build without threads starts them from the page's timers instead, through the
+// main loop.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -70,6 +73,10 @@ class DesktopHost final : public AndroidHost {
   std::vector<Job> jobs_;
   bool stop_ = false;
   std::thread worker_;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // Timers still due when the host goes find it expired and run nothing.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
+#endif
 };
 
 }  // namespace game

@@ -2,7 +2,7 @@
 // build, served from the cache first, and the old build's cache is dropped once the new
 // one is in. Everything else (the online services) goes to the network as it is.
 const CACHE = "skyperch-@VERSION@";
-const FILES = ["./", "index.html", "skyperch.js", "skyperch.wasm", "skyperch.worker.js", "skyperch.data",
+const FILES = ["./", "index.html", "skyperch.js", "skyperch.wasm", "skyperch.data",
                "manifest.webmanifest", "icon-128.png", "icon-256.png", "icon-512.png"];
 
 self.addEventListener("install", (event) => {
@@ -16,16 +16,6 @@ self.addEventListener("activate", (event) => {
       .then(() => self.clients.claim()));
 });
 
-// The threads need a cross-origin isolated page; a cached answer keeps the headers that
-// say so even where the server that sent it did not.
-function isolated(response) {
-  if (!response || response.type === "opaque") return response;
-  const headers = new Headers(response.headers);
-  headers.set("Cross-Origin-Opener-Policy", "same-origin");
-  headers.set("Cross-Origin-Embedder-Policy", "require-corp");
-  return new Response(response.body, { status: response.status, statusText: response.statusText, headers });
-}
-
 self.addEventListener("fetch", (event) => {
   const url = new URL(event.request.url);
   if (event.request.method !== "GET" || url.origin !== self.location.origin) return;
@@ -35,6 +25,5 @@ self.addEventListener("fetch", (event) => {
   event.respondWith(
     caches.open(CACHE)
       .then((c) => c.match(event.request, { ignoreSearch: true }))
-      .then((hit) => hit || fetch(event.request))
-      .then(isolated));
+      .then((hit) => hit || fetch(event.request)));
 });
