@@ -115,7 +115,7 @@ void Gather(const std::vector<DelayRef>& list, std::vector<float>& left) {
   left.resize((left.size() + kBlock - 1) / kBlock * kBlock, 1e30f);
 }
 
-std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> step) {
+std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> step, double total) {
   // Taking the same step from two countdowns keeps their order (a rounded subtraction never
   // swaps two values), so the least of them falls due first: it alone is counted down.
   float least = std::numeric_limits<float>::infinity();
@@ -127,8 +127,6 @@ std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> st
   }
   // What the frames take away at most, with room for rounding: a countdown above it cannot
   // fall due in them.
-  double total = 0;
-  for (const float dt : step) total += dt;
   if (static_cast<double>(least) * (1 - 1e-3) > total * (1 + 1e-3) + 1e-4) return step.size();
   for (std::size_t k = 0; k < step.size(); ++k) {
     least -= step[k];
@@ -155,9 +153,10 @@ void CountDown(std::vector<DelayRef>& list, std::span<const float> step, std::ve
 
 std::size_t DelayHandle::QuietFrames(const engine::FrameSteps& steps) const {
   if (inPass_) return 0;
-  const std::size_t quiet = QuietIn(m_list, steps.deltaTime);
+  const std::size_t quiet = QuietIn(m_list, steps.deltaTime, steps.GameTotal());
   if (quiet == 0) return 0;
-  return QuietIn(m_listUnScale, steps.unscaledDeltaTime.first(quiet));
+  const engine::FrameSteps first = steps.First(quiet);
+  return QuietIn(m_listUnScale, first.unscaledDeltaTime, first.RealTotal());
 }
 
 void DelayHandle::SkipFrames(const engine::FrameSteps& steps, std::size_t frames) {
