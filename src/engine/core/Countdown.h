@@ -20,7 +20,7 @@ struct FrameSteps {
   // Running sums of the game and real seconds from some earlier point (before: their
   // value ahead of the first frame), when known: what a stretch takes away in all, told
   // without adding it up again; for bounds only, the rounding differs from a frame-by-frame sum.
-  std::span<const double> gameSum, realSum;
+  std::span<const double> gameSum{}, realSum{};
   double gameSumBefore = 0, realSumBefore = 0;
   std::size_t size() const { return deltaTime.size(); }
   FrameSteps First(std::size_t n) const {
