@@ -20,6 +20,8 @@ struct RunSetup {
   const char* settings;  // --set arguments
   int seconds;
   int away;  // seconds replayed away from the save first, 0 for none
+  // Most of the run is an idle tower: event stepping runs only a small share of its frames.
+  bool mostlyQuiet = false;
 };
 
 // Fields that say how the run went rather than what it played.
@@ -45,7 +47,6 @@ nlohmann::json RunGame(const RunSetup& s, const std::string& step) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {{"failed", out}};
   nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
   if (j.is_discarded()) return {{"failed", out}};
-  for (const char* key : kHowItRan) j.erase(key);
   return j;
 }
 
@@ -55,10 +56,18 @@ TEST_P(StepModes, FramesAndEventsGiveTheSameReport) {
   const RunSetup& s = GetParam();
   // The two runs side by side: the suite's cost is the frame-stepped run's.
   auto frames = std::async(std::launch::async, [&] { return RunGame(s, "frames"); });
-  const nlohmann::json events = RunGame(s, "events");
-  const nlohmann::json framed = frames.get();
+  nlohmann::json events = RunGame(s, "events");
+  nlohmann::json framed = frames.get();
   ASSERT_FALSE(framed.contains("failed")) << framed["failed"];
   ASSERT_FALSE(events.contains("failed")) << events["failed"];
+  if (s.mostlyQuiet) {
+    // Whatever keeps listening to every frame (a handler that never lets go of the fixed
+    // steps) makes every frame run again: the report alone would not show it.
+    EXPECT_LT(events["frames_run"].get<long long>() * 10, events["frames"].get<long long>());
+  }
+  for (auto* j : {&events, &framed}) {
+    for (const char* key : kHowItRan) j->erase(key);
+  }
   // Field by field, so a difference names itself (and a field added later is compared too).
   for (const auto& [key, value] : framed.items()) {
     ASSERT_TRUE(events.contains(key)) << key;
@@ -77,16 +86,16 @@ const RunSetup kSetups[] = {
     {"Level0NoWorkers", "", 900, 0},
     {"Level0OneWorkerAtLevel1", "--set PersonA=1", 900, 0},
     {"Level4TwoWorkersNoDisasters", "--set CurLevel=4 --set PersonA=10 --set PersonB=1", 1200, 0},
-    {"Level10ThreeWorkersADay", "--set CurLevel=10 --set PersonA=10 --set PersonB=10 --set PersonC=10", 86400, 0},
+    {"Level10ThreeWorkersADay", "--set CurLevel=10 --set PersonA=10 --set PersonB=10 --set PersonC=10", 86400, 0, true},
     {"Level60Defence50", "--set CurLevel=60 --set PersonA=27 --set PersonB=10 --set Defense=50", 1800, 0},
     {"Level60Defence100", "--set CurLevel=60 --set PersonA=27 --set Defense=100", 1800, 0},
     {"Level20000ThreeWorkersAt27", "--set CurLevel=20000 --set PersonA=27 --set PersonB=27 --set PersonC=27", 900, 0},
     {"MoneyNearTheLimit", "--set CurLevel=30 --set PersonA=10 --set MyMoney=2147483000 --set MyParameter1=2147480000",
      1800, 0},
-    {"Level10AWeek", "--set CurLevel=10", 604800, 0},
+    {"Level10AWeek", "--set CurLevel=10", 604800, 0, true},
     {"AwayAnHourAtLevel10", "--set CurLevel=10 --set PersonA=10 --set PersonB=10 --set PersonC=10", 60, 3600},
     {"AwayADayAtLevel20000", "--set CurLevel=20000 --set PersonA=27 --set PersonB=27 --set PersonC=27 --set Defense=50",
-     0, 86400},
+     0, 86400, true},
     {"AwayAtLevel0ThenPlay", "--set PersonA=1", 600, 1800},
 };
 

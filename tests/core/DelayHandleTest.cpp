@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -295,4 +296,17 @@ TEST_F(DelayTest, SkippedQuietFramesFireEveryCallInTheFrameThePassesWould) {
   EXPECT_EQ(skipped, run);
   // The entry without a callback is still counting, in both.
   EXPECT_EQ(delays->PendingCount(), 1u);
+}
+
+TEST_F(DelayTest, ACountdownThatIsNotANumberIsDueAtTheNextPass) {
+  // A pass calls what is not above zero, and a NaN is not: skipping must not pass it by.
+  int calls = 0;
+  delays->DelayCall(5.0f, [] {});
+  delays->DelayCall(std::numeric_limits<float>::quiet_NaN(), [&] { ++calls; });
+  const std::vector<float> steps(8, 1.0f / 60.0f);
+  const std::vector<double> real(8, 1.0 / 60.0);
+  EXPECT_EQ(delays->QuietFrames(engine::FrameSteps{steps, steps, real}), 0u);
+  engine::Engine::Get().time().deltaTime = 1.0f / 60.0f;
+  MainManager::Instance().InvokeUpdate();
+  EXPECT_EQ(calls, 1);
 }

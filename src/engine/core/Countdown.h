@@ -17,8 +17,24 @@ struct FrameSteps {
   std::span<const float> deltaTime;          // game seconds
   std::span<const float> unscaledDeltaTime;  // real seconds
   std::span<const double> realSeconds;       // real seconds before rounding to a float
+  // Running sums of the game and real seconds from some earlier point (before: their
+  // value ahead of the first frame), when known: what a stretch takes away in all, told
+  // without adding it up again; for bounds only, the rounding differs from a frame-by-frame sum.
+  std::span<const double> gameSum{}, realSum{};
+  double gameSumBefore = 0, realSumBefore = 0;
   std::size_t size() const { return deltaTime.size(); }
-  FrameSteps First(std::size_t n) const { return {deltaTime.first(n), unscaledDeltaTime.first(n), realSeconds.first(n)}; }
+  FrameSteps First(std::size_t n) const {
+    return {deltaTime.first(n),
+            unscaledDeltaTime.first(n),
+            realSeconds.first(n),
+            gameSum.empty() ? gameSum : gameSum.first(n),
+            realSum.empty() ? realSum : realSum.first(n),
+            gameSumBefore,
+            realSumBefore};
+  }
+  // The game and real seconds of all the frames.
+  double GameTotal() const;
+  double RealTotal() const;
 };
 
 class Countdown {

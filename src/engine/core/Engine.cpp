@@ -238,24 +238,34 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
       static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / time_.fixedDeltaTime)) + 1;
   double accumulator = fixedAccumulator_;
   std::size_t fixedTotal = 0;
+  double gameSum = 0, realSum = 0;
   // The caller ran the frame after the last skip as the table foresaw it: the rest of the
   // table still holds, from the state that frame left.
   const SkipKey key{seconds, simulated, manual != nullptr, time_.timeScale, time_.maximumDeltaTime, time_.fixedDeltaTime};
   if (key == skipKey_ && expected < skipNow_.size() && skipNow_[expected] == now && now == last &&
       skipAcc_[expected] == accumulator) {
     const auto drop = static_cast<std::ptrdiff_t>(expected + 1);
-    const std::size_t base = skipFixed_[expected];
+    // The running sums go on from where the frame that ran left them.
+    skipFixedBefore_ = fixedTotal = skipFixed_[expected];
+    skipGameBefore_ = gameSum = skipGameSum_[expected];
+    skipRealBefore_ = realSum = skipRealSum_[expected];
     for (auto* v : {&skipDt_, &skipUnscaledDt_}) v->erase(v->begin(), v->begin() + drop);
-    for (auto* v : {&skipReal_, &skipNow_, &skipAcc_}) v->erase(v->begin(), v->begin() + drop);
+    for (auto* v : {&skipReal_, &skipNow_, &skipAcc_, &skipGameSum_, &skipRealSum_}) {
+      v->erase(v->begin(), v->begin() + drop);
+    }
     skipFixed_.erase(skipFixed_.begin(), skipFixed_.begin() + drop);
-    for (std::size_t& f : skipFixed_) f -= base;
     filled = std::min(skipDt_.size(), most);
     if (filled > 0) {
       now = last = skipNow_[filled - 1];
       accumulator = skipAcc_[filled - 1];
       fixedTotal = skipFixed_[filled - 1];
+      gameSum = skipGameSum_[filled - 1];
+      realSum = skipRealSum_[filled - 1];
     }
     n = std::max(n, filled);
+  } else {
+    skipFixedBefore_ = 0;
+    skipGameBefore_ = skipRealBefore_ = 0;
   }
   skipKey_ = key;
   FrameSteps steps;
@@ -267,6 +277,8 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
     skipFixed_.resize(n);
     skipNow_.resize(n);
     skipAcc_.resize(n);
+    skipGameSum_.resize(n);
+    skipRealSum_.resize(n);
     for (; filled < n; ++filled) {
       if (manual) now += seconds;
       const double real = simulated ? seconds : std::max(0.0, now - last);
@@ -288,8 +300,12 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
       skipFixed_[filled] = fixedTotal;
       skipNow_[filled] = now;
       skipAcc_[filled] = accumulator;
+      gameSum += static_cast<double>(dt);
+      realSum += real;
+      skipGameSum_[filled] = gameSum;
+      skipRealSum_[filled] = realSum;
     }
-    steps = FrameSteps{skipDt_, skipUnscaledDt_, skipReal_};
+    steps = FrameSteps{skipDt_, skipUnscaledDt_, skipReal_, skipGameSum_, skipRealSum_, skipGameBefore_, skipRealBefore_};
     quiet = routines_.QuietFrames(steps);
     if (quiet > 0) quiet = tweens_->QuietFrames(steps.First(quiet));
     for (const Countdown* c : countdowns_) {
@@ -301,7 +317,8 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   }
   // Bodies walking in a straight line: as long a stretch as keeps them clear of the zones.
   const bool moving = physics_ && physics_->Moving();
-  while (moving && quiet > 0 && !physics_->MovesClear(skipFixed_[quiet - 1], time_.fixedDeltaTime)) quiet /= 2;
+  const auto fixedUpTo = [this](std::size_t frames) { return skipFixed_[frames - 1] - skipFixedBefore_; };
+  while (moving && quiet > 0 && !physics_->MovesClear(fixedUpTo(quiet), time_.fixedDeltaTime)) quiet /= 2;
   // The caller runs the frame after the skipped ones next.
   if (quiet < filled) skipRun_ = quiet;
   if (quiet == 0) return 0;
@@ -312,7 +329,7 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
     time_.unscaledTime += skipReal_[i];
     time_.time += skipDt_[i];
   }
-  for (std::size_t i = 0; i < skipFixed_[quiet - 1]; ++i) {
+  for (std::size_t i = 0, fixed = fixedUpTo(quiet); i < fixed; ++i) {
     time_.fixedTime += time_.fixedDeltaTime;
     if (moving) physics_->MoveBodies(time_.fixedDeltaTime);
   }

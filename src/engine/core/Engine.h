@@ -167,7 +167,12 @@ class Engine {
   std::vector<Countdown*> countdowns_;
   std::vector<float> skipDt_, skipUnscaledDt_;
   std::vector<double> skipReal_;
-  std::vector<std::size_t> skipFixed_;     // fixed steps up to each coming frame
+  // Fixed steps and game and real seconds up to each coming frame, counted from the making
+  // of the table (their values ahead of its first frame beside them).
+  std::vector<std::size_t> skipFixed_;
+  std::vector<double> skipGameSum_, skipRealSum_;
+  std::size_t skipFixedBefore_ = 0;
+  double skipGameBefore_ = 0, skipRealBefore_ = 0;
   std::vector<double> skipNow_, skipAcc_;  // the clock and the fixed-step remainder after each
   // What the table of coming frames was made for, and which of its frames runs next.
   struct SkipKey {

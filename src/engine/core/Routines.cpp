@@ -78,11 +78,7 @@ std::size_t Routines::QuietFrames(const FrameSteps& steps) const {
   if (stepping_ || !added_.empty()) return 0;
   std::size_t quiet = steps.size();
   // What the whole stretch takes away: a wait with more left is not due in it.
-  double gameTotal = 0, realTotal = 0;
-  for (std::size_t k = 0; k < steps.size(); ++k) {
-    gameTotal += static_cast<double>(steps.deltaTime[k]);
-    realTotal += steps.realSeconds[k];
-  }
+  const double gameTotal = steps.GameTotal(), realTotal = steps.RealTotal();
   for (const Entry& e : entries_) {
     if (e.done) continue;
     // An owner gone ends its wait in the next step.
@@ -102,16 +98,30 @@ std::size_t Routines::QuietFrames(const FrameSteps& steps) const {
   return quiet;
 }
 
+namespace {
+
+// A wait counted down over frames of these steps, one subtraction a frame.
+template <typename T>
+double CountDown(double left, std::span<const T> seconds, double period) {
+  if (period <= 0) {
+    for (const T s : seconds) left -= static_cast<double>(s);
+    return left;
+  }
+  for (const T s : seconds) {
+    left -= static_cast<double>(s);
+    // Idle repeating waits fall due in skipped frames and wait again, calling nobody.
+    if (Due(left)) left = period;
+  }
+  return left;
+}
+
+}  // namespace
+
 void Routines::SkipFrames(const FrameSteps& steps, std::size_t frames) {
   for (Entry& e : entries_) {
     if (e.done) continue;
-    double left = e.remaining;
-    for (std::size_t i = 0; i < frames; ++i) {
-      left -= e.unscaled ? steps.realSeconds[i] : static_cast<double>(steps.deltaTime[i]);
-      // Idle repeating waits fall due in skipped frames and wait again, calling nobody.
-      if (e.period > 0 && Due(left)) left = e.period;
-    }
-    e.remaining = left;
+    e.remaining = e.unscaled ? CountDown(e.remaining, steps.realSeconds.first(frames), e.period)
+                             : CountDown(e.remaining, steps.deltaTime.first(frames), e.period);
   }
 }
 

@@ -16,6 +16,8 @@ class CharacterPlayer final : public CharacterBase {
   void UpgreadFloor(int level) override;
   // Before each physics step: the walk goes only as far as the builder may walk.
   void KeepInWalkArea(float dt);
+  // Whether that check has anything to do: he walks, or was held at the last step.
+  bool WalkChecked() const { return held_ || (m_rigid.Get() && (m_distance.x != 0 || m_distance.z != 0)); }
   const WalkArea& walkArea() const { return walk_; }
 
  protected:

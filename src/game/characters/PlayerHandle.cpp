@@ -73,10 +73,17 @@ void PlayerHandle::FloorChanged(int level) {
 }
 
 void PlayerHandle::Move(engine::Vector3 v) {
-  if (curPattern == MessageType::InHandlePattern) chara->Move(v);
+  if (curPattern != MessageType::InHandlePattern) return;
+  chara->Move(v);
+  // The walk check listens to the fixed steps only while he walks: a standing builder
+  // leaves the frames of a simulated run free to be skipped.
+  if (updating_ && chara->WalkChecked()) MainManager::Instance().RegisterFixedUpdate(this, &PlayerHandle::FixedUpdate);
 }
 
-void PlayerHandle::FixedUpdate() { chara->KeepInWalkArea(engine::Engine::Get().time().fixedDeltaTime); }
+void PlayerHandle::FixedUpdate() {
+  chara->KeepInWalkArea(engine::Engine::Get().time().fixedDeltaTime);
+  if (!chara->WalkChecked()) MainManager::Instance().UnregisterFixedUpdate(this, &PlayerHandle::FixedUpdate);
+}
 
 void PlayerHandle::Update() {
   // The camera rig and the guidance arrow are for the eye only; they catch up on the first

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 
 #include "engine/core/Engine.h"
@@ -104,41 +106,37 @@ namespace {
 // vector arithmetic, frame after frame exactly as the passes would count them.
 constexpr std::size_t kBlock = 8;
 
-void Gather(const std::vector<DelayRef>& list, bool dueOnly, std::vector<float>& left) {
+void Gather(const std::vector<DelayRef>& list, std::vector<float>& left) {
   left.clear();
   for (const DelayRef& d : list) {
-    if (d && (!dueOnly || d->callback)) left.push_back(d->delayTime);
+    if (d) left.push_back(d->delayTime);
   }
-  // Padding that is never due.
+  // Padding to whole blocks.
   left.resize((left.size() + kBlock - 1) / kBlock * kBlock, 1e30f);
 }
 
-std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> step, std::vector<float>& left) {
-  Gather(list, true, left);
-  if (left.empty()) return step.size();
-  // What the frames take away at most, with room for rounding: entries above it cannot
-  // fall due in them, and when all are, nothing needs counting frame by frame.
-  double total = 0;
-  for (const float dt : step) total += dt;
-  const float least = *std::min_element(left.begin(), left.end());
+std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> step, double total) {
+  // Taking the same step from two countdowns keeps their order (a rounded subtraction never
+  // swaps two values), so the least of them falls due first: it alone is counted down.
+  float least = std::numeric_limits<float>::infinity();
+  for (const DelayRef& d : list) {
+    if (!d || !d->callback) continue;
+    // A pass calls what is not above zero, and a NaN is not.
+    if (std::isnan(d->delayTime)) return 0;
+    least = std::min(least, d->delayTime);
+  }
+  // What the frames take away at most, with room for rounding: a countdown above it cannot
+  // fall due in them.
   if (static_cast<double>(least) * (1 - 1e-3) > total * (1 + 1e-3) + 1e-4) return step.size();
   for (std::size_t k = 0; k < step.size(); ++k) {
-    const float dt = step[k];
-    int due = 0;
-    for (std::size_t b = 0; b < left.size(); b += kBlock) {
-      float* v = &left[b];
-      for (std::size_t j = 0; j < kBlock; ++j) {
-        v[j] -= dt;
-        due |= v[j] <= 0;
-      }
-    }
-    if (due) return k;
+    least -= step[k];
+    if (least <= 0) return k;
   }
   return step.size();
 }
 
 void CountDown(std::vector<DelayRef>& list, std::span<const float> step, std::vector<float>& left) {
-  Gather(list, false, left);
+  Gather(list, left);
   for (const float dt : step) {
     for (std::size_t b = 0; b < left.size(); b += kBlock) {
       float* v = &left[b];
@@ -155,9 +153,10 @@ void CountDown(std::vector<DelayRef>& list, std::span<const float> step, std::ve
 
 std::size_t DelayHandle::QuietFrames(const engine::FrameSteps& steps) const {
   if (inPass_) return 0;
-  const std::size_t quiet = QuietIn(m_list, steps.deltaTime, scratch_);
+  const std::size_t quiet = QuietIn(m_list, steps.deltaTime, steps.GameTotal());
   if (quiet == 0) return 0;
-  return QuietIn(m_listUnScale, steps.unscaledDeltaTime.first(quiet), scratch_);
+  const engine::FrameSteps first = steps.First(quiet);
+  return QuietIn(m_listUnScale, first.unscaledDeltaTime, first.RealTotal());
 }
 
 void DelayHandle::SkipFrames(const engine::FrameSteps& steps, std::size_t frames) {

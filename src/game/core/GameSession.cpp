@@ -159,9 +159,10 @@ void GameSession::RunFrames(int frames, double frameSeconds) {
   const int perSecond = frameSeconds > 0 ? std::max(1, static_cast<int>(std::lround(1.0 / frameSeconds))) : 60;
   long long done = 0;
   while (done < frames && !engine_->app().quitRequested) {
-    // Frames in which nothing is due are counted, not run.
+    // Frames in which nothing is due are counted, not run; the last one runs, so what the
+    // run ends on (a panel's countdown, the camera) is as a drawn frame would leave it.
     const long long before = done / perSecond;
-    done += engine_->SkipQuietFrames(frameSeconds, frames - done);
+    done += engine_->SkipQuietFrames(frameSeconds, frames - done - 1);
     if (done < frames) {
       engine_->StepFrame(frameSeconds);
       ++done;
