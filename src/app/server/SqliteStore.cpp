@@ -427,6 +427,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
     if (::stat(walFile_.c_str(), &wal) == 0) walInode_ = wal.st_ino;
   }
   pool_.Adopt(std::move(c));
+  uploads_ = std::make_unique<UploadQueue>([this](const std::vector<QueuedUpload*>& batch) { CommitUploads(batch); });
   if (!file.empty()) checkpointer_ = std::thread([this] { Checkpoints(); });
 }
 
@@ -560,32 +561,15 @@ std::optional<std::int64_t> SqliteStore::UploadScore(Realm realm, const Board& b
                                                      std::int64_t score) {
   // Uploads that arrive while another batch commits go together in the next transaction: one
   // commit writes the shared pages (buckets, board, index) once for all of them.
-  PendingUpload mine{realm, &board, id, score, std::nullopt, false};
-  std::unique_lock lock(uploadsMutex_);
-  uploads_.push_back(&mine);
-  while (!mine.done) {
-    if (committing_) {
-      uploadsDone_.wait(lock);
-      continue;
-    }
-    committing_ = true;
-    std::vector<PendingUpload*> batch;
-    batch.swap(uploads_);
-    lock.unlock();
-    CommitUploads(batch);
-    lock.lock();
-    committing_ = false;
-    for (PendingUpload* u : batch) u->done = true;
-    uploadsDone_.notify_all();
-  }
-  return mine.best;
+  if (!uploads_) return std::nullopt;
+  return uploads_->Upload(realm, board, id, score);
 }
 
-void SqliteStore::CommitUploads(const std::vector<PendingUpload*>& batch) {
+void SqliteStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {
   Lease c(*this, true);
   if (!c) return;
   std::vector<std::optional<std::int64_t>> boards;
-  for (const PendingUpload* u : batch) boards.push_back(BoardNumber(*c, u->realm, *u->board, true));
+  for (const QueuedUpload* u : batch) boards.push_back(BoardNumber(*c, u->realm, *u->board, true));
   Transaction t(*c, true);
   if (!t.ok()) return;
   std::vector<std::optional<std::int64_t>> best(batch.size());

@@ -1,7 +1,8 @@
 // The embedded store: one SQLite file in write-ahead-log mode, for a single server process.
 // Each request thread reads on a connection of its own (readers never wait for each other
-// or for the writer); writes take one writer lock and a short immediate transaction. An
-// in-memory store has a single connection.
+// or for the writer); writes take one writer lock and a short immediate transaction, and
+// score uploads are committed in batches by one writer thread. An in-memory store has a
+// single connection.
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +19,7 @@
 #include "app/server/ConnectionPool.h"
 #include "app/server/ServerStore.h"
 #include "app/server/StoreSql.h"
+#include "app/server/UploadQueue.h"
 
 namespace server {
 
@@ -62,14 +64,8 @@ class SqliteStore : public ServerStore {
  private:
   class Lease;
   friend class Lease;
-  struct PendingUpload {
-    Realm realm;
-    const Board* board;
-    std::int64_t id, score;
-    std::optional<std::int64_t> best;
-    bool done = false;
-  };
-  void CommitUploads(const std::vector<PendingUpload*>& batch);
+  // One transaction for every upload queued while the previous one committed.
+  void CommitUploads(const std::vector<QueuedUpload*>& batch);
   std::unique_ptr<Connection> Open();
   // A board's number; make: create the board when it is missing (needs the writer lock).
   std::optional<std::int64_t> BoardNumber(Connection& c, Realm realm, const Board& board, bool make);
@@ -101,11 +97,6 @@ class SqliteStore : public ServerStore {
   // One writer at a time: SQLite allows no more, and waiting here is cheaper than its
   // busy-retry sleeps.
   std::mutex writer_;
-  // Uploads waiting for the next commit, and whether one runs.
-  std::mutex uploadsMutex_;
-  std::condition_variable uploadsDone_;
-  std::vector<PendingUpload*> uploads_;
-  bool committing_ = false;
   BoardNumbers boards_;
   // Copies the write-ahead log back into the file off the request path: a checkpoint waits
   // for the disk, and a writer that ran it would hold every upload up.
@@ -115,6 +106,8 @@ class SqliteStore : public ServerStore {
   bool stopping_ = false;
   std::thread checkpointer_;
   std::string error_;
+  // Last: its writer thread stops before anything it uses goes.
+  std::unique_ptr<UploadQueue> uploads_;
 };
 
 }  // namespace server
