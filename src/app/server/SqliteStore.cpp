@@ -291,7 +291,11 @@ class SqliteStore::Lease {
   ConnectionPool<Connection>::Lease c_;
 };
 
-bool SqliteStore::Durable(bool committed) { return committed && Intact(true); }
+bool SqliteStore::Durable(bool committed) {
+  // Counted once the commit is visible to readers, before anyone hears of it.
+  if (committed) changes_.fetch_add(1, std::memory_order_acq_rel);
+  return committed && Intact(true);
+}
 
 SqliteStore::Guard::~Guard() {
   if (fd >= 0) ::close(fd);

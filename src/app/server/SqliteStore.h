@@ -54,6 +54,9 @@ class SqliteStore : public ServerStore {
   std::optional<BonusAccount> TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen, const std::string& sign,
                                         std::string& reason) override;
   std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId) override;
+  // The file has one server (its lock), so every write to it passes here. A file no longer
+  // the one opened has none: its answers must come from the failing store.
+  std::int64_t ChangeStamp() override { return Intact() ? changes_.load(std::memory_order_acquire) : -1; }
   bool Ping() override;
   bool PublishWordList(const std::string& text) override;
   std::int64_t WordListVersion() override;
@@ -88,6 +91,7 @@ class SqliteStore : public ServerStore {
   std::string walFile_;
   ino_t walInode_ = 0;
   std::atomic<bool> lost_{false};
+  std::atomic<std::int64_t> changes_{0};  // commits so far (see ChangeStamp)
   std::atomic<std::int64_t> lastIntact_{0};  // steady-clock ticks of the last good look
   std::mutex lostMutex_;
   std::string lostWhy_;
