@@ -15,7 +15,6 @@
 #include "app/server/ConnectionPool.h"
 #include "app/server/ServerStore.h"
 #include "app/server/StoreSql.h"
-#include "app/server/UploadQueue.h"
 
 namespace server {
 
@@ -66,16 +65,12 @@ class PostgresStore : public ServerStore {
   // A board's number (boards are never renamed or removed, so numbers are remembered);
   // make: create the board when it is missing.
   std::optional<std::int64_t> BoardId(Connection& c, Realm realm, const Board& board, bool make);
-  // Every upload queued while the last batch ran, in one statement.
-  void CommitUploads(const std::vector<QueuedUpload*>& batch);
 
   const std::string uri_;
   const std::chrono::milliseconds timeout_;
   ConnectionPool<Connection> pool_;
   BoardNumbers boards_;
   std::string error_;
-  // Last: its writer thread stops before anything it uses goes.
-  std::unique_ptr<UploadQueue> uploads_;
 };
 
 }  // namespace server
