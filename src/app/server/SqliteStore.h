@@ -91,7 +91,7 @@ class SqliteStore : public ServerStore {
   std::string walFile_;
   ino_t walInode_ = 0;
   std::atomic<bool> lost_{false};
-  std::atomic<std::int64_t> changes_{0};  // commits so far (see ChangeStamp)
+  std::atomic<std::int64_t> changes_{0};     // commits so far (see ChangeStamp)
   std::atomic<std::int64_t> lastIntact_{0};  // steady-clock ticks of the last good look
   std::mutex lostMutex_;
   std::string lostWhy_;
