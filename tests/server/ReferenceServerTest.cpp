@@ -204,6 +204,43 @@ TEST_F(ReferenceServerTest, EachRangeOfAnUnchangedBoardHasItsOwnAnswer) {
   }
 }
 
+// A read answered again from what was read before must still give the own rank of now: an
+// upload below the top hundred changes no top row, yet moves the ranks under it.
+TEST_F(ReferenceServerTest, RepeatedReadsFollowUploadsBelowTheTop) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 130; ++i) {
+    ids.push_back(Register("below" + std::to_string(i)));
+    Upload(ids.back(), 2000 - i);  // ids[i] is ranked i + 1
+  }
+  const std::string& me = ids[119];
+  struct Step {
+    const char* what;
+    const std::string* uploader;
+    long long score;
+    int myRank;
+  };
+  const Step steps[] = {
+      {"unchanged", nullptr, 0, 120},
+      {"a lower player passes me", &ids[125], 1890, 121},  // above my 1881, below the hundredth (1901)
+      {"a lower player stays lower", &ids[128], 1875, 121},
+      {"I pass two", &me, 1884, 119},  // a tie with the older player stays under it
+      {"another player passes me, staying in the hundreds", &ids[122], 1893, 120},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.uploader) {
+      ASSERT_EQ(Upload(*step.uploader, step.score)["code"], 0);
+    }
+    for (int read = 0; read < 2; ++read) {
+      const json r = Rank(me);
+      ASSERT_EQ(r["code"], 0) << r;
+      EXPECT_EQ(r["data"]["my_rank"]["rank"], step.myRank);
+      EXPECT_EQ(r["data"]["all_rank"].size(), 100u);
+      EXPECT_EQ(r["data"]["all_rank"][99]["max_score"], 1901);
+    }
+  }
+}
+
 TEST_F(ReferenceServerTest, MetricsCountAnswersByRouteAndStatus) {
   Register("m1");
   Register("m2");

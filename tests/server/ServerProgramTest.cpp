@@ -7,10 +7,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "TestStores.h"
@@ -216,6 +219,73 @@ TEST(ServerProgram, AStoreThatCannotBeOpenedExitsWithOneLine) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(out.find("cannot connect to PostgreSQL"), std::string::npos) << out;
   EXPECT_EQ(out.find("listening"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Every upload the server acknowledged is in the store after it is killed without warning.
+TEST(ServerProgram, AcknowledgedUploadsSurviveAKill) {
+  if (const std::string missing = teststores::MissingPostgres(); !missing.empty()) GTEST_SKIP() << missing;
+  std::string why;
+  const std::optional<std::string> where = teststores::FreshLocation(why);
+  ASSERT_TRUE(where) << why;
+  const fs::path dir = fs::temp_directory_path() / ("skyperch_kill_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::vector<std::string> args = {"--port", "0", "--data-dir", dir.string()};
+  if (!where->empty()) args.insert(args.end(), {"--store", *where});
+  const std::string board = R"("game":"g","season":"01","check_point":"Default")";
+
+  Running r = StartProgram(args, dir / "errors.log");
+  ASSERT_GT(r.port, 0) << r.firstLine;
+  constexpr int kClients = 24, kUploads = 30;
+  std::vector<std::string> ids(kClients);
+  // Per player: the best of what was acknowledged; every answer must be one.
+  std::vector<std::int64_t> acknowledged(kClients, -1);
+  std::vector<std::string> problems(kClients);
+  {
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+      clients.emplace_back([&, i] {
+        httplib::Client c("127.0.0.1", r.port);
+        auto reg = c.Post("/mini/register", R"({"source":"android","source_id":"k)" + std::to_string(i) + R"(","game":"g"})",
+                          "application/json");
+        if (!reg) return void(problems[i] = "no answer to register");
+        ids[i] = nlohmann::json::parse(reg->body)["data"]["user_id"];
+        for (int n = 0; n < kUploads; ++n) {
+          // Scores that rise and fall, so the best is not simply the last.
+          const std::int64_t score = (n * 7919 + i * 104729) % 100000;
+          auto up = c.Post("/mini/rank/upload_game_data",
+                           R"({"user_id":")" + ids[i] + R"(",)" + board + R"(,"check_point_score":)" + std::to_string(score) + "}",
+                           "application/json");
+          if (!up) return void(problems[i] = "no answer to an upload");
+          const nlohmann::json a = nlohmann::json::parse(up->body);
+          if (a["code"] != 0) return void(problems[i] = up->body);
+          acknowledged[i] = std::max(acknowledged[i], score);
+          if (a["data"]["max_score"] != acknowledged[i]) return void(problems[i] = "best answered wrong: " + up->body);
+        }
+      });
+    }
+    for (std::thread& t : clients) t.join();
+  }
+  ::kill(r.pid, SIGKILL);
+  ::waitpid(r.pid, nullptr, 0);
+  for (int i = 0; i < kClients; ++i) ASSERT_EQ(problems[i], "") << i;
+
+  r = StartProgram(args, dir / "errors2.log");
+  ASSERT_GT(r.port, 0) << r.firstLine;
+  httplib::Client c("127.0.0.1", r.port);
+  for (int i = 0; i < kClients; ++i) {
+    SCOPED_TRACE(i);
+    auto rank = c.Post("/mini/rank/get_rank",
+                       R"({"user_id":")" + ids[i] + R"(",)" + board + R"(,"start_num":0,"end_num":1,"rank_type":4})",
+                       "application/json");
+    ASSERT_TRUE(rank);
+    EXPECT_EQ(nlohmann::json::parse(rank->body)["data"]["my_rank"]["max_score"], acknowledged[i]) << rank->body;
+  }
+  EXPECT_EQ(StopProgram(r), 0);
+  fs::remove_all(dir);
 }
 
 }  // namespace

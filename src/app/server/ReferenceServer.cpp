@@ -340,7 +340,7 @@ std::string ReferenceServer::StoreDescription() const {
   return "PostgreSQL " + shown;
 }
 
-std::size_t ReferenceServer::cachedTopBytes() const { return routes_ ? routes_->tops.bytes() : 0; }
+std::size_t ReferenceServer::cachedTopBytes() const { return routes_ ? routes_->tops.bytes() + routes_->views.bytes() : 0; }
 
 bool ReferenceServer::Start(const std::string& host, int port) {
   if (!Listen(host, port)) return false;

@@ -35,47 +35,137 @@ enum ResultCode : int {
   kSensitive = 1001,  // the word check found a forbidden word
 };
 
-// The serialised rows of leaderboard answers by board and range, each valid for one version of
-// its board: the store changes a board's version whenever its top rows change (a score that
-// reaches the top hundred, a profile change of a player on it), so an answer from here is the
-// one the store would give. Any instance may hold one; none of them needs to be told.
-class TopCache {
+// Values by key, each valid for one version of what it was made from; at most a fixed number
+// of bytes in all, the entries put first going first.
+template <typename Value>
+class VersionedCache {
  public:
-  // At most maxBytes of keys and serialised rows (the rows as sent, escapes included); the
-  // entries put first go first.
-  explicit TopCache(std::size_t maxBytes = kDefaultBytes) : maxBytes_(maxBytes) {}
-  static constexpr std::size_t kDefaultBytes = 64 * 1024 * 1024;
+  // bytesOf: what a value holds (for answers: as sent, escapes included).
+  VersionedCache(std::size_t maxBytes, std::size_t (*bytesOf)(const Value&)) : maxBytes_(maxBytes), bytesOf_(bytesOf) {}
 
-  std::shared_ptr<const std::string> Find(const std::string& key, std::int64_t version) const;
-  void Put(const std::string& key, std::int64_t version, std::shared_ptr<const std::string> rows);
-  std::size_t bytes() const;
+  std::shared_ptr<const Value> Find(const std::string& key, std::int64_t version) const {
+    if (version < 0) return nullptr;
+    std::shared_lock lock(mutex_);
+    const auto it = entries_.find(key);
+    if (it == entries_.end() || it->second.version != version) return nullptr;
+    return it->second.value;
+  }
+
+  void Put(const std::string& key, std::int64_t version, std::shared_ptr<const Value> value) {
+    if (version < 0 || !value) return;
+    const std::size_t cost = key.size() + bytesOf_(*value) + 64;
+    std::unique_lock lock(mutex_);
+    const auto it = entries_.find(key);
+    // A slower reader must not put an older answer back.
+    if (it != entries_.end() && it->second.value && it->second.version > version) return;
+    if (cost > maxBytes_) {
+      Erase(key);
+      return;
+    }
+    if (it != entries_.end()) {
+      bytes_ -= it->second.cost;
+    } else {
+      order_.push_back(key);
+    }
+    Entry& e = entries_[key];
+    e.version = version;
+    e.value = std::move(value);
+    e.cost = cost;
+    bytes_ += cost;
+    // Many keys asked once each: the oldest make room.
+    while (bytes_ > maxBytes_ && !order_.empty()) {
+      std::string oldest = std::move(order_.front());
+      order_.pop_front();
+      if (oldest == key) {
+        order_.push_back(std::move(oldest));
+        continue;
+      }
+      const auto old = entries_.find(oldest);
+      if (old == entries_.end()) continue;
+      bytes_ -= old->second.cost;
+      entries_.erase(old);
+    }
+  }
+
+  std::size_t bytes() const {
+    std::shared_lock lock(mutex_);
+    return bytes_;
+  }
 
  private:
   struct Entry {
     std::int64_t version = -1;
-    std::shared_ptr<const std::string> rows;
+    std::shared_ptr<const Value> value;
     std::size_t cost = 0;
   };
-  static std::size_t Cost(const std::string& key, const std::string& rows) { return key.size() + rows.size() + 64; }
-  void Erase(const std::string& key);
+  void Erase(const std::string& key) {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return;
+    bytes_ -= it->second.cost;
+    entries_.erase(it);
+    for (auto o = order_.begin(); o != order_.end(); ++o) {
+      if (*o == key) {
+        order_.erase(o);
+        break;
+      }
+    }
+  }
 
   const std::size_t maxBytes_;
+  std::size_t (*const bytesOf_)(const Value&);
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
   std::deque<std::string> order_;  // keys by when they were first put
   std::size_t bytes_ = 0;
 };
 
+// The serialised rows of leaderboard answers by board and range, each valid for one version of
+// its board: the store changes a board's version whenever its top rows change (a score that
+// reaches the top hundred, a profile change of a player on it), so an answer from here is the
+// one the store would give. Any instance may hold one; none of them needs to be told.
+class TopCache : public VersionedCache<std::string> {
+ public:
+  explicit TopCache(std::size_t maxBytes = kDefaultBytes)
+      : VersionedCache(maxBytes, [](const std::string& rows) { return rows.size(); }) {}
+  static constexpr std::size_t kDefaultBytes = 64 * 1024 * 1024;
+};
+
+// A leaderboard read: the player's own row and the range's rows serialised by toJson, from
+// the cache when the board has not changed since.
+struct RankRead {
+  RankRow mine;
+  std::shared_ptr<const std::string> rows;
+};
+
+// Whole leaderboard reads (own row and rows) by range and player, each valid for one change
+// stamp of the store (ServerStore::ChangeStamp): while nothing at all was written, the read
+// is the one the store would give, and it is answered without asking the store.
+class ViewCache : public VersionedCache<RankRead> {
+ public:
+  explicit ViewCache(std::size_t maxBytes) : VersionedCache(maxBytes, Bytes) {}
+
+ private:
+  static std::size_t Bytes(const RankRead& r) {
+    std::size_t n = r.rows ? r.rows->size() : 0;
+    for (const OptText* t : {&r.mine.player.name, &r.mine.player.image, &r.mine.player.phone, &r.mine.player.props,
+                             &r.mine.player.skins})
+      n += *t ? (*t)->size() : 0;
+    return n + sizeof(RankRead);
+  }
+};
+
 struct RouteContext {
   // fallbackWords: checked while the store holds no word list.
+  // topCacheBytes: what the two caches of leaderboard answers hold at most together.
   RouteContext(ServerStore& s, const WordList& fallbackWords, const std::string& k,
                std::size_t topCacheBytes = TopCache::kDefaultBytes)
-      : store(s), words(fallbackWords), bonusKey(k), tops(topCacheBytes) {}
+      : store(s), words(fallbackWords), bonusKey(k), tops(topCacheBytes - topCacheBytes / 4), views(topCacheBytes / 4) {}
   ServerStore& store;
   const WordList& words;
   const std::string& bonusKey;
   std::atomic<std::uint64_t> nextRequestId{1};
   TopCache tops;
+  ViewCache views;
 
   // The word check against the store's current list (re-read when its version changes).
   bool Sensitive(const std::string& text);
@@ -89,13 +179,8 @@ struct RouteContext {
 // The key of a board's range in the TopCache.
 std::string TopKey(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit);
 
-// A leaderboard read: the player's own row and the range's rows serialised by toJson, from
-// the cache when the board has not changed since.
-struct RankRead {
-  RankRow mine;
-  std::shared_ptr<const std::string> rows;
-};
-// Nullopt when the player is unknown or the store fails.
+// A leaderboard read, from the caches when the board (or the whole store) has not changed
+// since. Nullopt when the player is unknown or the store fails.
 std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& board, std::int64_t offset,
                                   std::int64_t limit, std::int64_t userId, nlohmann::json (*toJson)(const RankRow&));
 

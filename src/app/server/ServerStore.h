@@ -119,6 +119,10 @@ class ServerStore {
                                                 const std::string& sign, std::string& reason) = 0;
   virtual std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId) = 0;
 
+  // A number that changes whenever this store commits a write, read without asking the
+  // database; -1 where that cannot be known so (a database other instances write to too).
+  virtual std::int64_t ChangeStamp() { return -1; }
+
   // The store answers a trivial query now (for health checks).
   virtual bool Ping() = 0;
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <random>
 #include <system_error>
+#include <unordered_map>
 
 #include "app/server/StoreSql.h"
 
@@ -290,7 +291,11 @@ class SqliteStore::Lease {
   ConnectionPool<Connection>::Lease c_;
 };
 
-bool SqliteStore::Durable(bool committed) { return committed && Intact(true); }
+bool SqliteStore::Durable(bool committed) {
+  // Counted once the commit is visible to readers, before anyone hears of it.
+  if (committed) changes_.fetch_add(1, std::memory_order_acq_rel);
+  return committed && Intact(true);
+}
 
 SqliteStore::Guard::~Guard() {
   if (fd >= 0) ::close(fd);
@@ -427,6 +432,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
     if (::stat(walFile_.c_str(), &wal) == 0) walInode_ = wal.st_ino;
   }
   pool_.Adopt(std::move(c));
+  uploads_ = std::make_unique<UploadQueue>([this](const std::vector<QueuedUpload*>& batch) { CommitUploads(batch); });
   if (!file.empty()) checkpointer_ = std::thread([this] { Checkpoints(); });
 }
 
@@ -508,10 +514,29 @@ std::optional<Player> SqliteStore::ChangeProfile(Realm realm, std::int64_t id, c
 
 namespace {
 
-// One upload inside the caller's transaction; the best score after it.
+// The hundredth score of the board now; nullopt while it has fewer rows (every score then
+// reaches the top). Scores only rise, so it only rises too.
+std::optional<std::int64_t> CutoffIn(Connection& c, std::int64_t boardId, bool& failed) {
+  Query cutoff(c, Sql::Cutoff);
+  cutoff.Bind(1, boardId);
+  std::optional<std::int64_t> at;
+  if (cutoff.Row()) at = cutoff.Int(0);
+  failed = cutoff.failed();
+  return at;
+}
+
+// One upload inside the caller's transaction: the best score after it, or nullopt with failed
+// unset for an unknown player. reachesTop: whether the score is at least cutoff (the board's
+// hundredth score when the batch began, so the test errs toward a change of the top rows).
 std::optional<std::int64_t> UploadIn(Connection& c, Realm realm, std::int64_t boardId, std::int64_t id,
-                                     std::int64_t score) {
-  if (!FindIn(c, realm, id)) return std::nullopt;
+                                     std::int64_t score, std::optional<std::int64_t> cutoff, bool& reachesTop,
+                                     bool& failed) {
+  failed = true;
+  reachesTop = false;
+  if (!FindIn(c, realm, id)) {
+    failed = !StoreFailure().empty();
+    return std::nullopt;
+  }
   std::optional<std::int64_t> before;
   {
     Query q(c, Sql::Score);
@@ -519,7 +544,10 @@ std::optional<std::int64_t> UploadIn(Connection& c, Realm realm, std::int64_t bo
     if (q.Row()) before = q.Int(0);
     if (q.failed()) return std::nullopt;
   }
-  if (before && *before >= score) return before;  // the best stays
+  if (before && *before >= score) {
+    failed = false;
+    return before;  // the best stays
+  }
   {
     Query q(c, before ? Sql::UpdateScore : Sql::InsertScore);
     q.Bind(1, boardId).Bind(2, id).Bind(3, score);
@@ -538,19 +566,8 @@ std::optional<std::int64_t> UploadIn(Connection& c, Realm realm, std::int64_t bo
     up.Bind(1, boardId).Bind(2, std::int64_t{level}).Bind(3, to);
     if (!up.Run()) return std::nullopt;
   }
-  // A score that reaches the top hundred changes the board's top rows.
-  bool top = true;
-  {
-    Query cutoff(c, Sql::Cutoff);
-    cutoff.Bind(1, boardId);
-    if (cutoff.Row()) top = score >= cutoff.Int(0);
-    if (cutoff.failed()) return std::nullopt;
-  }
-  if (top) {
-    Query bump(c, Sql::BumpBoard);
-    bump.Bind(1, boardId);
-    if (!bump.Run()) return std::nullopt;
-  }
+  reachesTop = !cutoff || score >= *cutoff;
+  failed = false;
   return score;
 }
 
@@ -560,42 +577,43 @@ std::optional<std::int64_t> SqliteStore::UploadScore(Realm realm, const Board& b
                                                      std::int64_t score) {
   // Uploads that arrive while another batch commits go together in the next transaction: one
   // commit writes the shared pages (buckets, board, index) once for all of them.
-  PendingUpload mine{realm, &board, id, score, std::nullopt, false};
-  std::unique_lock lock(uploadsMutex_);
-  uploads_.push_back(&mine);
-  while (!mine.done) {
-    if (committing_) {
-      uploadsDone_.wait(lock);
-      continue;
-    }
-    committing_ = true;
-    std::vector<PendingUpload*> batch;
-    batch.swap(uploads_);
-    lock.unlock();
-    CommitUploads(batch);
-    lock.lock();
-    committing_ = false;
-    for (PendingUpload* u : batch) u->done = true;
-    uploadsDone_.notify_all();
-  }
-  return mine.best;
+  if (!uploads_) return std::nullopt;
+  return uploads_->Upload(realm, board, id, score);
 }
 
-void SqliteStore::CommitUploads(const std::vector<PendingUpload*>& batch) {
+void SqliteStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {
   Lease c(*this, true);
   if (!c) return;
   std::vector<std::optional<std::int64_t>> boards;
-  for (const PendingUpload* u : batch) boards.push_back(BoardNumber(*c, u->realm, *u->board, true));
+  for (const QueuedUpload* u : batch) boards.push_back(BoardNumber(*c, u->realm, *u->board, true));
   Transaction t(*c, true);
   if (!t.ok()) return;
+  // Per board of the batch: its hundredth score as the batch began, and whether the batch
+  // changes its top rows (one version change for all of them).
+  struct Touched {
+    std::optional<std::int64_t> cutoff;
+    bool top = false;
+  };
+  std::unordered_map<std::int64_t, Touched> touched;
   std::vector<std::optional<std::int64_t>> best(batch.size());
   for (std::size_t i = 0; i < batch.size(); ++i) {
     if (!boards[i]) continue;
-    // A failing upload takes back only its own changes.
-    if (!(*c).Exec("SAVEPOINT upload")) continue;
-    best[i] = UploadIn(*c, batch[i]->realm, *boards[i], batch[i]->id, batch[i]->score);
-    if (!best[i]) (*c).Exec("ROLLBACK TO upload");
-    (*c).Exec("RELEASE upload");
+    auto [at, fresh] = touched.try_emplace(*boards[i]);
+    bool failed = false;
+    if (fresh) at->second.cutoff = CutoffIn(*c, *boards[i], failed);
+    bool top = false;
+    if (!failed) {
+      best[i] = UploadIn(*c, batch[i]->realm, *boards[i], batch[i]->id, batch[i]->score, at->second.cutoff, top, failed);
+    }
+    // A statement that failed part way leaves the batch's changes unknown: none of it is kept.
+    if (failed) return;
+    at->second.top = at->second.top || top;
+  }
+  for (const auto& [boardId, b] : touched) {
+    if (!b.top) continue;
+    Query bump(*c, Sql::BumpBoard);
+    bump.Bind(1, boardId);
+    if (!bump.Run()) return;
   }
   // Acknowledged only once committed.
   if (!Durable(t.Commit())) return;

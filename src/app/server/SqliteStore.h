@@ -1,7 +1,8 @@
 // The embedded store: one SQLite file in write-ahead-log mode, for a single server process.
 // Each request thread reads on a connection of its own (readers never wait for each other
-// or for the writer); writes take one writer lock and a short immediate transaction. An
-// in-memory store has a single connection.
+// or for the writer); writes take one writer lock and a short immediate transaction, and
+// score uploads are committed in batches by one writer thread. An in-memory store has a
+// single connection.
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +19,7 @@
 #include "app/server/ConnectionPool.h"
 #include "app/server/ServerStore.h"
 #include "app/server/StoreSql.h"
+#include "app/server/UploadQueue.h"
 
 namespace server {
 
@@ -52,6 +54,9 @@ class SqliteStore : public ServerStore {
   std::optional<BonusAccount> TakeBonus(std::int64_t userId, std::int64_t amount, bool isOpen, const std::string& sign,
                                         std::string& reason) override;
   std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId) override;
+  // The file has one server (its lock), so every write to it passes here. A file no longer
+  // the one opened has none: its answers must come from the failing store.
+  std::int64_t ChangeStamp() override { return Intact() ? changes_.load(std::memory_order_acquire) : -1; }
   bool Ping() override;
   bool PublishWordList(const std::string& text) override;
   std::int64_t WordListVersion() override;
@@ -62,14 +67,8 @@ class SqliteStore : public ServerStore {
  private:
   class Lease;
   friend class Lease;
-  struct PendingUpload {
-    Realm realm;
-    const Board* board;
-    std::int64_t id, score;
-    std::optional<std::int64_t> best;
-    bool done = false;
-  };
-  void CommitUploads(const std::vector<PendingUpload*>& batch);
+  // One transaction for every upload queued while the previous one committed.
+  void CommitUploads(const std::vector<QueuedUpload*>& batch);
   std::unique_ptr<Connection> Open();
   // A board's number; make: create the board when it is missing (needs the writer lock).
   std::optional<std::int64_t> BoardNumber(Connection& c, Realm realm, const Board& board, bool make);
@@ -92,6 +91,7 @@ class SqliteStore : public ServerStore {
   std::string walFile_;
   ino_t walInode_ = 0;
   std::atomic<bool> lost_{false};
+  std::atomic<std::int64_t> changes_{0};     // commits so far (see ChangeStamp)
   std::atomic<std::int64_t> lastIntact_{0};  // steady-clock ticks of the last good look
   std::mutex lostMutex_;
   std::string lostWhy_;
@@ -101,11 +101,6 @@ class SqliteStore : public ServerStore {
   // One writer at a time: SQLite allows no more, and waiting here is cheaper than its
   // busy-retry sleeps.
   std::mutex writer_;
-  // Uploads waiting for the next commit, and whether one runs.
-  std::mutex uploadsMutex_;
-  std::condition_variable uploadsDone_;
-  std::vector<PendingUpload*> uploads_;
-  bool committing_ = false;
   BoardNumbers boards_;
   // Copies the write-ahead log back into the file off the request path: a checkpoint waits
   // for the disk, and a writer that ran it would hold every upload up.
@@ -115,6 +110,8 @@ class SqliteStore : public ServerStore {
   bool stopping_ = false;
   std::thread checkpointer_;
   std::string error_;
+  // Last: its writer thread stops before anything it uses goes.
+  std::unique_ptr<UploadQueue> uploads_;
 };
 
 }  // namespace server
