@@ -22,12 +22,3 @@ if(TARGET skyperch_uipreview)
   set(test_properties FIXTURES_REQUIRED panel_preview
     ENVIRONMENT_MODIFICATION "SKYPERCH_TEST_PANEL_PREVIEW=set:${panel_preview}")
 endif()
-# A windowed game draws with the software rasteriser's threads and keeps a core and more
-# busy: ctest counts it as two, so on a small machine two windows never race for the same
-# cores (and miss the waits their tests allow). The headless runs and the panel pictures
-# (read from the preview above) take one.
-set(app_single_core "Setups/StepModes.*:HeadlessRun.*:Cases/BadArguments.*:Panels/EachPanel.*")
-set(test_filter "-${app_single_core}")
-gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${app_single_core}"
-  PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" ${test_properties})
-list(APPEND test_properties PROCESSORS 2)
