@@ -145,10 +145,10 @@ bool GlRenderer::Init(const std::string& fontPath, std::string* error) {
   uiProgram_ = skyProgram_ ? Link(shaders::kUiVertex, shaders::kUiFragment, error) : 0;
   uiSolidProgram_ = uiProgram_ ? Link(shaders::kUiVertex, shaders::kUiSolidFragment, error) : 0;
   if (!uiSolidProgram_) return false;
-  meshU_ = {U(meshProgram_, "uViewProj"), U(meshProgram_, "uLightDir"),   U(meshProgram_, "uLightColor"),
-            U(meshProgram_, "uAmbient"),  U(meshProgram_, "uCameraPos"),  U(meshProgram_, "uFogColor"),
-            U(meshProgram_, "uFog"),      U(meshProgram_, "uMode"),       U(meshProgram_, "uUseTex"),
-            U(meshProgram_, "uTiling"),   U(meshProgram_, "uFresnelPow"), U(meshProgram_, "uFresnelPow2")};
+  meshU_ = {U(meshProgram_, "uViewProj"), U(meshProgram_, "uLightDir"), U(meshProgram_, "uLightColor"),
+            U(meshProgram_, "uAmbient"), U(meshProgram_, "uCameraPos"), U(meshProgram_, "uFogColor"),
+            U(meshProgram_, "uFog"), U(meshProgram_, "uMode"), U(meshProgram_, "uUseTex"),
+            U(meshProgram_, "uTiling"), U(meshProgram_, "uFresnelPow"), U(meshProgram_, "uFresnelPow2")};
   skyU_ = {U(skyProgram_, "uViewProj"), U(skyProgram_, "uBlend"), U(skyProgram_, "uTint")};
   uiProj_ = U(uiProgram_, "uProj");
   uiSolidProj_ = U(uiSolidProgram_, "uProj");

@@ -82,7 +82,7 @@ class ServiceStore {
     const void* kind = nullptr;
     int rank = -1;
     std::uint64_t serial = 0;
-    void* object = nullptr;  // the service itself, for its own calls while it is being made
+    void* object = nullptr;      // the service itself, for its own calls while it is being made
     std::function<void()> drop;  // the service's own Dispose, then forget it, then delete
   };
   std::vector<Entry> TakeInTeardownOrder();
