@@ -29,6 +29,8 @@ class SlowStart final : public game::Service<SlowStart> {
 };
 
 TEST(ServiceCreation, ASecondThreadWaitsForTheStartToEnd) {
+  SlowStart::started = false;
+  SlowStart::secondAsked = false;
   int seen = -1;
   std::thread first([] { SlowStart::Instance(); });
   std::thread second([&] {
@@ -57,6 +59,7 @@ class ReachesItself final : public game::Service<ReachesItself> {
 };
 
 TEST(ServiceCreation, ItsOwnStartReachesTheOneBeingMade) {
+  ReachesItself::made = 0;
   ReachesItself& s = ReachesItself::Instance();
   EXPECT_EQ(s.during, &s);
   EXPECT_TRUE(s.hadDuring);
