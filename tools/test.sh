@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset="${1:-release}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+# As many tests (and build jobs) at once as the machine has cores; CTEST_PARALLEL_LEVEL, when
+# set, says otherwise. nproc counts only the cores this process may use (taskset, a CI limit).
+jobs="${CTEST_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"
 
 bash tools/install-deps.sh test
 # tools/run.sh may have configured the release tree without the tests and benchmarks (the

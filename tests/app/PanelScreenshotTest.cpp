@@ -51,31 +51,49 @@ class PanelScreenshots : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testing_support::TempDir();
+    folder_ = dir_->path();
     const char* display = std::getenv("DISPLAY");
     hasDisplay_ = display && *display;
     if (!hasDisplay_) return;
+    // Under ctest the panels.preview fixture has rendered them once for every panel's test.
+    if (const char* shared = std::getenv("SKYPERCH_TEST_PANEL_PREVIEW"); shared && *shared) {
+      folder_ = shared;
+      for (const char* language : {"zh", "en"}) {
+        std::ifstream status(folder_ / (std::string(language) + ".status"));
+        int code = -1;
+        if (!(status >> code)) {
+          failure_ += std::string(language) + ": the shared preview did not run (" + folder_.string() + ")\n";
+        } else if (code != 0) {
+          Failed(language, code > 128 ? "the preview crashed" : "the preview exited with " + std::to_string(code));
+        }
+      }
+      return;
+    }
     // Held open so the X server does not reset between the test's connections.
     const testing_support::XDisplayHold hold;
     for (const char* language : {"zh", "en"}) {
       // The smallest window the game allows.
-      const auto log = dir_->path() / (std::string(language) + ".log");
+      const auto log = folder_ / (std::string(language) + ".log");
       const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(SKYPERCH_UIPREVIEW_BIN) + " " +
-                              (dir_->path() / language).string() + " " + language + " 270x400 >" + log.string() +
-                              " 2>&1";
+                              (folder_ / language).string() + " " + language + " 270x400 >" + log.string() + " 2>&1";
       const int status = std::system(cmd.c_str());
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
-      failure_ += std::string(language) + ": " +
-                  (WIFEXITED(status) ? "the preview exited with " + std::to_string(WEXITSTATUS(status))
-                                     : std::string("the preview crashed"));
-      std::ifstream in(log);
-      failure_ += "; its output:\n" + std::string(std::istreambuf_iterator<char>(in), {});
+      Failed(language, WIFEXITED(status) ? "the preview exited with " + std::to_string(WEXITSTATUS(status))
+                                         : std::string("the preview crashed"));
     }
+  }
+  // Notes a language's failed preview with the preview's output.
+  static void Failed(const std::string& language, const std::string& how) {
+    failure_ += language + ": " + how;
+    std::ifstream in(folder_ / (language + ".log"));
+    failure_ += "; its output:\n" + std::string(std::istreambuf_iterator<char>(in), {});
   }
   static void TearDownTestSuite() {
     delete dir_;
     dir_ = nullptr;
   }
   static inline testing_support::TempDir* dir_ = nullptr;
+  static inline std::filesystem::path folder_;  // where the pictures are
   static inline bool hasDisplay_ = false;
   static inline std::string failure_;  // empty when the preview ran and exited 0
 };
@@ -89,7 +107,7 @@ TEST_P(EachPanel, CoversPartOfTheScreenWithContentInBothLanguages) {
   std::shared_ptr<engine::Texture> pictures[2];
   for (int i = 0; i < 2; ++i) {
     const char* language = i == 0 ? "zh" : "en";
-    pictures[i] = engine::png::ReadFile(dir_->path() / language / (std::string(GetParam()) + ".png"));
+    pictures[i] = engine::png::ReadFile(folder_ / language / (std::string(GetParam()) + ".png"));
     ASSERT_NE(pictures[i], nullptr) << GetParam() << " " << language;
     const Coverage c = Measure(*pictures[i]);
     EXPECT_GT(c.changed, 0.03) << language << ": the panel draws almost nothing";

@@ -224,6 +224,45 @@ TEST_F(WindowTest, CameraDrawsIntoItsTargetTexture) {
   EXPECT_GT(centre.b, centre.r + 0.3f) << "the box in the middle";
 }
 
+// A target's pixels stay on the GPU until read: the screen shows it from there, and a read
+// gets the latest frame drawn into it.
+TEST_F(WindowTest, ATargetIsReadBackOnlyWhenItsPixelsAreRead) {
+  Scene& scene = engine_.scene();
+  GameObject& cam = scene.CreateObject("Capture");
+  auto& camera = cam.AddComponent<Camera>();
+  camera.clearFlags = CameraClearFlags::SolidColor;
+  camera.backgroundColor = {1, 0.5f, 0, 1};
+  camera.targetTexture = Texture::Create(64, 32, "House");
+  GameObject& canvasObj = scene.CreateObject("Canvas");
+  canvasObj.AddComponent<Canvas>().layer = CanvasLayer::Normal;
+  canvasObj.AddComponent<RectTransform>();
+  GameObject& picture = scene.CreateObject("Picture", &canvasObj.transform());
+  auto& rt = picture.AddComponent<RectTransform>();
+  rt.anchorMin = {0, 0};
+  rt.anchorMax = {1, 1};
+  rt.sizeDelta = {0, 0};
+  picture.AddComponent<Image>().texture = camera.targetTexture;
+  const Texture& t = *camera.targetTexture;
+
+  for (const Color background : {Color{1, 0.5f, 0, 1}, Color{0, 1, 0, 1}}) {
+    camera.backgroundColor = background;
+    engine_.StepFrame();
+    engine_.StepFrame();
+    EXPECT_TRUE(t.pixelsPending()) << "drawn twice, read by no one";
+    const auto shot = devices_->renderer->CaptureFrame(scene);
+    ASSERT_TRUE(shot);
+    const RegionStats screen = Measure(*shot, 0.3f, 0.3f, 0.7f, 0.7f);
+    EXPECT_NEAR(screen.r, background.r * 255, 12) << "the screen shows the target";
+    EXPECT_NEAR(screen.g, background.g * 255, 12);
+    EXPECT_TRUE(t.pixelsPending()) << "showing it needs no read-back";
+    const Color read = t.GetPixel(10, 10);
+    EXPECT_FALSE(t.pixelsPending());
+    EXPECT_NEAR(read.r, background.r, 0.02);
+    EXPECT_NEAR(read.g, background.g, 0.02);
+    EXPECT_NEAR(read.b, background.b, 0.02);
+  }
+}
+
 // Records what the game sees of the input during a frame.
 class InputRecorder final : public ComponentOf<InputRecorder> {
  public:

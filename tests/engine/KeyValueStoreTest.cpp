@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"
+#include "support/SqliteFaults.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -103,5 +104,66 @@ TEST(KeyValueStore, ADamagedDatabaseIsMovedAsideAndTheStoreStartsEmpty) {
   EXPECT_EQ(again.GetInt("MyBest"), 1);
   EXPECT_TRUE(again.movedAside().empty());
 }
+
+// A discarded batch leaves the values, the journal and what is unsaved as they were when it
+// began, whether a file is open to read them back from or not.
+struct DiscardCase {
+  const char* name;
+  bool file;
+  bool readOnly;  // the file cannot be opened for writing: no database is open
+};
+void PrintTo(const DiscardCase& c, std::ostream* os) { *os << c.name; }
+
+class StoreDiscard : public ::testing::TestWithParam<DiscardCase> {};
+
+TEST_P(StoreDiscard, GivesBackTheValuesFromBeforeTheBatch) {
+  const DiscardCase& c = GetParam();
+  testing_support::TempDir dir;
+  const auto file = dir.path() / "prefs.sqlite";
+  if (c.file) {
+    KeyValueStore saved(file);
+    saved.SetInt("MyMoney", 100);
+    saved.SetString("Name", "砖工");
+    saved.JournalAppend("msg", "first");
+  }
+  testing_support::SqliteFaults faults;
+  if (c.readOnly) faults.Set(testing_support::SqliteFaults::Fault::ReadOnly);
+  KeyValueStore s(c.file ? file : std::filesystem::path());
+  if (!c.file) {
+    s.SetInt("MyMoney", 100);
+    s.SetString("Name", "砖工");
+    s.JournalAppend("msg", "first");
+  }
+  // Unsaved before the batch (read-only: it stays unsaved after the discard).
+  s.SetInt("CurLevel", 7);
+  const std::size_t unsavedBefore = s.unsaved();
+
+  for (const bool wipe : {false, true}) {
+    s.BeginBatch();
+    if (wipe) {
+      s.DeleteAll();
+    } else {
+      s.SetInt("MyMoney", 999);
+      s.SetString("Fresh", "new");
+      s.DeleteKey("Name");
+      s.JournalAppend("msg", "second");
+    }
+    s.DiscardBatch();
+    EXPECT_EQ(s.GetInt("MyMoney"), 100) << (wipe ? "after DeleteAll" : "after changes");
+    EXPECT_EQ(s.GetString("Name"), "砖工");
+    EXPECT_EQ(s.GetInt("CurLevel"), 7);
+    EXPECT_FALSE(s.HasKey("Fresh"));
+    ASSERT_EQ(s.Journal("msg").size(), 1u);
+    EXPECT_EQ(s.Journal("msg")[0].text, "first");
+    EXPECT_EQ(s.unsaved(), unsavedBefore);
+  }
+  // A journal number is never given twice, discarded or not.
+  EXPECT_GT(s.JournalAppend("msg", "third"), s.Journal("msg")[0].seq + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreDiscard,
+                         ::testing::Values(DiscardCase{"InMemory", false, false}, DiscardCase{"OnFile", true, false},
+                                           DiscardCase{"FileNotWritable", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -256,7 +256,9 @@ class PostgresOutageTest : public ::testing::Test {
     if (teststores::PostgresBinaries().empty())
       GTEST_SKIP() << "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb; tools/install-deps.sh adds it)";
     std::string why;
-    pg = teststores::TempPostgres::Shared(why);
+    // A cluster of its own: freezing the run's shared one would stall every other test on it.
+    own_ = teststores::TempPostgres::Private(why);
+    pg = own_.get();
     ASSERT_TRUE(pg) << why;
     address = pg->NewDatabase();
     const std::size_t name = address.find("@/") + 2;
@@ -274,6 +276,7 @@ class PostgresOutageTest : public ::testing::Test {
     pg->Freeze(false);
     pg->Admin("ALTER DATABASE " + database + " ALLOW_CONNECTIONS true");
   }
+  std::unique_ptr<teststores::TempPostgres> own_;
   teststores::TempPostgres* pg = nullptr;
   std::string address, database;
   std::unique_ptr<server::ReferenceServer> srv;

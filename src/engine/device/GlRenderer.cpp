@@ -123,6 +123,10 @@ GlRenderer::~GlRenderer() {
   // With the display gone the driver has nothing left to talk to: the process ends soon.
   if (XDisplayLost()) return;
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  // The last drawn pictures of the targets outlive their GPU copies.
+  for (auto& [key, t] : targets_) {
+    if (const std::shared_ptr<Texture> owner = t.owner.lock()) owner->EnsurePixels();
+  }
   for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
   for (auto& [key, t] : targets_) {
     glDeleteFramebuffers(1, &t.fbo);
@@ -141,6 +145,13 @@ bool GlRenderer::Init(const std::string& fontPath, std::string* error) {
   uiProgram_ = skyProgram_ ? Link(shaders::kUiVertex, shaders::kUiFragment, error) : 0;
   uiSolidProgram_ = uiProgram_ ? Link(shaders::kUiVertex, shaders::kUiSolidFragment, error) : 0;
   if (!uiSolidProgram_) return false;
+  meshU_ = {U(meshProgram_, "uViewProj"), U(meshProgram_, "uLightDir"), U(meshProgram_, "uLightColor"),
+            U(meshProgram_, "uAmbient"), U(meshProgram_, "uCameraPos"), U(meshProgram_, "uFogColor"),
+            U(meshProgram_, "uFog"), U(meshProgram_, "uMode"), U(meshProgram_, "uUseTex"),
+            U(meshProgram_, "uTiling"), U(meshProgram_, "uFresnelPow"), U(meshProgram_, "uFresnelPow2")};
+  skyU_ = {U(skyProgram_, "uViewProj"), U(skyProgram_, "uBlend"), U(skyProgram_, "uTint")};
+  uiProj_ = U(uiProgram_, "uProj");
+  uiSolidProj_ = U(uiSolidProgram_, "uProj");
 
   glGenBuffers(1, &instanceVbo_);
   for (int k = 0; k < static_cast<int>(MeshKind::Count); ++k) {
@@ -290,6 +301,11 @@ Vector2 GlRenderer::drawableSize() const {
 }
 
 GLuint GlRenderer::TextureFor(const std::shared_ptr<Texture>& t) {
+  // A target drawn this run and not read since is drawn from its GPU copy.
+  if (t && t->pixelsPending()) {
+    const auto target = targets_.find(t.get());
+    if (target != targets_.end() && target->second.owner.lock() == t) return target->second.color;
+  }
   if (t) t->EnsurePixels();  // a loaded picture is decoded when first drawn
   if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < static_cast<std::size_t>(t->width * t->height * 4)) {
     return white_;
@@ -325,14 +341,16 @@ void GlRenderer::CollectTextures() {
   }
 }
 
-GlRenderer::RenderTarget& GlRenderer::TargetFor(Texture& t) {
+GlRenderer::RenderTarget& GlRenderer::TargetFor(const std::shared_ptr<Texture>& texture) {
+  Texture& t = *texture;
   if (t.width <= 0 || t.height <= 0) {
     t.width = 512;
     t.height = 512;
   }
   t.isRenderTarget = true;
   RenderTarget& r = targets_[&t];
-  if (r.fbo && (r.width != t.width || r.height != t.height)) {
+  // A different texture at a reused address, or a new size: a new target.
+  if (r.fbo && (r.width != t.width || r.height != t.height || r.owner.lock() != texture)) {
     glDeleteFramebuffers(1, &r.fbo);
     glDeleteTextures(1, &r.color);
     glDeleteRenderbuffers(1, &r.depth);
@@ -341,6 +359,7 @@ GlRenderer::RenderTarget& GlRenderer::TargetFor(Texture& t) {
   if (!r.fbo) {
     r.width = t.width;
     r.height = t.height;
+    r.owner = texture;
     glGenTextures(1, &r.color);
     glBindTexture(GL_TEXTURE_2D, r.color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, r.width, r.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -354,6 +373,22 @@ GlRenderer::RenderTarget& GlRenderer::TargetFor(Texture& t) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, r.depth);
   }
   return r;
+}
+
+void GlRenderer::ReadLater(const std::shared_ptr<Texture>& t, const RenderTarget& target) {
+  // Most frames nobody reads a target's pixels (it is drawn from the GPU copy): reading
+  // them back every frame would stall the pipeline for nothing.
+  t->PixelsLater([this, alive = std::weak_ptr<char>(alive_), fbo = target.fbo, width = target.width,
+                  height = target.height, texture = std::weak_ptr<Texture>(t)](std::vector<std::uint8_t>&) {
+    const std::shared_ptr<Texture> self = texture.lock();
+    if (alive.expired() || !self || self->width != width || self->height != height) return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    ReadTarget(*self, width, height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+    return true;
+  });
 }
 
 void GlRenderer::ReadTarget(Texture& t, int width, int height) {
@@ -446,10 +481,13 @@ void GlRenderer::DrawFrame(Scene& scene, int width, int height) {
   // Cameras with a target texture draw into it first; the screen cameras after.
   for (Camera* c : cameras) {
     if (!c->targetTexture) continue;
-    RenderTarget& t = TargetFor(*c->targetTexture);
+    RenderTarget& t = TargetFor(c->targetTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     DrawCamera(scene, *c, 0, 0, t.width, t.height);
-    ReadTarget(*c->targetTexture, t.width, t.height);
+    // The samplers filter between mipmap levels; drawing from the target needs them.
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    ReadLater(c->targetTexture, t);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   for (Camera* c : cameras) {
@@ -513,11 +551,11 @@ void GlRenderer::DrawCamera(Scene& scene, Camera& camera, int x, int y, int widt
   lightDir = lightDir.Normalized();
 
   glUseProgram(meshProgram_);
-  glUniformMatrix4fv(U(meshProgram_, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
-  glUniform3f(U(meshProgram_, "uLightDir"), lightDir.x, lightDir.y, lightDir.z);
-  glUniform3f(U(meshProgram_, "uLightColor"), lightColor.r, lightColor.g, lightColor.b);
-  glUniform1f(U(meshProgram_, "uAmbient"), ambient);
-  glUniform3f(U(meshProgram_, "uCameraPos"), camPos.x, camPos.y, camPos.z);
+  glUniformMatrix4fv(meshU_.viewProj, 1, GL_FALSE, viewProj.m.data());
+  glUniform3f(meshU_.lightDir, lightDir.x, lightDir.y, lightDir.z);
+  glUniform3f(meshU_.lightColor, lightColor.r, lightColor.g, lightColor.b);
+  glUniform1f(meshU_.ambient, ambient);
+  glUniform3f(meshU_.cameraPos, camPos.x, camPos.y, camPos.z);
   // Distance haze keeps far floors soft; it fades into the sky's horizon when there is one.
   Color fog = bg;
   if (sky) {
@@ -534,8 +572,8 @@ void GlRenderer::DrawCamera(Scene& scene, Camera& camera, int x, int y, int widt
       fog = {mathf::Lerp(a->r, c2.r, blend), mathf::Lerp(a->g, c2.g, blend), mathf::Lerp(a->b, c2.b, blend), 1};
     }
   }
-  glUniform3f(U(meshProgram_, "uFogColor"), fog.r, fog.g, fog.b);
-  glUniform2f(U(meshProgram_, "uFog"), camera.farClipPlane * 0.35f, camera.farClipPlane);
+  glUniform3f(meshU_.fogColor, fog.r, fog.g, fog.b);
+  glUniform2f(meshU_.fog, camera.farClipPlane * 0.35f, camera.farClipPlane);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -574,9 +612,9 @@ void GlRenderer::DrawSky(const Material& sky, const Camera& camera, float aspect
   const Transform& t = camera.transform();
   const float fov = camera.orthographic ? 60.0f : camera.fieldOfView;
   const Matrix4 vp = Matrix4::Perspective(fov, aspect, 0.1f, 10) * Matrix4::View({0, 0, 0}, t.rotation());
-  glUniformMatrix4fv(U(skyProgram_, "uViewProj"), 1, GL_FALSE, vp.m.data());
-  glUniform1f(U(skyProgram_, "uBlend"), sky.GetFloat("_Blend", 0));
-  glUniform4f(U(skyProgram_, "uTint"), sky.color.r, sky.color.g, sky.color.b, 1);
+  glUniformMatrix4fv(skyU_.viewProj, 1, GL_FALSE, vp.m.data());
+  glUniform1f(skyU_.blend, sky.GetFloat("_Blend", 0));
+  glUniform4f(skyU_.tint, sky.color.r, sky.color.g, sky.color.b, 1);
   // Drawn after the opaque meshes at the far plane, so covered pixels are never shaded.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -606,23 +644,18 @@ void GlRenderer::DrawBatches(const std::vector<DrawBatch>& batches, const Camera
   glUseProgram(meshProgram_);  // the sky may have run in between; uniforms stay set
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, repeatSampler_);
-  const GLint uMode = U(meshProgram_, "uMode");
-  const GLint uUseTex = U(meshProgram_, "uUseTex");
-  const GLint uTiling = U(meshProgram_, "uTiling");
-  const GLint uFp = U(meshProgram_, "uFresnelPow");
-  const GLint uFp2 = U(meshProgram_, "uFresnelPow2");
   for (const DrawBatch& b : batches) {
     if (b.instances.empty()) continue;
     const int kind = static_cast<int>(b.mesh);
     glBindVertexArray(meshVao_[kind]);
     const int mode = b.shader == ShaderKind::Lit ? 0 : b.shader == ShaderKind::Unlit ? 1 : 2;
-    glUniform1i(uMode, mode);
-    glUniform1i(uUseTex, b.texture ? 1 : 0);
+    glUniform1i(meshU_.mode, mode);
+    glUniform1i(meshU_.useTex, b.texture ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
-    glUniform4f(uTiling, b.tiling.x, b.tiling.y, b.offset.x, b.offset.y);
+    glUniform4f(meshU_.tiling, b.tiling.x, b.tiling.y, b.offset.x, b.offset.y);
     if (mode == 2 && b.material) {
-      glUniform1f(uFp, b.material->GetFloat("_FresnelPow", 1.3f));
-      glUniform1f(uFp2, b.material->GetFloat("_FresnelPow2", 5));
+      glUniform1f(meshU_.fresnelPow, b.material->GetFloat("_FresnelPow", 1.3f));
+      glUniform1f(meshU_.fresnelPow2, b.material->GetFloat("_FresnelPow2", 5));
     }
     // Planes and quads are seen from both sides; the atmosphere from inside.
     const bool twoSided = b.mesh == MeshKind::Quad || b.mesh == MeshKind::Plane || mode == 2;
@@ -692,10 +725,10 @@ void GlRenderer::DrawUiRuns() {
 
 void GlRenderer::DrawUi(const std::vector<UiDrawItem>& items, const Matrix4& projection, bool screen) {
   if (items.empty()) return;
-  for (const GLuint program : {uiSolidProgram_, uiProgram_}) {
-    glUseProgram(program);
-    glUniformMatrix4fv(U(program, "uProj"), 1, GL_FALSE, projection.m.data());
-  }
+  glUseProgram(uiSolidProgram_);
+  glUniformMatrix4fv(uiSolidProj_, 1, GL_FALSE, projection.m.data());
+  glUseProgram(uiProgram_);
+  glUniformMatrix4fv(uiProj_, 1, GL_FALSE, projection.m.data());
   glBindVertexArray(uiVao_);
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, clampSampler_);

@@ -60,6 +60,15 @@ class GlRenderer final : public Renderer {
   struct RenderTarget {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
+    std::weak_ptr<Texture> owner;
+  };
+  // Uniform locations, looked up once when the programs are linked.
+  struct MeshUniforms {
+    GLint viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1, fogColor = -1, fog = -1;
+    GLint mode = -1, useTex = -1, tiling = -1, fresnelPow = -1, fresnelPow2 = -1;
+  };
+  struct SkyUniforms {
+    GLint viewProj = -1, blend = -1, tint = -1;
   };
   struct UiVertex {
     float x, y, z, u, v, r, g, b, a;
@@ -76,7 +85,9 @@ class GlRenderer final : public Renderer {
   const TextLayoutResult& Layout(const Text& text, float boxWidth, float boxHeight);
   void AddQuad(const std::array<Vector3, 4>& corners, Vector2 uvMin, Vector2 uvMax, Color color);
   GLuint TextureFor(const std::shared_ptr<Texture>& t);
-  RenderTarget& TargetFor(Texture& t);
+  RenderTarget& TargetFor(const std::shared_ptr<Texture>& t);
+  // The drawn target stays on the GPU; its pixels are read back when first read.
+  void ReadLater(const std::shared_ptr<Texture>& t, const RenderTarget& target);
   void ReadTarget(Texture& t, int width, int height);
   void CollectTextures();
 
@@ -85,6 +96,11 @@ class GlRenderer final : public Renderer {
   std::shared_ptr<SdlSession> session_;
   bool offscreen_ = false;
   GLuint meshProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0, uiSolidProgram_ = 0;
+  MeshUniforms meshU_;
+  SkyUniforms skyU_;
+  GLint uiProj_ = -1, uiSolidProj_ = -1;
+  // Read-backs still pending when the renderer has gone find this expired.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
   GLuint meshVao_[static_cast<int>(MeshKind::Count)] = {};
   GLuint meshVbo_[static_cast<int>(MeshKind::Count)] = {};
   GLuint meshEbo_[static_cast<int>(MeshKind::Count)] = {};

@@ -28,6 +28,9 @@ struct Texture {
   // decode fills the pixels (width x height x 4) and says whether it could.
   static std::shared_ptr<Texture> Later(int width, int height, std::string name,
                                         std::function<bool(std::vector<std::uint8_t>&)> decode);
+  // Leaves the pixels to be filled in when next read (a render target read back from the
+  // GPU only when someone reads it); replaces any fill still pending.
+  void PixelsLater(std::function<bool(std::vector<std::uint8_t>&)> fill) { pending_ = std::move(fill); }
   // Decodes pending pixels; call before reading rgba directly (the members below do).
   void EnsurePixels() const;
   bool pixelsPending() const { return static_cast<bool>(pending_); }

@@ -339,18 +339,45 @@ KeyValueStore::Batch::~Batch() {
   if (--store_.batchDepth_ == 0 && (store_.unsaved() > 0 || !store_.afterCommit_.empty())) store_.Flush(false);
 }
 
+void KeyValueStore::BeginBatch() {
+  // With a file open, a discard reads the values back from it; only without one are they
+  // copied now.
+  if (batchDepth_++ == 0) {
+    if (db_) {
+      beforeBatch_.reset();
+    } else {
+      beforeBatch_ = Held{values_, journal_, dirtyOrder_, dirty_, clearAll_, journalAdds_, journalDrops_};
+    }
+  }
+}
+
 void KeyValueStore::CommitBatch() {
-  if (batchDepth_ > 0 && --batchDepth_ == 0 && (unsaved() > 0 || !afterCommit_.empty())) Flush(false);
+  if (batchDepth_ > 0 && --batchDepth_ == 0) {
+    beforeBatch_.reset();
+    if (unsaved() > 0 || !afterCommit_.empty()) Flush(false);
+  }
 }
 
 void KeyValueStore::DiscardBatch() {
   if (batchDepth_ > 0) --batchDepth_;
+  afterCommit_.clear();
+  std::optional<Held> before = std::move(beforeBatch_);
+  beforeBatch_.reset();
+  if (!db_ && before) {
+    values_ = std::move(before->values);
+    journal_ = std::move(before->journal);
+    dirtyOrder_ = std::move(before->dirtyOrder);
+    dirty_ = std::move(before->dirty);
+    clearAll_ = before->clearAll;
+    journalAdds_ = std::move(before->journalAdds);
+    journalDrops_ = std::move(before->journalDrops);
+    return;
+  }
   dirty_.clear();
   dirtyOrder_.clear();
   clearAll_ = false;
   journalAdds_.clear();
   journalDrops_.clear();
-  afterCommit_.clear();
   if (!db_) return;
   values_.clear();
   if (LoadValues(db_) != SQLITE_OK) Log::Error("key-value store " + file_.string() + " cannot read its values back");

@@ -63,8 +63,9 @@ class KeyValueStore {
   // The same over many frames (a long simulation): BeginBatch holds the changes like a
   // Batch does, CommitBatch ends that hold (writing when it was the last). DiscardBatch
   // ends it too but drops every change held since, so the file stays as it was and the
-  // values read back from it; call it outside any other Batch.
-  void BeginBatch() { ++batchDepth_; }
+  // values read back from it (with no file open, the values as they were at BeginBatch);
+  // call it outside any other Batch.
+  void BeginBatch();
   void CommitBatch();
   void DiscardBatch();
 
@@ -157,6 +158,18 @@ class KeyValueStore {
   void RunAfterCommit();
   int LoadJournal(sqlite3* db);
   int batchDepth_ = 0;
+  // What DiscardBatch goes back to when there is no file to read back from: the values, the
+  // journal and what was unsaved when the outermost BeginBatch came.
+  struct Held {
+    std::map<std::string, Value, std::less<>> values;
+    std::map<std::string, std::vector<JournalEntry>, std::less<>> journal;
+    std::vector<std::string> dirtyOrder;
+    std::set<std::string, std::less<>> dirty;
+    bool clearAll = false;
+    std::vector<std::pair<std::string, JournalEntry>> journalAdds;
+    std::vector<JournalDrop> journalDrops;
+  };
+  std::optional<Held> beforeBatch_;
   std::chrono::steady_clock::time_point nextRetry_{};
   Problem problem_ = Problem::None;
   std::string problemDetail_;

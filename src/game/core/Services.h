@@ -4,6 +4,7 @@
 // outside a session (a test of one manager) the process's own store stands in.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,9 @@ class ServiceStore {
 
   template <typename T>
   T& Get();
+  // Whether T is here, published or still being made.
+  template <typename T>
+  bool Has();
   template <typename T>
   void Drop();
 
@@ -78,6 +82,7 @@ class ServiceStore {
     const void* kind = nullptr;
     int rank = -1;
     std::uint64_t serial = 0;
+    void* object = nullptr;      // the service itself, for its own calls while it is being made
     std::function<void()> drop;  // the service's own Dispose, then forget it, then delete
   };
   std::vector<Entry> TakeInTeardownOrder();
@@ -89,7 +94,8 @@ class ServiceStore {
 
 // The base of a service: T::Instance() reaches it, HasInstance() asks without creating,
 // ResetInstance() takes this one down alone. A service may define OnServiceCreated (run
-// once it is reachable) and Dispose (run before it goes, while it is still reachable).
+// before other threads can reach it; its own thread reaches it from there already) and
+// Dispose (run before it goes, while it is still reachable).
 template <typename T>
 class Service {
  public:
@@ -98,7 +104,9 @@ class Service {
     if (T* p = Slot().load(std::memory_order_acquire)) return *p;
     return ServiceStore::Current().template Get<T>();
   }
-  static bool HasInstance() { return Slot().load(std::memory_order_acquire) != nullptr; }
+  static bool HasInstance() {
+    return Slot().load(std::memory_order_acquire) != nullptr || ServiceStore::Current().template Has<T>();
+  }
   static void ResetInstance() { ServiceStore::Current().template Drop<T>(); }
 
  protected:
@@ -122,15 +130,28 @@ T& ServiceStore::Get() {
   std::lock_guard guard(lock_);
   std::atomic<T*>& slot = Service<T>::Slot();
   if (T* p = slot.load(std::memory_order_acquire)) return *p;
+  // A service that reaches itself from its own OnServiceCreated gets the one being made (the
+  // lock is this thread's); other threads wait on the lock until it is published.
+  for (const Entry& e : entries_) {
+    if (e.kind == Service<T>::Kind()) return *static_cast<T*>(e.object);
+  }
   auto object = std::shared_ptr<T>(new T());
-  slot.store(object.get(), std::memory_order_release);
-  entries_.push_back({Service<T>::Kind(), kServiceTeardownRank<T>, ++serial_, [object, &slot]() mutable {
+  entries_.push_back({Service<T>::Kind(), kServiceTeardownRank<T>, ++serial_, object.get(),
+                      [object, &slot]() mutable {
                         if constexpr (requires { object->Dispose(); }) object->Dispose();
                         slot.store(nullptr, std::memory_order_release);
                         object.reset();
                       }});
   if constexpr (requires { object->OnServiceCreated(); }) object->OnServiceCreated();
+  // Published only now: the unlocked path of Instance() never sees a service half made.
+  slot.store(object.get(), std::memory_order_release);
   return *object;
+}
+
+template <typename T>
+bool ServiceStore::Has() {
+  std::lock_guard guard(lock_);
+  return std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.kind == Service<T>::Kind(); });
 }
 
 template <typename T>

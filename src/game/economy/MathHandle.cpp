@@ -13,7 +13,9 @@
 namespace game {
 namespace {
 
-constexpr float kReferenceHeight = 2248.0f;
+constexpr float kReferenceHeight = CommonHandle::ReferenceResolution.y;
+// A landscape panel is the portrait one turned: its height is the reference width.
+constexpr float kReferenceWidth = CommonHandle::ReferenceResolution.x;
 
 bool Between(float v, float a, float b) { return v >= std::min(a, b) && v <= std::max(a, b); }
 
@@ -89,7 +91,7 @@ engine::Vector3 MathHandle::Pos3D2Panel(Vector3 world) const {
 
 engine::Vector3 MathHandle::Pos3D2PanelLandscape(Vector3 world) const {
   const Vector3 uv = worldToViewport ? worldToViewport(world) : Vector3{0.5f, 0.5f, 0};
-  return {(uv.x - 0.5f) * (1080.0f / ScreenHeight() * ScreenWidth()), (uv.y - 0.5f) * 1080.0f, 0};
+  return {(uv.x - 0.5f) * (kReferenceWidth / ScreenHeight() * ScreenWidth()), (uv.y - 0.5f) * kReferenceWidth, 0};
 }
 
 engine::Vector3 MathHandle::Pos3D2PanelLandscapeWidth2248(Vector3 world) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "game/core/CommonHandle.h"
 #include "game/economy/DateTime.h"
 
 namespace game {
@@ -22,7 +23,7 @@ class MathHandle {
   void Init();
   void RemoveAtAll() {}
 
-  Vector2 PanelReferenceResolution{1080, 2248};
+  Vector2 PanelReferenceResolution = CommonHandle::ReferenceResolution;
 
   static Vector3 GetIntersectionXY(Vector3 a1, Vector3 a2, Vector3 b1, Vector3 b2);
   static Vector3 GetIntersectionXZ(Vector3 a1, Vector3 a2, Vector3 b1, Vector3 b2);

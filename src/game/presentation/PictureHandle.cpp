@@ -17,6 +17,8 @@ std::string PictureHandle::PathFor(const std::string& name) {
 
 std::shared_ptr<engine::Texture> PictureHandle::Capture(const std::shared_ptr<engine::Texture>& target) const {
   if (!target) return nullptr;
+  // The picture as drawn now, not as the target shows when the copy is first read.
+  target->EnsurePixels();
   auto copy = std::make_shared<engine::Texture>(*target);
   copy->isRenderTarget = false;
   return copy;

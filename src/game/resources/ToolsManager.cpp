@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/store/AtomicFile.h"
+#include "game/core/CommonHandle.h"
 #include "game/core/MainMono.h"
 #include "game/economy/LStr.h"
 #include "game/economy/LogMag.h"
@@ -343,7 +344,7 @@ void ToolsManager::HasSensitiveWord(const std::string& str, std::function<void(b
 }
 
 engine::Vector2 ToolsManager::GetPanelReferenceResolution() {
-  return MH ? MH->PanelReferenceResolution : engine::Vector2{1080, 2248};
+  return MH ? MH->PanelReferenceResolution : CommonHandle::ReferenceResolution;
 }
 
 }  // namespace game

@@ -233,7 +233,7 @@ void PanelMain::RemoveAtAllImpl() {
 
 // Screen pixels per unit of the HUD's canvas.
 float PanelMain::PixelsPerUnit() {
-  return engine::Canvas::ScaleFor(engine::RectTransform::ScreenSize(), {1080, 2248});
+  return engine::Canvas::ScaleFor(engine::RectTransform::ScreenSize(), CommonHandle::ReferenceResolution);
 }
 
 // The joystick places its base at the pointer's screen pixels: its node is scaled so one

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/CommonHandle.h"
 #include "game/platform/QuGame.h"
 
 namespace game {
@@ -34,13 +35,14 @@ void UIHandle::OpenAD() {
 }
 
 ExpressPlacement UIHandle::Place(engine::Vector2 screen, engine::Vector2 box, engine::Vector2 local) {
-  const float w = screen.y > 0 ? 2248.0f / screen.y * screen.x : 0;
+  const float h = CommonHandle::ReferenceResolution.y;
+  const float w = screen.y > 0 ? h / screen.y * screen.x : 0;
   ExpressPlacement p;
   if (w <= 0) return p;
   p.percentWidth = static_cast<int>(std::trunc(box.x / w * 1000));
-  p.percentHeight = static_cast<int>(std::trunc(box.y / 2248.0f * 1000));
+  p.percentHeight = static_cast<int>(std::trunc(box.y / h * 1000));
   p.percentLeft = static_cast<int>(std::trunc((w * 0.5f + local.x) / w * 1000));
-  p.percentTop = static_cast<int>(std::trunc((1124.0f - local.y) / 2248.0f * 1000));
+  p.percentTop = static_cast<int>(std::trunc((h * 0.5f - local.y) / h * 1000));
   return p;
 }
 

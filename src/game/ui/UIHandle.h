@@ -29,7 +29,7 @@ class UIHandle final : public engine::Component {
   void OpenAD();
   void OpenExpress();
 
-  // With the reference height 2248: box size and its position relative to its parent.
+  // With the reference height (CommonHandle::ReferenceResolution): box size and its position relative to its parent.
   static ExpressPlacement Place(engine::Vector2 screenPixels, engine::Vector2 boxSize, engine::Vector2 boxLocal);
 };
 

@@ -148,13 +148,13 @@ void HotFixManager::RunSequence() {
 void HotFixManager::ReadPersistentVersion(Done done) {
   const std::string path = paths_->readPersistentAB + strVersionTxt;
   Info("取本地Persistent版本表信息" + path);
-  Com->GetText(path, [this, done](const std::string& text) {
-    if (text == "Error" || text.empty()) {
+  Com->GetText(path, [this, done](const std::optional<std::string>& text) {
+    if (!text) {
       Info("Persistent 版本表 解析错误");
       done(false);
       return;
     }
-    const auto info = ParseProInfo(Trim(text));
+    const auto info = ParseProInfo(Trim(*text));
     if (!info) {
       Info("一、A2");
       done(false);
@@ -168,13 +168,13 @@ void HotFixManager::ReadPersistentVersion(Done done) {
 void HotFixManager::ReadStreamingVersion(Done done) {
   const std::string path = paths_->readStreamingBase + strVersionTxt;
   Info("第二步实际读取地址:" + path);
-  Com->GetText(path, [this, done](const std::string& text) {
-    if (text == "Error" || text.empty()) {
+  Com->GetText(path, [this, done](const std::optional<std::string>& text) {
+    if (!text) {
       Info("解析 Streaming 版本表 出错");
       done(false);
       return;
     }
-    const auto info = ParseProInfo(Trim(text));
+    const auto info = ParseProInfo(Trim(*text));
     if (!info) {
       done(false);
       return;
@@ -315,17 +315,17 @@ void HotFixManager::CheckPace() {
 void HotFixManager::CopyStreaming2Persistent() {
   const std::string path = paths_->readStreamingBase + strResInfoTxt;
   Info("第三步、实际读取地址:" + path);
-  Com->GetText(path, [this](const std::string& text) {
+  Com->GetText(path, [this](const std::optional<std::string>& text) {
     auto failed = [this] {
       Error("三、本地Streaming读取“资源表”错误");
       Stop();
     };
-    if (text == "Error" || text.empty()) {
+    if (!text) {
       Info("解析Streaming 资源表 错误");
       failed();
       return;
     }
-    auto parsed = ParseResList(text);
+    auto parsed = ParseResList(*text);
     if (!parsed || parsed->empty()) {
       failed();
       return;
@@ -443,15 +443,15 @@ void HotFixManager::ReadServerVersion() {
   phase_ = Phase::Network;
   serverVersionText_.reset();
   serverListText_.reset();
-  Com->GetText(strUrlPath + strVersionTxt, [this](const std::string& text) {
+  Com->GetText(strUrlPath + strVersionTxt, [this](const std::optional<std::string>& text) {
     // Skipped while the server took its time: the game is already on its way.
     if (phase_ != Phase::Network) return;
     bool ok = false;
-    if (text == "Error" || text.empty()) {
+    if (!text) {
       Info("获取网络 版本表 有问题");
-    } else if (const auto info = ParseProInfo(Trim(text))) {
+    } else if (const auto info = ParseProInfo(Trim(*text))) {
       intServerVersion = info->Version;
-      serverVersionText_ = text;
+      serverVersionText_ = *text;
       ok = true;
     }
     Info(std::string("第四步,结果为") + TrueFalse(ok) + "  服务器版本号:" + std::to_string(intServerVersion) +
@@ -473,14 +473,14 @@ void HotFixManager::ReadServerVersion() {
 }
 
 void HotFixManager::ReadServerResInfo() {
-  Com->GetText(strUrlPath + strResInfoTxt, [this](const std::string& text) {
+  Com->GetText(strUrlPath + strResInfoTxt, [this](const std::optional<std::string>& text) {
     if (phase_ != Phase::Network) return;
     std::optional<std::vector<HotfixResData>> parsed;
-    if (text == "Error" || text.empty()) {
+    if (!text) {
       Info("获取网络 资源表 错误");
     } else {
-      Info("读到服务器 资源表:" + text);
-      parsed = ParseResList(Trim(text));
+      Info("读到服务器 资源表:" + *text);
+      parsed = ParseResList(Trim(*text));
     }
     if (!parsed) {
       Info("五、服务器读取“资源表”错误");
@@ -498,7 +498,7 @@ void HotFixManager::ReadServerResInfo() {
       return;
     }
     const std::size_t before = parsed->size();
-    serverListText_ = text;
+    serverListText_ = *text;
     listServerResInfo = RefuseUnsafeNames(std::move(*parsed));
     serverListTrimmed_ = listServerResInfo.size() != before;
     Info("服务器资源长度:" + std::to_string(listServerResInfo.size()));
@@ -507,14 +507,14 @@ void HotFixManager::ReadServerResInfo() {
 }
 
 void HotFixManager::ReadPersistentResInfo() {
-  Com->GetText(paths_->readPersistentAB + strResInfoTxt, [this](const std::string& text) {
+  Com->GetText(paths_->readPersistentAB + strResInfoTxt, [this](const std::optional<std::string>& text) {
     if (phase_ != Phase::Network) return;
     std::optional<std::vector<HotfixResData>> parsed;
-    if (text == "Error" || text.empty()) {
+    if (!text) {
       Info("获取Persistent 资源表 错误");
     } else {
-      Info("读到Persistent资源表:" + text);
-      parsed = ParseResList(Trim(text));
+      Info("读到Persistent资源表:" + *text);
+      parsed = ParseResList(Trim(*text));
     }
     if (!parsed) {
       Info("五、Persistent读取“资源表”错误");

@@ -106,15 +106,21 @@ void HotFixMono::GetText(const std::string& path, TextCallback callback) {
     if (alive.expired() || !callback) return;
     if (const auto failure = Failure(r)) {
       engine::Log::Info(*failure);
-      callback("Error");
+      callback(std::nullopt);
       return;
     }
     // Three bytes or fewer hold no text.
     if (r.body.size() < 3) {
-      callback("Error");
+      callback(std::nullopt);
       return;
     }
-    callback(DecodeListText(r.body));
+    // A file that reads "Error" is one too: what a server may write in place of a list.
+    std::string text = DecodeListText(r.body);
+    if (text.empty() || text == "Error") {
+      callback(std::nullopt);
+      return;
+    }
+    callback(std::move(text));
   });
 }
 

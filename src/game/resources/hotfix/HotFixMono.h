@@ -22,7 +22,7 @@ namespace game::hotfix {
 
 class HotFixMono final : public engine::Component {
  public:
-  using TextCallback = std::function<void(const std::string&)>;
+  using TextCallback = std::function<void(const std::optional<std::string>& text)>;
   using BytesCallback = std::function<void(const std::optional<std::string>& bytes, const std::string& name)>;
 
   HotFixMono() : Component(kUpdate) {}
@@ -31,8 +31,8 @@ class HotFixMono final : public engine::Component {
   engine::GameObjectRef panelStart, panelHotFix;
   engine::GameObjectRef m_btnHotfixStart, m_btnDownload, m_btnStart;
 
-  // A text read of a path or address (a plain path is read as a file): "Error" on a
-  // failure or an empty answer, otherwise the text from the fourth byte on.
+  // A text read of a path or address (a plain path is read as a file): the text from the
+  // fourth byte on, none on a failure (after a log line), an empty text or the text "Error".
   void GetText(const std::string& path, TextCallback callback);
   // The bytes of a path or address, none (after a log line) on a failure.
   void GetPathByte(const std::string& path, const std::string& name, BytesCallback callback);
