@@ -12,6 +12,14 @@ target_include_directories(skyperch_test_postgres PRIVATE ${CMAKE_CURRENT_LIST_D
 target_link_libraries(skyperch_test_postgres PRIVATE PostgreSQL::PostgreSQL)
 add_dependencies(test_${name} skyperch_test_postgres)
 set(postgres_cluster ${CMAKE_CURRENT_BINARY_DIR}/pg)
+# The cluster's socket lives in its folder, and a socket's path has about 100 bytes: a deep
+# build folder gets a short one of its own in the temporary folder instead.
+string(LENGTH "${postgres_cluster}" postgres_cluster_length)
+if(postgres_cluster_length GREATER 70)
+  string(MD5 build_hash "${CMAKE_CURRENT_BINARY_DIR}")
+  string(SUBSTRING "${build_hash}" 0 12 build_hash)
+  set(postgres_cluster /tmp/skyperch-pg-${build_hash})
+endif()
 add_test(NAME postgresql.cluster.start COMMAND skyperch_test_postgres start ${postgres_cluster})
 add_test(NAME postgresql.cluster.stop COMMAND skyperch_test_postgres stop ${postgres_cluster})
 set_tests_properties(postgresql.cluster.start PROPERTIES FIXTURES_SETUP postgresql_cluster)
