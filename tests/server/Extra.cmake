@@ -5,21 +5,18 @@ add_dependencies(test_${name} skyperch-server)
 target_compile_definitions(test_${name} PRIVATE SKYPERCH_SERVER_BIN="$<TARGET_FILE:skyperch-server>")
 
 # One PostgreSQL cluster for the whole ctest run (starting one takes a second or more): the
-# postgresql.cluster fixture starts it in the build folder and stops it at the end, and the
+# postgresql.cluster fixture starts it and stops it at the end, and the
 # tests find it through SKYPERCH_TEST_POSTGRES. A test binary run by hand starts its own.
 add_executable(skyperch_test_postgres ${CMAKE_CURRENT_LIST_DIR}/cluster/PostgresCluster.cc)
 target_include_directories(skyperch_test_postgres PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(skyperch_test_postgres PRIVATE PostgreSQL::PostgreSQL)
 add_dependencies(test_${name} skyperch_test_postgres)
-set(postgres_cluster ${CMAKE_CURRENT_BINARY_DIR}/pg)
-# The cluster's socket lives in its folder, and a socket's path has about 100 bytes: a deep
-# build folder gets a short one of its own in the temporary folder instead.
-string(LENGTH "${postgres_cluster}" postgres_cluster_length)
-if(postgres_cluster_length GREATER 70)
-  string(MD5 build_hash "${CMAKE_CURRENT_BINARY_DIR}")
-  string(SUBSTRING "${build_hash}" 0 12 build_hash)
-  set(postgres_cluster /tmp/skyperch-pg-${build_hash})
-endif()
+# It lives in the temporary folder, not the build folder: the server runs as an unprivileged
+# user (nobody, when the tests run as root), who must reach it, and a socket's path has only
+# about 100 bytes. One folder per build folder, named by a hash of its path.
+string(MD5 build_hash "${CMAKE_CURRENT_BINARY_DIR}")
+string(SUBSTRING "${build_hash}" 0 12 build_hash)
+set(postgres_cluster /tmp/skyperch-pg-${build_hash})
 add_test(NAME postgresql.cluster.start COMMAND skyperch_test_postgres start ${postgres_cluster})
 add_test(NAME postgresql.cluster.stop COMMAND skyperch_test_postgres stop ${postgres_cluster})
 set_tests_properties(postgresql.cluster.start PROPERTIES FIXTURES_SETUP postgresql_cluster)
