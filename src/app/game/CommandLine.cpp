@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "SettingArgument.h"
 
 #include <charconv>
 #include <cstring>
@@ -157,22 +158,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       cl.seed = seed;
     } else if (arg == "--set") {
       if (!value(v)) return std::nullopt;
-      const std::size_t eq = v.find('=');
-      if (eq == std::string::npos || eq == 0) {
-        error = "--set wants KEY=VALUE, not '" + v + "'";
-        return std::nullopt;
-      }
-      game::StoredSetting s;
-      s.key = v.substr(0, eq);
-      const std::string rest = v.substr(eq + 1);
-      if (rest.rfind("s:", 0) == 0) {
-        s.isText = true;
-        s.text = rest.substr(2);
-      } else if (!ParseInt(rest, s.number)) {
-        error = "--set " + s.key + " wants an integer or s:TEXT, not '" + rest + "'";
-        return std::nullopt;
-      }
-      cl.settings.push_back(std::move(s));
+      std::optional<game::StoredSetting> s = ParseStoredSetting(v, "--set", error);
+      if (!s) return std::nullopt;
+      cl.settings.push_back(std::move(*s));
     } else {
       error = "unknown argument '" + arg + "'";
       return std::nullopt;

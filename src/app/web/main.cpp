@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../game/AwayStart.h"
+#include "../game/SettingArgument.h"
 #include "../game/Config.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -78,27 +79,9 @@ std::optional<PageOptions> ParsePageOptions(const std::vector<std::string>& args
       }
       continue;
     }
-    const std::size_t eq = v.find('=');
-    if (eq == std::string::npos || eq == 0) {
-      error = "set wants KEY=VALUE, not '" + v + "'";
-      return std::nullopt;
-    }
-    game::StoredSetting s;
-    s.key = v.substr(0, eq);
-    const std::string rest = v.substr(eq + 1);
-    if (rest.rfind("s:", 0) == 0) {
-      s.isText = true;
-      s.text = rest.substr(2);
-    } else {
-      char* end = nullptr;
-      const long n = std::strtol(rest.c_str(), &end, 10);
-      if (rest.empty() || *end != '\0' || n < INT_MIN || n > INT_MAX) {
-        error = "set " + s.key + " wants an integer or s:TEXT, not '" + rest + "'";
-        return std::nullopt;
-      }
-      s.number = static_cast<int>(n);
-    }
-    o.settings.push_back(std::move(s));
+    std::optional<game::StoredSetting> s = app::ParseStoredSetting(v, "set", error);
+    if (!s) return std::nullopt;
+    o.settings.push_back(std::move(*s));
   }
   return o;
 }
