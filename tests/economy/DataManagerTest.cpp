@@ -1,12 +1,19 @@
 // Money and prosperity: incomes, refused expenses, listeners, storage and display form.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/core/GameSession.h"
 #include "game/economy/DataManager.h"
+#include "game/economy/GoldHandle.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -124,5 +131,52 @@ INSTANTIATE_TEST_SUITE_P(Amounts, CountStringGold,
                                            FormatCase{125600000, "1.26Y"},
                                            FormatCase{99999999, "1Y"}, FormatCase{123456789, "1.23Y"},
                                            FormatCase{250000000, "2.5Y"}, FormatCase{INT_MAX, "21.47Y"}));
+
+// The amounts as the C library's float printing writes them (two decimals, ties to even,
+// the shortest form): the game writes the digits itself, and the two must agree.
+std::string Printed(double d) {
+  const int saved = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  const double rounded = std::nearbyint(d * 100.0) / 100.0;
+  std::fesetround(saved);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", rounded);
+  return buf;
+}
+
+std::string PrintedEnglish(int value) {
+  if (value < 1000) return std::to_string(value);
+  const double units[] = {1e3, 1e6, 1e9};
+  const char* suffix[] = {"K", "M", "B"};
+  int u = value >= 1e9 ? 2 : value >= 1e6 ? 1
+                                          : 0;
+  if (u < 2 && std::stod(Printed(value / units[u])) >= 1000) ++u;
+  return Printed(value / units[u]) + suffix[u];
+}
+
+std::string PrintedChinese(int value) {
+  const float f = static_cast<float>(value);
+  if (f < 10000.0f) return std::to_string(static_cast<long long>(f));
+  if (f < 100000000.0f) return Printed(static_cast<double>(f / 10000.0f)) + "W";
+  return Printed(static_cast<double>(f / 100000000.0f)) + "Y";
+}
+
+TEST(AmountTexts, MatchTheLibraryPrintingOverTheWholeRange) {
+  // Around every rounding half and unit change, and spread over the 32-bit range.
+  std::vector<int> values{INT_MIN, -1000000, -12345, -1, 0, 999, 1000, 1004, 1005, 1015, 1025, 9995, 999994, 999995,
+                          999999, 1000000, 99999999, 100000000, 999994999, 999995000, 1000000000, INT_MAX};
+  for (int base : {1000, 10000, 1000000, 100000000, 1000000000}) {
+    for (int d = -30; d <= 30; ++d) values.push_back(base + d * (base / 2000 + 1));
+  }
+  std::uint32_t x = 7;
+  for (int i = 0; i < 200000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    values.push_back(static_cast<int>(x >> (i % 24)));
+  }
+  for (const int v : values) {
+    ASSERT_EQ(game::GoldHandle::EnglishAmount(v), PrintedEnglish(v)) << v;
+    ASSERT_EQ(game::GoldHandle::ChineseAmount(v), PrintedChinese(v)) << v;
+  }
+}
 
 }  // namespace

@@ -6,6 +6,7 @@ namespace engine {
 
 void Input::EndFrame() {
   textWantedLast_ = std::exchange(textWanted_, false);
+  edges_ = false;
   keysDown_.fill(false);
   keysUp_.fill(false);
   buttonsDown_.fill(false);
@@ -19,6 +20,8 @@ void Input::SetKey(KeyCode k, bool down) {
   const std::size_t i = Index(k);
   if (keys_[i] == down) return;
   keys_[i] = down;
+  held_ += down ? 1 : -1;
+  edges_ = true;
   (down ? keysDown_ : keysUp_)[i] = true;
   if (down) keysUntaken_[i] = true;
 }
@@ -28,6 +31,8 @@ void Input::SetMouseButton(int b, bool down) {
   const auto i = static_cast<std::size_t>(b);
   if (buttons_[i] == down) return;
   buttons_[i] = down;
+  held_ += down ? 1 : -1;
+  edges_ = true;
   (down ? buttonsDown_ : buttonsUp_)[i] = true;
 }
 

@@ -44,9 +44,7 @@ class Input {
   bool textWanted() const { return textWantedLast_; }
   // Nothing held, pressed, released, typed or scrolled (where the pointer rests aside).
   bool Untouched() const {
-    const auto none = [](const auto& a) { return std::none_of(a.begin(), a.end(), [](bool b) { return b; }); };
-    return none(keys_) && none(keysDown_) && none(keysUp_) && none(buttons_) && none(buttonsDown_) &&
-           none(buttonsUp_) && text_.empty() && scroll_.x == 0 && scroll_.y == 0 && !pointerOverUi_;
+    return held_ == 0 && !edges_ && text_.empty() && scroll_.x == 0 && scroll_.y == 0 && !pointerOverUi_;
   }
 
   // Feeding, by backends, between frames. The frame loop clears the edges (went down,
@@ -64,6 +62,10 @@ class Input {
   static constexpr bool Valid(int b) { return b >= 0 && b < 3; }
   std::array<bool, kKeys> keys_{}, keysDown_{}, keysUp_{}, keysUntaken_{};
   std::array<bool, 3> buttons_{}, buttonsDown_{}, buttonsUp_{};
+  // Keys and buttons held, and whether any went down or up this frame: asked every frame,
+  // kept as they change instead of looking through every key.
+  int held_ = 0;
+  bool edges_ = false;
   Vector2 mouse_{};
   Vector2 scroll_{};
   std::string text_;

@@ -29,14 +29,36 @@ bool Apply(std::int32_t& value, std::int32_t amount) {
   return true;
 }
 
-// Rounds to two decimals, ties to even, and prints the shortest form (up to 15 digits).
-std::string TwoDecimals(double d) {
+// Whole hundredths, ties to even.
+double Cents(double d) {
   const int saved = std::fegetround();
   std::fesetround(FE_TONEAREST);
-  const double rounded = std::nearbyint(d * 100.0) / 100.0;
+  const double cents = std::nearbyint(d * 100.0);
   std::fesetround(saved);
+  return cents;
+}
+
+double RoundTwoDecimals(double d) { return Cents(d) / 100.0; }
+
+// Rounds to two decimals, ties to even, and prints the shortest form (up to 15 digits).
+std::string TwoDecimals(double d) {
+  const double cents = Cents(d);
+  // Every payment writes the money: below 15 digits the printed form is the decimal of the
+  // whole cents, written here without the C library's float printing.
+  if (std::abs(cents) < 1e15 && !(cents == 0 && std::signbit(cents))) {
+    const long long n = static_cast<long long>(cents);
+    const unsigned long long a = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    std::string text = (n < 0 ? "-" : "") + std::to_string(a / 100);
+    const unsigned long long frac = a % 100;
+    if (frac != 0) {
+      text += '.';
+      text += static_cast<char>('0' + frac / 10);
+      if (frac % 10 != 0) text += static_cast<char>('0' + frac % 10);
+    }
+    return text;
+  }
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", rounded);
+  std::snprintf(buf, sizeof buf, "%.15g", cents / 100.0);
   return buf;
 }
 
@@ -69,7 +91,7 @@ std::string GoldHandle::EnglishAmount(std::int32_t value) {
   } kUnits[] = {{1e3, "K"}, {1e6, "M"}, {1e9, "B"}};
   std::size_t u = 0;
   while (u + 1 < std::size(kUnits) && static_cast<double>(value) >= kUnits[u + 1].unit) ++u;
-  if (u + 1 < std::size(kUnits) && std::stod(TwoDecimals(static_cast<double>(value) / kUnits[u].unit)) >= 1000) ++u;
+  if (u + 1 < std::size(kUnits) && RoundTwoDecimals(static_cast<double>(value) / kUnits[u].unit) >= 1000) ++u;
   return TwoDecimals(static_cast<double>(value) / kUnits[u].unit) + kUnits[u].suffix;
 }
 

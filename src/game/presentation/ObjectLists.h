@@ -13,11 +13,18 @@ namespace game::objectlists {
 
 using List = std::vector<engine::GameObjectRef>;
 
-inline bool Holds(const List& list, const engine::GameObject* obj) {
+// A live object of the current scene is matched by its handle, without resolving every
+// handle of the list; anything else as the handles read.
+inline bool Holds(const List& list, engine::GameObject* obj) {
+  if (obj && obj->scene() == engine::Scene::Current()) return std::find(list.begin(), list.end(), engine::GameObjectRef(obj)) != list.end();
   return std::any_of(list.begin(), list.end(), [obj](const engine::GameObjectRef& r) { return r.Get() == obj; });
 }
 
-inline void Drop(List& list, const engine::GameObject* obj) {
+inline void Drop(List& list, engine::GameObject* obj) {
+  if (obj && obj->scene() == engine::Scene::Current()) {
+    std::erase(list, engine::GameObjectRef(obj));
+    return;
+  }
   std::erase_if(list, [obj](const engine::GameObjectRef& r) { return r.Get() == obj; });
 }
 
