@@ -16,7 +16,9 @@ using List = std::vector<engine::GameObjectRef>;
 // A live object of the current scene is matched by its handle, without resolving every
 // handle of the list; anything else as the handles read.
 inline bool Holds(const List& list, engine::GameObject* obj) {
-  if (obj && obj->scene() == engine::Scene::Current()) return std::find(list.begin(), list.end(), engine::GameObjectRef(obj)) != list.end();
+  if (obj && obj->scene() == engine::Scene::Current()) {
+    return std::find(list.begin(), list.end(), engine::GameObjectRef(obj)) != list.end();
+  }
   return std::any_of(list.begin(), list.end(), [obj](const engine::GameObjectRef& r) { return r.Get() == obj; });
 }
 
