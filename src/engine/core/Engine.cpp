@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,23 @@
 namespace engine {
 namespace {
 Engine* g_engine = nullptr;
+
+// The box colliders in and under an object, in one walk with the camera check: false when
+// a camera is there (the caller then looks no further).
+bool CollidersWithoutCamera(const GameObject& g, std::vector<BoxCollider*>& out) {
+  // Both classes are final: their exact type is what a cast would find.
+  for (const auto& c : g.components()) {
+    const std::type_info& type = typeid(*c);
+    if (type == typeid(Camera)) return false;
+    if (type == typeid(BoxCollider)) out.push_back(static_cast<BoxCollider*>(c.get()));
+  }
+  for (const Transform* child : g.transform().children()) {
+    if (!CollidersWithoutCamera(child->gameObject(), out)) return false;
+  }
+  return true;
 }
+
+}  // namespace
 
 Engine::Engine(EngineOptions options) : previous_(g_engine) {
   g_engine = this;
@@ -45,9 +62,8 @@ Engine::Engine(EngineOptions options) : previous_(g_engine) {
   // bodies alone ride, while the physics finds them in the zones they were in.
   tweens_->SetUnseenTarget(
       [this](const GameObject& g, std::vector<Tweens::RideCheck>& checks) {
-        if (g.GetComponentInChildren<Camera>(true)) return Tweens::Unseen::No;
         std::vector<BoxCollider*> colliders;
-        g.GetComponentsInChildren<BoxCollider>(colliders, true);
+        if (!CollidersWithoutCamera(g, colliders)) return Tweens::Unseen::No;
         if (colliders.empty()) return Tweens::Unseen::Free;
         checks.clear();
         for (BoxCollider* c : colliders) {
@@ -218,6 +234,22 @@ bool Engine::FrameQuiet() const {
   return scene_->FrameIdle();
 }
 
+void Engine::ClearSkipTable() {
+  for (auto* v : {&skipDt_, &skipUnscaledDt_}) v->clear();
+  for (auto* v : {&skipReal_, &skipNow_, &skipAcc_, &skipGameSum_, &skipRealSum_}) v->clear();
+  skipFixed_.clear();
+}
+
+void Engine::CompactSkipTable() {
+  const auto drop = static_cast<std::ptrdiff_t>(skipBase_);
+  for (auto* v : {&skipDt_, &skipUnscaledDt_}) v->erase(v->begin(), v->begin() + drop);
+  for (auto* v : {&skipReal_, &skipNow_, &skipAcc_, &skipGameSum_, &skipRealSum_}) {
+    v->erase(v->begin(), v->begin() + drop);
+  }
+  skipFixed_.erase(skipFixed_.begin(), skipFixed_.begin() + drop);
+  skipBase_ = 0;
+}
+
 std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool simulated) {
   if (!skipQuiet_ || inFrame_ || limit <= 0) return 0;
   ManualClock* manual = manualClock();
@@ -242,28 +274,31 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   // The caller ran the frame after the last skip as the table foresaw it: the rest of the
   // table still holds, from the state that frame left.
   const SkipKey key{seconds, simulated, manual != nullptr, time_.timeScale, time_.maximumDeltaTime, time_.fixedDeltaTime};
-  if (key == skipKey_ && expected < skipNow_.size() && skipNow_[expected] == now && now == last &&
-      skipAcc_[expected] == accumulator) {
-    const auto drop = static_cast<std::ptrdiff_t>(expected + 1);
+  const std::size_t base = skipBase_;
+  if (key == skipKey_ && expected < skipNow_.size() - base && skipNow_[base + expected] == now && now == last &&
+      skipAcc_[base + expected] == accumulator) {
+    const std::size_t at = base + expected;
     // The running sums go on from where the frame that ran left them.
-    skipFixedBefore_ = fixedTotal = skipFixed_[expected];
-    skipGameBefore_ = gameSum = skipGameSum_[expected];
-    skipRealBefore_ = realSum = skipRealSum_[expected];
-    for (auto* v : {&skipDt_, &skipUnscaledDt_}) v->erase(v->begin(), v->begin() + drop);
-    for (auto* v : {&skipReal_, &skipNow_, &skipAcc_, &skipGameSum_, &skipRealSum_}) {
-      v->erase(v->begin(), v->begin() + drop);
-    }
-    skipFixed_.erase(skipFixed_.begin(), skipFixed_.begin() + drop);
-    filled = std::min(skipDt_.size(), most);
+    skipFixedBefore_ = fixedTotal = skipFixed_[at];
+    skipGameBefore_ = gameSum = skipGameSum_[at];
+    skipRealBefore_ = realSum = skipRealSum_[at];
+    // The frames up to the one that ran drop out of the table; its storage is moved down
+    // only once in a while, not at every skip.
+    skipBase_ = at + 1;
+    if (skipBase_ >= 4 * kMaxSkip) CompactSkipTable();
+    filled = std::min(skipNow_.size() - skipBase_, most);
     if (filled > 0) {
-      now = last = skipNow_[filled - 1];
-      accumulator = skipAcc_[filled - 1];
-      fixedTotal = skipFixed_[filled - 1];
-      gameSum = skipGameSum_[filled - 1];
-      realSum = skipRealSum_[filled - 1];
+      const std::size_t end = skipBase_ + filled - 1;
+      now = last = skipNow_[end];
+      accumulator = skipAcc_[end];
+      fixedTotal = skipFixed_[end];
+      gameSum = skipGameSum_[end];
+      realSum = skipRealSum_[end];
     }
     n = std::max(n, filled);
   } else {
+    skipBase_ = 0;
+    ClearSkipTable();
     skipFixedBefore_ = 0;
     skipGameBefore_ = skipRealBefore_ = 0;
   }
@@ -271,23 +306,21 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   FrameSteps steps;
   std::size_t quiet = 0;
   for (;;) {
-    skipDt_.resize(n);
-    skipUnscaledDt_.resize(n);
-    skipReal_.resize(n);
-    skipFixed_.resize(n);
-    skipNow_.resize(n);
-    skipAcc_.resize(n);
-    skipGameSum_.resize(n);
-    skipRealSum_.resize(n);
-    for (; filled < n; ++filled) {
+    // Frames already in the table past the ones this look needs stay there for the next.
+    const std::size_t have = skipNow_.size() - skipBase_;
+    if (have < n) {
+      const std::size_t size = skipBase_ + n;
+      for (auto* v : {&skipDt_, &skipUnscaledDt_}) v->resize(size);
+      for (auto* v : {&skipReal_, &skipNow_, &skipAcc_, &skipGameSum_, &skipRealSum_}) v->resize(size);
+      skipFixed_.resize(size);
+    }
+    for (filled = std::max(filled, std::min(have, n)); filled < n; ++filled) {
+      const std::size_t at = skipBase_ + filled;
       if (manual) now += seconds;
       const double real = simulated ? seconds : std::max(0.0, now - last);
       last = now;
       const float realDt = static_cast<float>(real);
-      skipReal_[filled] = real;
-      skipUnscaledDt_[filled] = realDt;
       const float dt = std::min(realDt, time_.maximumDeltaTime) * time_.timeScale;
-      skipDt_[filled] = dt;
       // The fixed steps up to this frame, as the frame loop would count them.
       accumulator += dt;
       int fixedSteps = 0;
@@ -297,15 +330,20 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
       }
       if (fixedSteps == maxSteps) accumulator = 0;
       fixedTotal += static_cast<std::size_t>(fixedSteps);
-      skipFixed_[filled] = fixedTotal;
-      skipNow_[filled] = now;
-      skipAcc_[filled] = accumulator;
       gameSum += static_cast<double>(dt);
       realSum += real;
-      skipGameSum_[filled] = gameSum;
-      skipRealSum_[filled] = realSum;
+      skipReal_[at] = real;
+      skipUnscaledDt_[at] = realDt;
+      skipDt_[at] = dt;
+      skipFixed_[at] = fixedTotal;
+      skipNow_[at] = now;
+      skipAcc_[at] = accumulator;
+      skipGameSum_[at] = gameSum;
+      skipRealSum_[at] = realSum;
     }
-    steps = FrameSteps{skipDt_, skipUnscaledDt_, skipReal_, skipGameSum_, skipRealSum_, skipGameBefore_, skipRealBefore_};
+    const auto live = [this, n](const auto& v) { return std::span(v).subspan(skipBase_, n); };
+    steps = FrameSteps{live(skipDt_),      live(skipUnscaledDt_), live(skipReal_),    live(skipGameSum_),
+                       live(skipRealSum_), skipGameBefore_,       skipRealBefore_};
     quiet = routines_.QuietFrames(steps);
     if (quiet > 0) quiet = tweens_->QuietFrames(steps.First(quiet));
     for (const Countdown* c : countdowns_) {
@@ -317,7 +355,7 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   }
   // Bodies walking in a straight line: as long a stretch as keeps them clear of the zones.
   const bool moving = physics_ && physics_->Moving();
-  const auto fixedUpTo = [this](std::size_t frames) { return skipFixed_[frames - 1] - skipFixedBefore_; };
+  const auto fixedUpTo = [this](std::size_t frames) { return skipFixed_[skipBase_ + frames - 1] - skipFixedBefore_; };
   while (moving && quiet > 0 && !physics_->MovesClear(fixedUpTo(quiet), time_.fixedDeltaTime)) quiet /= 2;
   // The caller runs the frame after the skipped ones next.
   if (quiet < filled) skipRun_ = quiet;
@@ -326,17 +364,18 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   // Time, the fixed steps and the clock as RunFrame counts them: the sums frame by frame,
   // the clock and the fixed-step remainder as the table worked them out.
   for (std::size_t i = 0; i < quiet; ++i) {
-    time_.unscaledTime += skipReal_[i];
-    time_.time += skipDt_[i];
+    time_.unscaledTime += steps.realSeconds[i];
+    time_.time += steps.deltaTime[i];
   }
   for (std::size_t i = 0, fixed = fixedUpTo(quiet); i < fixed; ++i) {
     time_.fixedTime += time_.fixedDeltaTime;
     if (moving) physics_->MoveBodies(time_.fixedDeltaTime);
   }
-  fixedAccumulator_ = skipAcc_[quiet - 1];
-  if (manual) manual->AdvanceTo(skipNow_[quiet - 1]);
-  time_.deltaTime = skipDt_[quiet - 1];
-  time_.unscaledDeltaTime = skipUnscaledDt_[quiet - 1];
+  const std::size_t end = skipBase_ + quiet - 1;
+  fixedAccumulator_ = skipAcc_[end];
+  if (manual) manual->AdvanceTo(skipNow_[end]);
+  time_.deltaTime = skipDt_[end];
+  time_.unscaledDeltaTime = skipUnscaledDt_[end];
   lastNow_ = clock_->Now();
   routines_.SkipFrames(steps, quiet);
   tweens_->SkipFrames(steps, quiet);

@@ -183,6 +183,9 @@ class Engine {
   };
   SkipKey skipKey_;
   std::size_t skipRun_ = SIZE_MAX;
+  std::size_t skipBase_ = 0;  // the table's first frame still to come
+  void ClearSkipTable();
+  void CompactSkipTable();
   Engine* previous_;
 };
 
