@@ -314,18 +314,20 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
       for (auto* v : {&skipReal_, &skipNow_, &skipAcc_, &skipGameSum_, &skipRealSum_}) v->resize(size);
       skipFixed_.resize(size);
     }
+    // Local copies: the table's float stores could otherwise alias the time settings.
+    const float maxDt = time_.maximumDeltaTime, timeScale = time_.timeScale, fixedDt = time_.fixedDeltaTime;
     for (filled = std::max(filled, std::min(have, n)); filled < n; ++filled) {
       const std::size_t at = skipBase_ + filled;
       if (manual) now += seconds;
       const double real = simulated ? seconds : std::max(0.0, now - last);
       last = now;
       const float realDt = static_cast<float>(real);
-      const float dt = std::min(realDt, time_.maximumDeltaTime) * time_.timeScale;
+      const float dt = std::min(realDt, maxDt) * timeScale;
       // The fixed steps up to this frame, as the frame loop would count them.
       accumulator += dt;
       int fixedSteps = 0;
-      while (accumulator + 1e-7 >= time_.fixedDeltaTime && fixedSteps < maxSteps) {
-        accumulator -= time_.fixedDeltaTime;
+      while (accumulator + 1e-7 >= fixedDt && fixedSteps < maxSteps) {
+        accumulator -= fixedDt;
         ++fixedSteps;
       }
       if (fixedSteps == maxSteps) accumulator = 0;
@@ -363,14 +365,18 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   steps = steps.First(quiet);
   // Time, the fixed steps and the clock as RunFrame counts them: the sums frame by frame,
   // the clock and the fixed-step remainder as the table worked them out.
+  double unscaledTime = time_.unscaledTime, gameTime = time_.time, fixedTime = time_.fixedTime;
   for (std::size_t i = 0; i < quiet; ++i) {
-    time_.unscaledTime += steps.realSeconds[i];
-    time_.time += steps.deltaTime[i];
+    unscaledTime += steps.realSeconds[i];
+    gameTime += steps.deltaTime[i];
   }
-  for (std::size_t i = 0, fixed = fixedUpTo(quiet); i < fixed; ++i) {
-    time_.fixedTime += time_.fixedDeltaTime;
-    if (moving) physics_->MoveBodies(time_.fixedDeltaTime);
-  }
+  const float fixedDt = time_.fixedDeltaTime;
+  const std::size_t fixed = fixedUpTo(quiet);
+  for (std::size_t i = 0; i < fixed; ++i) fixedTime += fixedDt;
+  time_.unscaledTime = unscaledTime;
+  time_.time = gameTime;
+  time_.fixedTime = fixedTime;
+  for (std::size_t i = 0; moving && i < fixed; ++i) physics_->MoveBodies(fixedDt);
   const std::size_t end = skipBase_ + quiet - 1;
   fixedAccumulator_ = skipAcc_[end];
   if (manual) manual->AdvanceTo(skipNow_[end]);

@@ -332,18 +332,19 @@ void Tweens::SkipFrames(const FrameSteps& steps, std::size_t frames) {
   for (const auto& p : active_) {
     TweenState& s = *p;
     if (s.killed || !s.playing) continue;
-    bool stepped = false;
-    for (std::size_t i = 0; i < frames; ++i) {
-      float dt = StepOf(s, steps, i);
-      if (s.delay > 0) {
-        s.delay -= dt;
-        if (s.delay > 0) continue;
-        dt = -s.delay;
-        s.delay = 0;
-      }
-      s.elapsed += dt;
-      stepped = true;
+    const std::span<const float> step = s.unscaled ? steps.unscaledDeltaTime : steps.deltaTime;
+    std::size_t i = 0;
+    for (; i < frames && s.delay > 0; ++i) {
+      s.delay -= step[i];
+      if (s.delay > 0) continue;
+      s.elapsed += -s.delay;
+      s.delay = 0;
     }
+    const bool stepped = frames > 0 && !(s.delay > 0);
+    // Past its delay a tween only adds up its steps, one by one as the frames would.
+    float elapsed = s.elapsed;
+    for (; i < frames; ++i) elapsed += step[i];
+    s.elapsed = elapsed;
     if (!stepped) continue;
     if (!s.started) {
       s.started = true;

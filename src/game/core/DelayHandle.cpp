@@ -137,11 +137,15 @@ std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> st
 
 void CountDown(std::vector<DelayRef>& list, std::span<const float> step, std::vector<float>& left) {
   Gather(list, left);
-  for (const float dt : step) {
-    for (std::size_t b = 0; b < left.size(); b += kBlock) {
-      float* v = &left[b];
+  // A block stays in registers through all the frames; each countdown still takes the
+  // frames' steps one by one, in order.
+  for (std::size_t b = 0; b < left.size(); b += kBlock) {
+    float v[kBlock];
+    std::copy_n(&left[b], kBlock, v);
+    for (const float dt : step) {
       for (std::size_t j = 0; j < kBlock; ++j) v[j] -= dt;
     }
+    std::copy_n(v, kBlock, &left[b]);
   }
   std::size_t i = 0;
   for (const DelayRef& d : list) {
