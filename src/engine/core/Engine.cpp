@@ -50,6 +50,7 @@ Engine::Engine(EngineOptions options) : previous_(g_engine) {
     app_.screen.height = static_cast<int>(options.referenceResolution.y);
   }
   clock_ = options.clock ? std::move(options.clock) : std::make_unique<ManualClock>();
+  manualClock_ = dynamic_cast<ManualClock*>(clock_.get());
   lastNow_ = clock_->Now();
   random_.Seed(options.seed);
   scene_ = std::make_unique<Scene>();

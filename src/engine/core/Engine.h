@@ -71,7 +71,7 @@ class Engine {
   HttpClient& http() { return *http_; }
   Clock& clock() { return *clock_; }
   // The manual clock, when the engine runs on one (headless and tests).
-  ManualClock* manualClock() { return dynamic_cast<ManualClock*>(clock_.get()); }
+  ManualClock* manualClock() { return manualClock_; }
 
   void SetHttpClient(std::unique_ptr<HttpClient> client);
   void SetRenderer(std::unique_ptr<Renderer> renderer);
@@ -138,6 +138,7 @@ class Engine {
 
   Application app_;
   std::unique_ptr<Clock> clock_;
+  ManualClock* manualClock_ = nullptr;  // clock_, when it is a manual one (asked every frame)
   Time time_;
   MainLoop mainLoop_;
   Random random_;
