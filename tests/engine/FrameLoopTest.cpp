@@ -211,4 +211,38 @@ TEST(FrameLoop, AKeyTapReachesTheProgramAfterTheFrameOnce) {
   EXPECT_FALSE(e.input().TakeKeyPress(engine::KeyCode::F12));
 }
 
+// Whether anything touches the input decides whether frames may be skipped: held keys and
+// buttons count until released, an edge counts for the frame that sees it.
+TEST(FrameLoop, InputIsUntouchedOnlyWithNothingHeldAndNoEdgeThisFrame) {
+  using engine::KeyCode;
+  engine::Input in;
+  EXPECT_TRUE(in.Untouched());
+  in.SetKey(KeyCode::A, true);
+  in.SetKey(KeyCode::D, true);
+  in.SetKey(KeyCode::A, true);  // no change: counted once
+  in.EndFrame();
+  EXPECT_FALSE(in.Untouched()) << "two keys held";
+  in.SetKey(KeyCode::A, false);
+  in.EndFrame();
+  EXPECT_FALSE(in.Untouched()) << "one key still held";
+  in.SetKey(KeyCode::D, false);
+  EXPECT_FALSE(in.Untouched()) << "the release is this frame's edge";
+  in.EndFrame();
+  EXPECT_TRUE(in.Untouched());
+  in.SetKey(KeyCode::D, false);  // releasing what is not held changes nothing
+  EXPECT_TRUE(in.Untouched());
+  in.SetMouseButton(0, true);
+  in.SetMouseButton(0, false);
+  EXPECT_FALSE(in.Untouched()) << "a click within the frame";
+  in.EndFrame();
+  EXPECT_TRUE(in.Untouched());
+  in.SetMouseButton(1, true);
+  in.EndFrame();
+  EXPECT_FALSE(in.Untouched()) << "a button held";
+  in.SetMouseButton(7, true);  // no such button
+  in.SetMouseButton(1, false);
+  in.EndFrame();
+  EXPECT_TRUE(in.Untouched());
+}
+
 }  // namespace
