@@ -345,8 +345,8 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
       skipRealSum_[at] = realSum;
     }
     const auto live = [this, n](const auto& v) { return std::span(v).subspan(skipBase_, n); };
-    steps = FrameSteps{live(skipDt_),      live(skipUnscaledDt_), live(skipReal_),    live(skipGameSum_),
-                       live(skipRealSum_), skipGameBefore_,       skipRealBefore_};
+    steps = FrameSteps{live(skipDt_), live(skipUnscaledDt_), live(skipReal_), live(skipGameSum_),
+                       live(skipRealSum_), skipGameBefore_, skipRealBefore_};
     quiet = routines_.QuietFrames(steps);
     if (quiet > 0) quiet = tweens_->QuietFrames(steps.First(quiet));
     for (const Countdown* c : countdowns_) {
