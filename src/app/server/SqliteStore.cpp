@@ -581,11 +581,17 @@ std::optional<std::int64_t> SqliteStore::UploadScore(Realm realm, const Board& b
   return uploads_->Upload(realm, board, id, score);
 }
 
+void SqliteStore::UploadScoreLater(Realm realm, const Board& board, std::int64_t id, std::int64_t score,
+                                   UploadDone done) {
+  if (!uploads_) return done(std::nullopt, error_.empty() ? "the store is not open" : error_);
+  uploads_->Enqueue(realm, board, id, score, std::move(done));
+}
+
 void SqliteStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {
   Lease c(*this, true);
   if (!c) return;
   std::vector<std::optional<std::int64_t>> boards;
-  for (const QueuedUpload* u : batch) boards.push_back(BoardNumber(*c, u->realm, *u->board, true));
+  for (const QueuedUpload* u : batch) boards.push_back(BoardNumber(*c, u->realm, u->board, true));
   Transaction t(*c, true);
   if (!t.ok()) return;
   // Per board of the batch: its hundredth score as the batch began, and whether the batch
