@@ -533,9 +533,14 @@ std::optional<std::int64_t> UploadIn(Connection& c, Realm realm, std::int64_t bo
                                      bool& failed) {
   failed = true;
   reachesTop = false;
-  if (!FindIn(c, realm, id)) {
-    failed = !StoreFailure().empty();
-    return std::nullopt;
+  {
+    // Only whether the player is there: the row's texts are not needed.
+    Query known(c, Sql::PlayerKnown);
+    known.Bind(1, RealmId(realm)).Bind(2, id);
+    if (!known.Row()) {
+      failed = known.failed();
+      return std::nullopt;
+    }
   }
   std::optional<std::int64_t> before;
   {
