@@ -367,6 +367,7 @@ TEST_F(HostileClientTest, FilesAreServedOnlyFromInsideTheFolder) {
   fs::create_directory_symlink(outside, tree / "linked");
   fs::create_symlink(outside / "secret.sqlite", tree / "secret.png");
   fs::create_symlink(tree / "hello.txt", tree / "alias.txt");  // a link that stays inside
+  fs::create_directory_symlink(tree / "sub", tree / "inner");   // a folder link that stays inside
   fs::create_directories(base / "pages");
   std::ofstream(base / "pages" / "privacy.html") << "page";
   fs::create_symlink(outside / "secret.sqlite", base / "pages" / "leak.html");
@@ -382,6 +383,8 @@ TEST_F(HostileClientTest, FilesAreServedOnlyFromInsideTheFolder) {
   const Case cases[] = {
       {"/hello.txt", 200, "hello"},
       {"/alias.txt", 200, "hello"},
+      {"/inner/index.html", 200, "<p>"},
+      {"/sub/./index.html", 200, "<p>"},
       {"/sub/", 200, "<p>"},
       {"/linked/secret.sqlite", 404, nullptr},
       {"/secret.png", 404, nullptr},

@@ -105,9 +105,10 @@ void Score(RouteContext& ctx, const Request& req, Response& res) {
   const std::int64_t score = f.RequiredInt("score");
   std::optional<Player> p = KnownPlayer(f, ctx, res);
   if (!p) return;
-  std::optional<std::int64_t> best = ctx.store.UploadScore(Realm::Account, RankBoard(type), p->id, score);
-  if (!best) return Reply(res, kStorageError, "cannot store score", nullptr);
-  Reply(res, kOk, "ok", std::to_string(*best));
+  UploadLater(ctx, res, Realm::Account, RankBoard(type), p->id, score, [](Response& res, std::optional<std::int64_t> best) {
+    if (!best) return Reply(res, kStorageError, "cannot store score", nullptr);
+    Reply(res, kOk, "ok", std::to_string(*best));
+  });
 }
 
 void BaseInfo(RouteContext& ctx, const Request& req, Response& res) {

@@ -124,19 +124,21 @@ void UploadGameData(RouteContext& ctx, const Request& req, Response& res) {
   std::optional<Player> p = KnownPlayer(f, ctx, res);
   if (!p) return;
   if (std::string problem = BoardProblem(board); !problem.empty()) return Reply(res, kBadValue, problem, nullptr, &ctx);
-  std::optional<std::int64_t> best = ctx.store.UploadScore(Realm::Gateway, board, p->id, score);
-  if (!best) return Reply(res, kStorageError, "cannot store score", nullptr, &ctx);
-  Reply(res, kOk, "ok",
-        {{"user_level", 1},
-         {"user_upgrade_exp", 0},
-         {"user_now_exp", p->exp},
-         {"user_gold", p->gold},
-         {"user_diamonds", p->diamonds},
-         {"user_gate_all", p->gateAll},
-         {"max_score", *best},
-         {"week_max_score", *best},
-         {"day_max_score", *best}},
-        &ctx);
+  UploadLater(ctx, res, Realm::Gateway, board, p->id, score,
+              [&ctx, player = *p](Response& res, std::optional<std::int64_t> best) {
+                if (!best) return Reply(res, kStorageError, "cannot store score", nullptr, &ctx);
+                Reply(res, kOk, "ok",
+                      {{"user_level", 1},
+                       {"user_upgrade_exp", 0},
+                       {"user_now_exp", player.exp},
+                       {"user_gold", player.gold},
+                       {"user_diamonds", player.diamonds},
+                       {"user_gate_all", player.gateAll},
+                       {"max_score", *best},
+                       {"week_max_score", *best},
+                       {"day_max_score", *best}},
+                      &ctx);
+              });
 }
 
 void ImproveUserInfo(RouteContext& ctx, const Request& req, Response& res) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,11 @@ struct Request {
   bool HasHeader(std::string_view name) const;
 };
 
+// What completes a deferred answer; it runs on the request's loop.
+using Finish = std::function<void()>;
+// Hands a Finish back to the request's loop; callable from any thread, once.
+using Resume = std::function<void(Finish)>;
+
 struct Response {
   int status = 200;
   std::string body;
@@ -37,6 +43,10 @@ struct Response {
   std::filesystem::path file;
   // The connection closes once the answer is written.
   bool closeAfter = false;
+  // Set by a handler whose answer waits for something slow (a commit): the front end calls it
+  // once, after the handler, and its loop serves other connections until resume is called;
+  // the Finish given to resume then fills in this answer.
+  std::function<void(Resume resume)> later;
 
   void SetContent(std::string text, std::string type) {
     body = std::move(text);

@@ -9,10 +9,12 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <charconv>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -150,6 +152,10 @@ struct HttpServer::Impl {
   std::atomic<bool> running{false};
   std::atomic<bool> stopping{false};
   int port = 0;
+  // Deferred answers whose resume has not come yet: the loops must outlive them.
+  std::mutex pendingMutex;
+  std::condition_variable pendingDone;
+  std::size_t pending = 0;
 
   std::shared_ptr<Conn> Admit(const tcp::socket& sock, asio::any_io_executor executor);
   void Leave(const std::shared_ptr<Conn>& c);
@@ -157,6 +163,7 @@ struct HttpServer::Impl {
   asio::awaitable<void> Session(tcp::socket sock, std::shared_ptr<Conn> conn);
   asio::awaitable<bool> WriteFile(beast::tcp_stream& stream, const Request& req, Response& res, bool keep,
                                   Exchange& ex, Clock::time_point began);
+  asio::awaitable<Finish> Deferred(std::function<void(Resume)> start);
   // The access log and the metrics hear of an answer as it is sent (so a server stopped right
   // after an answer has still logged it).
   void Announce(Exchange& ex, Clock::time_point began) {
@@ -231,6 +238,31 @@ asio::awaitable<void> HttpServer::Impl::Accept() {
     }
     asio::co_spawn(loop, Session(std::move(sock), std::move(conn)), asio::detached);
   }
+}
+
+// Starts a deferred answer and waits for its Finish without holding up the loop: resume, from
+// whichever thread, posts the Finish back to this loop.
+asio::awaitable<Finish> HttpServer::Impl::Deferred(std::function<void(Resume)> start) {
+  const asio::any_io_executor loop = co_await asio::this_coro::executor;
+  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Finish)>(
+      [this, loop](auto handler, std::function<void(Resume)> begin) {
+        using Handler = decltype(handler);
+        auto held = std::make_shared<std::optional<Handler>>(std::move(handler));
+        {
+          std::lock_guard lock(pendingMutex);
+          ++pending;
+        }
+        begin([this, loop, held](Finish finish) {
+          asio::post(loop, [held, finish = std::move(finish)]() mutable {
+            Handler h = std::move(**held);
+            held->reset();
+            std::move(h)(std::move(finish));
+          });
+          std::lock_guard lock(pendingMutex);
+          if (--pending == 0) pendingDone.notify_all();
+        });
+      },
+      asio::use_awaitable, std::move(start));
 }
 
 asio::awaitable<bool> HttpServer::Impl::WriteFile(beast::tcp_stream& stream, const Request& req, Response& res,
@@ -420,12 +452,26 @@ asio::awaitable<void> HttpServer::Impl::Session(tcp::socket sock, std::shared_pt
       ex.request = &req;
       ex.method = req.method;
       ex.path = req.path;
-      try {
-        handle(req, res);
-      } catch (...) {
+      const auto failed = [&res] {
         res = Response{};
         res.status = 500;
         res.SetContent(R"({"code":7,"msg":"internal error","data":null})", "application/json;charset=utf-8");
+      };
+      try {
+        handle(req, res);
+      } catch (...) {
+        failed();
+      }
+      if (res.later) {
+        // Other connections of this loop are served while this answer waits (for a commit).
+        std::function<void(Resume)> start = std::move(res.later);
+        res.later = nullptr;
+        const Finish finish = co_await Deferred(std::move(start));
+        try {
+          if (finish) finish();
+        } catch (...) {
+          failed();
+        }
       }
     }
     keep = keep && !res.closeAfter && served + 1 < limits.maxRequestsPerConnection && !stopping && !conn->closing;
@@ -482,6 +528,11 @@ HttpServer::HttpServer(ConnectionLimits limits, Handler handle, Done done) : imp
 
 HttpServer::~HttpServer() {
   Stop();
+  {
+    // Their resumes post to the loops.
+    std::unique_lock lock(impl_->pendingMutex);
+    impl_->pendingDone.wait(lock, [this] { return impl_->pending == 0; });
+  }
   // The acceptor before its loop, the loops (and the sessions they hold) before the registry.
   impl_->acceptor.reset();
   impl_->guards.clear();

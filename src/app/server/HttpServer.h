@@ -46,7 +46,9 @@ struct Exchange {
 
 class HttpServer {
  public:
-  // handle: runs on the loop that read the request. done: after each answer is written.
+  // handle: runs on the loop that read the request; an answer it defers (Response::later)
+  // lets the loop serve other connections until it is resumed. done: after each answer is
+  // written.
   using Handler = std::function<void(const Request&, Response&)>;
   using Done = std::function<void(const Exchange&)>;
 

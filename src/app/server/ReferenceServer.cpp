@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <unistd.h>
 #include <random>
 #include <sstream>
 
@@ -107,6 +108,7 @@ ReferenceServer::~ReferenceServer() {
 }
 
 bool ReferenceServer::Listen(const std::string& host, int port) {
+  if (!settings_.log && !log_) log_ = std::make_unique<LineLog>(STDERR_FILENO);
   const std::string location =
       settings_.store.empty() ? "sqlite:" + settings_.databaseFile.string() : settings_.store;
   // The default file's folder is made; a folder named for the store must exist already.
@@ -258,6 +260,23 @@ void ReferenceServer::Handle(const Request& req, Response& res) {
   }
   ClearStoreFailure();
   it->second(*routes_, req, res);
+  if (res.later) {
+    // The store errors of a deferred answer are known once it is finished, on the loop.
+    res.later = [this, start = std::move(res.later)](Resume resume) {
+      start([this, resume = std::move(resume)](Finish finish) {
+        resume([this, finish = std::move(finish)] {
+          ClearStoreFailure();
+          finish();
+          CountStoreError();
+        });
+      });
+    };
+    return;
+  }
+  CountStoreError();
+}
+
+void ReferenceServer::CountStoreError() {
   if (StoreFailed()) {
     metrics_.StoreError();
     // One line per second at most while the store stays down, more when its reason changes.
@@ -274,7 +293,8 @@ void ReferenceServer::Handle(const Request& req, Response& res) {
 
 void ReferenceServer::Log(const std::string& line) {
   if (settings_.log) return settings_.log(line);
-  // One write per line, so lines of different loops never interleave.
+  // Written in batches off the request path; lines of different loops never interleave.
+  if (log_) return log_->Add(line);
   const std::string text = line + '\n';
   std::fwrite(text.data(), 1, text.size(), stderr);
 }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "app/server/HttpServer.h"
+#include "app/server/LineLog.h"
 #include "app/server/ServerMetrics.h"
 #include "app/server/ServerStore.h"
 #include "app/server/WordList.h"
@@ -84,6 +85,8 @@ class ReferenceServer {
   void Handle(const Request& req, Response& res);
   bool ServeFile(const Request& req, Response& res);
   bool ServeWeb(const Request& req, Response& res);
+  // After a service's answer: a store failure it met is counted and logged.
+  void CountStoreError();
   // After each answer: the access log and the metrics.
   void Answered(const Exchange& ex);
   void Log(const std::string& line);
@@ -101,6 +104,8 @@ class ReferenceServer {
   // "METHOD path" to its handler.
   std::unordered_map<std::string, void (*)(RouteContext&, const Request&, Response&)> handlers_;
   std::filesystem::path wordFile_;
+  // Standard error's lines when no log is set; it outlives the front end that feeds it.
+  std::unique_ptr<LineLog> log_;
   std::unique_ptr<HttpServer> http_;
   ServerMetrics metrics_;
   // The last store error logged, so an outage does not flood the log.

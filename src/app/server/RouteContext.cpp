@@ -61,6 +61,21 @@ std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& b
   return read;
 }
 
+void UploadLater(RouteContext& ctx, Response& res, Realm realm, const Board& board, std::int64_t id,
+                 std::int64_t score, std::function<void(Response&, std::optional<std::int64_t>)> answer) {
+  res.later = [&ctx, &res, realm, board, id, score, answer = std::move(answer)](Resume resume) mutable {
+    ctx.store.UploadScoreLater(
+        realm, board, id, score,
+        [&res, resume = std::move(resume), answer = std::move(answer)](std::optional<std::int64_t> best,
+                                                                       const std::string& failure) mutable {
+          resume([&res, best, failure, answer = std::move(answer)] {
+            if (!best) NoteStoreFailure(failure);
+            answer(res, best);
+          });
+        });
+  };
+}
+
 void ReplyRank(Response& res, const std::string& rows, const nlohmann::json& mine, RouteContext* ctx) {
   std::string body = R"({"code":0,"data":{"all_rank":)";
   body += rows;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -183,6 +184,12 @@ std::string TopKey(Realm realm, const Board& board, std::int64_t offset, std::in
 // since. Nullopt when the player is unknown or the store fails.
 std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& board, std::int64_t offset,
                                   std::int64_t limit, std::int64_t userId, nlohmann::json (*toJson)(const RankRow&));
+
+// Stores an upload without holding up the request's loop: the answer waits for the commit
+// (Response::later), then answer fills it in on the loop with the player's best, or nullopt
+// when it was not stored (the reason noted as the store failure).
+void UploadLater(RouteContext& ctx, Response& res, Realm realm, const Board& board, std::int64_t id,
+                 std::int64_t score, std::function<void(Response&, std::optional<std::int64_t> best)> answer);
 
 // One endpoint: its method ("GET" or "POST"), path and handler.
 struct Route {

@@ -17,4 +17,12 @@ const std::string& StoreFailure() { return t_failure; }
 
 void ClearStoreFailure() { t_failure.clear(); }
 
+void ServerStore::UploadScoreLater(Realm realm, const Board& board, std::int64_t id, std::int64_t score,
+                                   UploadDone done) {
+  ClearStoreFailure();
+  const std::optional<std::int64_t> best = UploadScore(realm, board, id, score);
+  done(best, best ? std::string() : StoreFailure().empty() ? "the upload was not stored"
+                                                           : StoreFailure());
+}
+
 }  // namespace server

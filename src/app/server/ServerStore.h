@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,9 @@ enum class Realm { Gateway,
 inline constexpr int kRankLevels = 6;
 inline constexpr int kRankShift = 8;
 
+// How a stored upload went: the player's best, or nullopt with why it was not stored.
+using UploadDone = std::function<void(std::optional<std::int64_t> best, const std::string& failure)>;
+
 class ServerStore {
  public:
   virtual ~ServerStore() = default;
@@ -82,6 +86,10 @@ class ServerStore {
   // player never lose the best of them.
   virtual std::optional<std::int64_t> UploadScore(Realm realm, const Board& board, std::int64_t id,
                                                   std::int64_t score) = 0;
+  // The same without waiting for the commit where the store can: done runs once, on whichever
+  // thread finished the upload (here: at once, on the calling thread).
+  virtual void UploadScoreLater(Realm realm, const Board& board, std::int64_t id, std::int64_t score,
+                                UploadDone done);
   // Rows [offset, offset + limit) by score (higher first; ties by the older player). With
   // version: the board's version the rows belong to (see BoardVersion), or -1 when unknown.
   virtual std::vector<RankRow> Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,

@@ -533,9 +533,14 @@ std::optional<std::int64_t> UploadIn(Connection& c, Realm realm, std::int64_t bo
                                      bool& failed) {
   failed = true;
   reachesTop = false;
-  if (!FindIn(c, realm, id)) {
-    failed = !StoreFailure().empty();
-    return std::nullopt;
+  {
+    // Only whether the player is there: the row's texts are not needed.
+    Query known(c, Sql::PlayerKnown);
+    known.Bind(1, RealmId(realm)).Bind(2, id);
+    if (!known.Row()) {
+      failed = known.failed();
+      return std::nullopt;
+    }
   }
   std::optional<std::int64_t> before;
   {
@@ -581,11 +586,17 @@ std::optional<std::int64_t> SqliteStore::UploadScore(Realm realm, const Board& b
   return uploads_->Upload(realm, board, id, score);
 }
 
+void SqliteStore::UploadScoreLater(Realm realm, const Board& board, std::int64_t id, std::int64_t score,
+                                   UploadDone done) {
+  if (!uploads_) return done(std::nullopt, error_.empty() ? "the store is not open" : error_);
+  uploads_->Enqueue(realm, board, id, score, std::move(done));
+}
+
 void SqliteStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {
   Lease c(*this, true);
   if (!c) return;
   std::vector<std::optional<std::int64_t>> boards;
-  for (const QueuedUpload* u : batch) boards.push_back(BoardNumber(*c, u->realm, *u->board, true));
+  for (const QueuedUpload* u : batch) boards.push_back(BoardNumber(*c, u->realm, u->board, true));
   Transaction t(*c, true);
   if (!t.ok()) return;
   // Per board of the batch: its hundredth score as the batch began, and whether the batch

@@ -42,6 +42,8 @@ class SqliteStore : public ServerStore {
   std::optional<Player> ChangeProfile(Realm realm, std::int64_t id, const ProfileChange& change) override;
   std::optional<std::int64_t> UploadScore(Realm realm, const Board& board, std::int64_t id,
                                           std::int64_t score) override;
+  void UploadScoreLater(Realm realm, const Board& board, std::int64_t id, std::int64_t score,
+                        UploadDone done) override;
   std::vector<RankRow> Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
                            std::int64_t* version) override;
   std::optional<RankRow> OwnRank(Realm realm, const Board& board, std::int64_t id, std::int64_t* version) override;

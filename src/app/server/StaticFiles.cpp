@@ -1,6 +1,13 @@
 #include "app/server/StaticFiles.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 namespace server {
@@ -11,7 +18,35 @@ StaticFiles::StaticFiles(const fs::path& root) {
   std::error_code ec;
   fs::path real = fs::canonical(root, ec);
   if (!ec && fs::is_directory(real, ec)) root_ = std::move(real);
+  if (!root_.empty()) rootFd_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
+
+StaticFiles::~StaticFiles() {
+  if (rootFd_ >= 0) ::close(rootFd_);
+}
+
+namespace {
+
+// Whether rel names a regular file below the folder with no link on the way, looked at in
+// one call that the kernel keeps inside the folder; nullopt when that cannot be told so (a
+// link on the way, or a kernel without the call).
+std::optional<bool> PlainFileBelow(int rootFd, const std::string& rel) {
+  if (rootFd < 0) return std::nullopt;
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, rootFd, rel.c_str(), &how, sizeof how);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return std::nullopt;
+  }
+  struct stat st {};
+  const bool plain = ::fstat(static_cast<int>(fd), &st) == 0 && S_ISREG(st.st_mode);
+  ::close(static_cast<int>(fd));
+  return plain;
+}
+
+}  // namespace
 
 std::optional<fs::path> StaticFiles::Resolve(const std::string& requestPath) const {
   if (root_.empty() || requestPath.empty() || requestPath.front() != '/') return std::nullopt;
@@ -21,6 +56,11 @@ std::optional<fs::path> StaticFiles::Resolve(const std::string& requestPath) con
   const fs::path rel(relative);
   for (const fs::path& part : rel) {
     if (part == "..") return std::nullopt;
+  }
+  // Most paths hold no link: then the path as asked is the real one.
+  if (const std::optional<bool> plain = PlainFileBelow(rootFd_, relative)) {
+    if (!*plain) return std::nullopt;
+    return (root_ / rel).lexically_normal();
   }
   std::error_code ec;
   const fs::path real = fs::canonical(root_ / rel, ec);

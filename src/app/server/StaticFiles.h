@@ -12,6 +12,9 @@ namespace server {
 class StaticFiles {
  public:
   explicit StaticFiles(const std::filesystem::path& root);
+  ~StaticFiles();
+  StaticFiles(const StaticFiles&) = delete;
+  StaticFiles& operator=(const StaticFiles&) = delete;
 
   // False when the folder does not exist.
   bool ok() const { return !root_.empty(); }
@@ -23,6 +26,8 @@ class StaticFiles {
 
  private:
   std::filesystem::path root_;  // canonical
+  // The folder opened, so a path without links is checked in one look from it.
+  int rootFd_ = -1;
 };
 
 }  // namespace server

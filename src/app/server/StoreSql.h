@@ -52,6 +52,7 @@ enum class Sql : std::size_t {
   Cutoff,            // $1 board: the hundredth score
   SeedPlayer,        // $1 realm, $2 source id, $3 game, $4 name; the new id
   SeedScore,         // $1 board, $2 user, $3 score
+  PlayerKnown,       // $1 realm, $2 id: a row when the player exists
   Count
 };
 
@@ -144,6 +145,8 @@ inline constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> k
     "INSERT INTO board_scores(board_id, user_id, score) VALUES($1, $2, $3)"
     " ON CONFLICT(board_id, user_id) DO UPDATE SET score = CASE WHEN excluded.score > board_scores.score"
     " THEN excluded.score ELSE board_scores.score END",
+
+    "SELECT 1 FROM players WHERE realm=$1 AND id=$2"
 };
 
 // The statement's text, the generated ones included.

@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include "app/server/UploadQueue.h"
 
 namespace server {
@@ -15,22 +16,41 @@ UploadQueue::~UploadQueue() {
 
 std::optional<std::int64_t> UploadQueue::Upload(Realm realm, const Board& board, std::int64_t id,
                                                 std::int64_t score) {
-  Waiting mine{{realm, &board, id, score, std::nullopt}, {}, false, {}};
-  std::unique_lock lock(mutex_);
-  if (stopping_) {
-    NoteStoreFailure("the store is closing");
-    return std::nullopt;
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool finished = false;
+  std::optional<std::int64_t> best;
+  std::string failure;
+  Enqueue(realm, board, id, score, [&](std::optional<std::int64_t> b, const std::string& why) {
+    std::lock_guard lock(mutex);
+    best = b;
+    failure = why;
+    finished = true;
+    answered.notify_one();
+  });
+  std::unique_lock lock(mutex);
+  answered.wait(lock, [&] { return finished; });
+  if (!best) NoteStoreFailure(failure);
+  return best;
+}
+
+void UploadQueue::Enqueue(Realm realm, const Board& board, std::int64_t id, std::int64_t score, UploadDone done) {
+  auto mine = std::make_unique<Waiting>(Waiting{{realm, board, id, score, std::nullopt}, std::move(done)});
+  {
+    std::lock_guard lock(mutex_);
+    if (!stopping_) {
+      queue_.push_back(std::move(mine));
+      // Only the writer's first wake-up of a batch costs a signal: it is asleep only when idle.
+      if (queue_.size() == 1) queued_.notify_one();
+      return;
+    }
   }
-  queue_.push_back(&mine);
-  // Only the writer's first wake-up of a batch costs a signal: it is asleep only when idle.
-  if (queue_.size() == 1) queued_.notify_one();
-  mine.done.wait(lock, [&] { return mine.finished; });
-  if (!mine.upload.best) NoteStoreFailure(mine.failure.empty() ? "the upload was not stored" : mine.failure);
-  return mine.upload.best;
+  mine->done(std::nullopt, "the store is closing");
 }
 
 void UploadQueue::Write() {
-  std::vector<Waiting*> batch;
+  pthread_setname_np(pthread_self(), "upload-writer");
+  std::vector<std::unique_ptr<Waiting>> batch;
   std::vector<QueuedUpload*> uploads;
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -40,17 +60,13 @@ void UploadQueue::Write() {
     batch.swap(queue_);
     lock.unlock();
     uploads.clear();
-    for (Waiting* w : batch) uploads.push_back(&w->upload);
+    for (const std::unique_ptr<Waiting>& w : batch) uploads.push_back(&w->upload);
     ClearStoreFailure();
     commit_(uploads);
-    const std::string failure = StoreFailure();
-    lock.lock();
-    for (Waiting* w : batch) {
-      if (!w->upload.best) w->failure = failure;
-      w->finished = true;
-      w->done.notify_one();
-    }
+    const std::string failure = StoreFailure().empty() ? "the upload was not stored" : StoreFailure();
+    for (const std::unique_ptr<Waiting>& w : batch) w->done(w->upload.best, w->upload.best ? std::string() : failure);
     batch.clear();
+    lock.lock();
   }
 }
 

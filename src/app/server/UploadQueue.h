@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@ namespace server {
 
 struct QueuedUpload {
   Realm realm;
-  const Board* board;
+  Board board;
   std::int64_t id, score;
   // Set by the commit, and only when the transaction holding it went through.
   std::optional<std::int64_t> best;
@@ -40,20 +41,21 @@ class UploadQueue {
   // Waits for the commit of the batch that takes this upload; its best, or nullopt (with the
   // store failure noted on the calling thread) when it was not stored.
   std::optional<std::int64_t> Upload(Realm realm, const Board& board, std::int64_t id, std::int64_t score);
+  // The same without waiting: done runs on the writer thread once the batch is committed (or
+  // at once, on the calling thread, when the queue is closing).
+  void Enqueue(Realm realm, const Board& board, std::int64_t id, std::int64_t score, UploadDone done);
 
  private:
   struct Waiting {
     QueuedUpload upload;
-    std::condition_variable done;
-    bool finished = false;
-    std::string failure;
+    UploadDone done;
   };
   void Write();
 
   const Commit commit_;
   std::mutex mutex_;
   std::condition_variable queued_;
-  std::vector<Waiting*> queue_;
+  std::vector<std::unique_ptr<Waiting>> queue_;
   bool stopping_ = false;
   std::thread writer_;
 };

@@ -1,7 +1,9 @@
 // The reference server's request bodies: the first byte picks an endpoint of the three
 // services, the rest is its body (or, for the GET endpoints and the word check, its one
 // parameter). The handlers run against an in-memory store, as they would behind the port.
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,20 @@ int ServerBodies(const std::uint8_t* data, std::size_t size) {
   for (const char* param : {"user_id", "userId", "text"}) req.params.emplace_back(param, body);
   server::Response res;
   route.handle(s->ctx, req, res);
+  // An answer that waits for a commit is finished here as the front end would, on this thread.
+  if (res.later) {
+    std::mutex mutex;
+    std::condition_variable resumed;
+    server::Finish finish;
+    res.later([&](server::Finish f) {
+      std::lock_guard lock(mutex);
+      finish = std::move(f);
+      resumed.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    resumed.wait(lock, [&] { return static_cast<bool>(finish); });
+    finish();
+  }
   // Every answer is one JSON object with a result code.
   const nlohmann::json answer = nlohmann::json::parse(res.body, nullptr, false);
   if (!answer.is_object() || !answer.contains("code")) __builtin_trap();
