@@ -102,7 +102,7 @@ class PhysicsWorld final : public PhysicsSystem {
   // The zones overlapping bounds, into out; returns how many zones were looked at.
   std::size_t Search(const Aabb& bounds, std::vector<Handle>& out);
 
-  float cellSize_;
+  [[maybe_unused]] float cellSize_;
   float invCell_;
   std::uint64_t zoneChanges_ = 0;
   std::vector<Entry> entries_;
