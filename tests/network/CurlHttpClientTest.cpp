@@ -201,7 +201,7 @@ TEST_F(CurlHttpClientTest, AnswersOverEightMebibytesAreFailures) {
 }
 
 TEST_F(CurlHttpClientTest, TotalTimeOutEndsASlowAnswer) {
-  engine::CurlHttpOptions options;
+  engine::HttpClientOptions options;
   options.totalTimeoutMs = 200;
   CurlHttpClient quick(loop, options);
   const std::optional<HttpResponse> r = Fetch(quick, GetOf(peer.url("/held")));
