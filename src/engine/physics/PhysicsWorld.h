@@ -93,6 +93,10 @@ class PhysicsWorld final : public PhysicsSystem {
   static std::uint64_t Key(int x, int y, int z);
   void Insert(std::uint32_t slot, const CellRange& r);
   void Erase(std::uint32_t slot, const CellRange& r);
+  // Calls visit(slot) for each slot listed in the cells of r (a slot in two cells comes
+  // twice); false, having stopped, as soon as visit says false.
+  template <typename Visit>
+  bool EachListed(const CellRange& r, Visit visit) const;
   void Refresh(Entry& e, std::uint32_t slot);
   void OnZoneMoved(Transform& t);
   // Whether another registered zone collider sits on the same object.
