@@ -22,6 +22,11 @@ std::string OneDecimal(double v) {
   return buf;
 }
 
+engine::Text* TextUnder(engine::Transform& t, const char* name) {
+  engine::Transform* c = t.Find(name);
+  return c ? c->gameObject().GetComponent<engine::Text>() : nullptr;
+}
+
 int StoredLevel(const std::string& key) { return engine::Engine::Get().store().GetInt(key); }
 
 // Pays for the next level of key and stores it: the new level, or nothing when the money is
@@ -58,10 +63,7 @@ void PanelShop::OnInit() {
     item.KeyName = key;
     if (engine::GameObject* node = FindObj(path)) {
       engine::Transform& t = node->transform();
-      auto text = [&t](const char* name) -> engine::Text* {
-        engine::Transform* c = t.Find(name);
-        return c ? c->gameObject().GetComponent<engine::Text>() : nullptr;
-      };
+      const auto text = [&t](const char* name) { return TextUnder(t, name); };
       item.Btn = node->GetComponent<engine::Button>();
       item.Level = text("Level");
       item.Speed = text("Speed");
@@ -79,10 +81,7 @@ void PanelShop::OnInit() {
     item.KeyName = key;
     if (engine::GameObject* node = FindObj(path)) {
       engine::Transform& t = node->transform();
-      auto text = [&t](const char* name) -> engine::Text* {
-        engine::Transform* c = t.Find(name);
-        return c ? c->gameObject().GetComponent<engine::Text>() : nullptr;
-      };
+      const auto text = [&t](const char* name) { return TextUnder(t, name); };
       if (engine::Transform* b = t.Find("BtnBuy")) item.Btn = b->gameObject().GetComponent<engine::Button>();
       item.Level = text("Level");
       item.Buffer = text("Text");
