@@ -17,6 +17,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     add_compile_options($<${cxx}:-Wno-restrict>)
   endif()
+  # Sanitizer instrumentation makes GCC's flow analysis see uninitialised reads and mismatched
+  # deletes inside the standard library's regex and Boost.Asio's coroutine frames that are not
+  # there; the uninstrumented builds keep both checks.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    add_compile_options(-Wno-maybe-uninitialized $<${cxx}:-Wno-mismatched-new-delete>)
+  endif()
 endif()
 if(SKYPERCH_WERROR)
   add_compile_options(-Werror)
