@@ -13,6 +13,7 @@ class HotFixMono;
 class ABHandle : public ABHandleBase {
  public:
   void SetCom(HotFixMono* com) { Com = com; }
+
  protected:
   std::optional<std::string> ReadPath() const override;
   std::optional<std::string> WritePath() const override;
