@@ -12,8 +12,8 @@ jobs="${CTEST_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"
 
 bash tools/install-deps.sh test
 # tools/run.sh may have configured the release tree without the tests and benchmarks (the
-# sanitizer presets leave the benchmarks out themselves).
-options=(-DSKYPERCH_TESTS=ON)
+# sanitizer presets leave the benchmarks out themselves). Here a warning fails the build.
+options=(-DSKYPERCH_TESTS=ON -DSKYPERCH_WERROR=ON)
 case "$preset" in release | debug) options+=(-DSKYPERCH_BENCH=ON) ;; esac
 bash tools/configure.sh "$preset" "${options[@]}"
 cmake --build --preset "$preset" -j "$jobs"
@@ -21,7 +21,7 @@ cmake --build --preset "$preset" -j "$jobs"
 # The browser build and its test driver, where the toolchain and the browser are (the
 # libraries are built once into build/web-deps and kept).
 if [ "$preset" = release ] && command -v emcc >/dev/null && command -v chromium >/dev/null; then
-  WEB_JOBS="$jobs" bash tools/web.sh
+  WEB_JOBS="$jobs" SKYPERCH_WERROR=ON bash tools/web.sh
   (cd tests/web && npm ci --no-audit --no-fund --silent)
 fi
 

@@ -6,6 +6,7 @@
 # run rebuilds only the game. Nothing else is downloaded.
 #   WEB_JOBS=N     parallel jobs (default: all cores)
 #   WEB_BUILD=dir  the game's own build tree (default build/web-build)
+#   SKYPERCH_WERROR=ON  compiler warnings in the game's own code fail the build (CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -221,7 +222,8 @@ export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig"
 cmake -S "$root" -B "$gamebuild" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/WebToolchain.cmake" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-  -DSKYPERCH_TESTS=OFF -DSKYPERCH_BENCH=OFF -DSKYPERCH_WEB_OUT="$out" >"$gamebuild.log" 2>&1 || {
+  -DSKYPERCH_TESTS=OFF -DSKYPERCH_BENCH=OFF -DSKYPERCH_WEB_OUT="$out" \
+  -DSKYPERCH_WERROR="${SKYPERCH_WERROR:-OFF}" >"$gamebuild.log" 2>&1 || {
   cat "$gamebuild.log" >&2
   exit 1
 }

@@ -114,6 +114,6 @@ TEST_P(BadSave, TheStartStopsWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(Saves, BadSave,
                          ::testing::Values(SaveCase{"Fifo", Save::Fifo, "a FIFO"},
                                            SaveCase{"Link", Save::Link, "a symbolic link"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -75,6 +75,6 @@ INSTANTIATE_TEST_SUITE_P(Ways, DisplayLoss,
                          ::testing::Values(Case{"WindowKilled", Loss::KillClient},
                                            Case{"WindowDestroyed", Loss::DestroyWindow},
                                            Case{"ServerEnds", Loss::ServerEnds}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -100,6 +100,6 @@ const RunSetup kSetups[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Setups, StepModes, testing::ValuesIn(kSetups),
-                         [](const testing::TestParamInfo<RunSetup>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RunSetup>& row) { return std::string(row.param.name); });
 
 }  // namespace

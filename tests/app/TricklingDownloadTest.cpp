@@ -113,6 +113,6 @@ TEST_P(TricklingDownload, ThePlayerGetsIntoTheGame) {
 INSTANTIATE_TEST_SUITE_P(Players, TricklingDownload,
                          ::testing::Values(Case{"SkipsWhileItRuns", Player::Skips},
                                            Case{"WaitsForIt", Player::Waits}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -236,9 +236,9 @@ TEST_F(DelayTest, AFailingCallbackEndsThePassAndTheFiredOnesAreSweptNextTime) {
 TEST_F(DelayTest, AQuietPassAllocatesNothing) {
   for (int i = 0; i < 1000; ++i) delays->DelayCall(1000.0f + static_cast<float>(i), [] {});
   Frame();
-  const long before = g_allocations.load();
+  const long allocated = g_allocations.load();
   for (int i = 0; i < 10; ++i) Frame();
-  EXPECT_EQ(g_allocations.load(), before);
+  EXPECT_EQ(g_allocations.load(), allocated);
 }
 
 TEST_F(DelayTest, TheDiagnosticTextListsEveryGameTimeSlot) {

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"IOS", "file:///data/IOS/", "/data/IOS/", "file:///pkg/StreamingAssets/IOS/"},
                       PathCase{"Android", "file:////data/Android/", "/data/Android/", "/pkg/StreamingAssets/Android/"},
                       PathCase{"Switch", "<none>", "<none>", "<none>"}),
-    [](const auto& info) { return std::string(info.param.platform); });
+    [](const auto& row) { return std::string(row.param.platform); });
 
 class Counted final : public game::Singleton<Counted> {
  public:

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"NarrowAndTall", {0, 0, 400, 2000}, {}, {0, 584, 400, 832}},
         // Large enough to be bigger than the design size.
         FitCase{"Uhd", {0, 0, 3840, 2160}, {}, {1401, 0, 1037, 2160}}),
-    [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FitCase>& row) { return std::string(row.param.name); });
 
 TEST(WindowPlace, AKeptPlaceFitsOnlyWhollyInsideOneDisplay) {
   const std::vector<WindowRect> displays = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoneyCase{"IncomeOfZero", 500, 0, true, 500},
                       MoneyCase{"Income", 500, 250, true, 750},
                       MoneyCase{"IncomeStopsAtTheLargestValue", INT_MAX - 10, 100, true, INT_MAX}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DataManagerTest, ProsperityHasTheSameRulesWithItsOwnListenersAndKey) {
   data().RegisterParameter1Change(this, &DataManagerTest::OnProsperity);

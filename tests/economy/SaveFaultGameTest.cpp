@@ -75,7 +75,7 @@ TEST_P(SaveFaultGame, KeepsTheLevelTellsThePlayerOnceAndSavesLater) {
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultGame,
                          ::testing::Values(Case{"DiskFull", SqliteFaults::Fault::DiskFull, "存储空间不足，游戏进度暂时无法保存"},
                                            Case{"ReadOnly", SqliteFaults::Fault::ReadOnly, "存档目录只读，游戏进度暂时无法保存"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Stored values the game never writes: a start still plays.
 class StoredRange : public testing_support::GameFixture {};
@@ -101,12 +101,12 @@ TEST_F(StoredRange, ANegativeLevelStartsAtTheGround) {
 // At most every floor but the ground one can be broken, and a floor under construction
 // holds at most 145 bricks (the 146th finishes it).
 TEST_F(StoredRange, BrokenFloorsAndLaidBricksAreKeptWithinTheTower) {
-  struct Case {
+  struct RangeCase {
     int level, broken, bricks;
     int wantBroken, wantBricks;
   };
-  const Case cases[] = {{10, 10, 146, 9, 145}, {10, 25, -3, 9, 0}, {10, 9, 145, 9, 145}, {1, 1, 0, 0, 0}, {3, 2, 70, 2, 70}};
-  for (const Case& c : cases) {
+  const RangeCase cases[] = {{10, 10, 146, 9, 145}, {10, 25, -3, 9, 0}, {10, 9, 145, 9, 145}, {1, 1, 0, 0, 0}, {3, 2, 70, 2, 70}};
+  for (const RangeCase& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + " broken " + std::to_string(c.broken) + " bricks " +
                  std::to_string(c.bricks));
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(entry.path());

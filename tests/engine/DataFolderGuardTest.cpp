@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Intruders, StoreRefuses,
                                            Intruder{"SaveIsAFolder", "prefs.sqlite", Stand::Folder},
                                            Intruder{"JournalIsALink", "prefs.sqlite-wal", Stand::Symlink},
                                            Intruder{"SharedMemoryIsAFifo", "prefs.sqlite-shm", Stand::Fifo}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PlainFile, MissingAndRegularFilesPass) {
   testing_support::TempDir dir;

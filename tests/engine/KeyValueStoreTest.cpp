@@ -164,6 +164,6 @@ TEST_P(StoreDiscard, GivesBackTheValuesFromBeforeTheBatch) {
 INSTANTIATE_TEST_SUITE_P(Stores, StoreDiscard,
                          ::testing::Values(DiscardCase{"InMemory", false, false}, DiscardCase{"OnFile", true, false},
                                            DiscardCase{"FileNotWritable", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

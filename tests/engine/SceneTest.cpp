@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Placements, ReparentTest,
                                            ReparentCase{"turned", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}},
                                            ReparentCase{"scaled", {1, 2, 3}, {0, 45, 0}, {2, 2, 2}},
                                            ReparentCase{"tilted", {-4, 1, 0}, {30, 60, 10}, {1, 1, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SceneTest, DestroyTakesEffectAtEndOfFrame) {
   GameObject& a = scene.CreateObject("A");

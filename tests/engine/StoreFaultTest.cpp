@@ -129,7 +129,7 @@ TEST_P(StoreFault, DuringPlayKeepsTheValuesAndTellsAgainAfterRecovery) {
 INSTANTIATE_TEST_SUITE_P(Faults, StoreFault,
                          ::testing::Values(FaultCase{"DiskFull", SqliteFaults::Fault::DiskFull, Problem::DiskFull},
                                            FaultCase{"ReadOnly", SqliteFaults::Fault::ReadOnly, Problem::ReadOnly}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StoreFaultReal, AFileSizeLimitActsAsAFullDiskAndKeepsTheSave) {
   // The real kernel answer (EFBIG on every growing write), root or not: in a child, so the

@@ -37,6 +37,6 @@ TEST_P(CorpusReplay, EveryStoredInputRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay, ::testing::ValuesIn(fuzz::kTargets),
-                         [](const ::testing::TestParamInfo<fuzz::Entry>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<fuzz::Entry>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -217,6 +217,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, RunScript,
                          ::testing::Values(Case{"NoneOnItsPort", Before::Nothing, true},
                                            Case{"ForeignOnItsPort", Before::ForeignOnItsPort, false},
                                            Case{"LeftByAnEarlierRun", Before::LeftByAnEarlierRun, false}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -122,9 +122,9 @@ class CurlHttpClientTest : public ::testing::Test {
   void TearDown() override { gate.Open(); }
 
   // Sends and pumps the loop until the answer arrives.
-  std::optional<HttpResponse> Fetch(CurlHttpClient& client, HttpRequest request) {
+  std::optional<HttpResponse> Fetch(CurlHttpClient& http, HttpRequest request) {
     std::optional<HttpResponse> got;
-    client.Send(std::move(request), [&](const HttpResponse& r) { got = r; });
+    http.Send(std::move(request), [&](const HttpResponse& r) { got = r; });
     PumpUntil(loop, [&] { return got.has_value(); });
     return got;
   }
@@ -201,7 +201,7 @@ TEST_F(CurlHttpClientTest, AnswersOverEightMebibytesAreFailures) {
 }
 
 TEST_F(CurlHttpClientTest, TotalTimeOutEndsASlowAnswer) {
-  engine::CurlHttpOptions options;
+  engine::HttpClientOptions options;
   options.totalTimeoutMs = 200;
   CurlHttpClient quick(loop, options);
   const std::optional<HttpResponse> r = Fetch(quick, GetOf(peer.url("/held")));

@@ -194,29 +194,29 @@ TEST_P(HotFixStopTest, OffersTheWayInWithTheInstalledPacks) {
 INSTANTIATE_TEST_SUITE_P(
     Stops, HotFixStopTest,
     ::testing::Values(StopCase{"PackageVersionUnreadable",
-                               [](HotFixSequenceTest& t) {
-                                 t.MakeSources();
-                                 BuildFolder(t.Src("one"), t.Package(), 1);
-                                 fs::remove(t.Package() / "Version.txt");
+                               [](HotFixSequenceTest& test) {
+                                 test.MakeSources();
+                                 BuildFolder(test.Src("one"), test.Package(), 1);
+                                 fs::remove(test.Package() / "Version.txt");
                                },
                                "二、本地Streaming读取“版本表”错误"},
                       StopCase{"PackageListNamesAPackTwice",
-                               [](HotFixSequenceTest& t) {
-                                 t.MakeSources();
-                                 BuildFolder(t.Src("one"), t.Package(), 1);
-                                 EditList(t.Package(), [](std::vector<HotfixResData>& list) { list.push_back(list.front()); });
+                               [](HotFixSequenceTest& test) {
+                                 test.MakeSources();
+                                 BuildFolder(test.Src("one"), test.Package(), 1);
+                                 EditList(test.Package(), [](std::vector<HotfixResData>& list) { list.push_back(list.front()); });
                                },
                                "已有资料列表,出现重名资料:"},
                       StopCase{"ServerListMissing",
-                               [](HotFixSequenceTest& t) {
-                                 t.MakeSources();
-                                 BuildFolder(t.Src("one"), t.Package(), 2);
-                                 t.SeedPersistent(t.Package());
-                                 BuildFolder(t.Src("two"), t.ServerFolder(), 3);
-                                 fs::remove(t.ServerFolder() / "ResInfoJson.txt");
+                               [](HotFixSequenceTest& test) {
+                                 test.MakeSources();
+                                 BuildFolder(test.Src("one"), test.Package(), 2);
+                                 test.SeedPersistent(test.Package());
+                                 BuildFolder(test.Src("two"), test.ServerFolder(), 3);
+                                 fs::remove(test.ServerFolder() / "ResInfoJson.txt");
                                },
                                "五、无法读取服务器资源表"}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StopCase>& row) { return std::string(row.param.name); });
 
 TEST_F(HotFixSequenceTest, TheCheckShowsWhileItWaitsAndSkipGoesInAtOnce) {
   MakeSources();

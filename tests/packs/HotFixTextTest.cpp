@@ -52,6 +52,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"AVersion", "Version.txt", kMark + "{\"Version\":7}", std::string("{\"Version\":7}")},
                       // The first three bytes go whether they are the mark or not.
                       TextCase{"NoMark", "Version.txt", "{\"Version\":7}", std::string("ersion\":7}")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -361,6 +361,6 @@ TEST_P(EveryPanel, TheStartScreenFitsInEveryState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, EveryPanel, ::testing::Values(Language::Chinese, Language::English),
-                         [](const auto& info) { return std::string(Texts::Code(info.param)); });
+                         [](const auto& row) { return std::string(Texts::Code(row.param)); });
 
 }  // namespace

@@ -119,12 +119,12 @@ TEST_F(HostileClientTest, ChunkedBodyPastTheLimitIsCutOffWith413) {
 
 TEST_F(HostileClientTest, ChunkedBodyWithinTheLimitIsServed) {
   Raw raw(srv->port());
-  const std::string json = R"({"source":"android","source_id":"chunky","game":"g"})";
+  const std::string body = R"({"source":"android","source_id":"chunky","game":"g"})";
   const std::string padding(900 * 1024, ' ');
   ASSERT_TRUE(raw.Send(
       "POST /mini/register HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
       "Transfer-Encoding: chunked\r\n\r\n" +
-      ChunkOf(padding) + ChunkOf(json) + "0\r\n\r\n"));
+      ChunkOf(padding) + ChunkOf(body) + "0\r\n\r\n"));
   const std::string answer = raw.ReadAnswer();
   ASSERT_EQ(StatusOf(answer), 200) << answer.substr(0, 200);
   EXPECT_NE(answer.find(R"("code":0)"), std::string::npos);

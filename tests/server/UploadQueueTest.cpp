@@ -100,6 +100,6 @@ TEST_P(UploadQueueTest, WhatQueuesDuringACommitIsTheNextBatchAndIsAnsweredAfterI
 
 INSTANTIATE_TEST_SUITE_P(Commits, UploadQueueTest,
                          ::testing::Values(Case{"committed", false}, Case{"failed", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

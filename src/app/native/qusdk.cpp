@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,6 +57,12 @@ class Library {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+  }
+
+  // A listener the game hands over, kept under the lock the worker reads it under.
+  void SetListener(QusdkVoidCallback Library::*slot, QusdkVoidCallback callback) {
+    std::lock_guard lock(mutex_);
+    this->*slot = callback;
   }
 
   std::mutex mutex_;
@@ -189,10 +196,23 @@ std::string Journal(std::initializer_list<std::string> parts) {
   return line;
 }
 
-std::string PropertyLocked(Library& lib, const char* key, bool* found) {
+// A property as set, read under the lock; nothing when it is not set.
+std::optional<std::string> Property(const char* key) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex_);
   const auto it = lib.properties_.find(Text(key));
-  *found = it != lib.properties_.end();
-  return *found ? it->second : std::string();
+  if (it == lib.properties_.end()) return std::nullopt;
+  return it->second;
+}
+
+// A property that is a whole number and nothing else.
+std::optional<long long> WholeProperty(const char* key) {
+  const std::optional<std::string> v = Property(key);
+  if (!v || v->empty()) return std::nullopt;
+  char* end = nullptr;
+  const long long n = std::strtoll(v->c_str(), &end, 10);
+  if (!end || *end != '\0') return std::nullopt;
+  return n;
 }
 
 // One advertisement open: every scripted event shares one info map, released after the
@@ -259,50 +279,24 @@ void Qusdk_reportException(int category, const char* type, const char* msg, cons
                         Text(traceback), std::to_string(quitProgram)}));
 }
 
-int Qusdk_hasProperty(const char* key) {
-  Library& lib = Lib();
-  std::lock_guard lock(lib.mutex_);
-  bool found = false;
-  PropertyLocked(lib, key, &found);
-  return found ? 1 : 0;
-}
+int Qusdk_hasProperty(const char* key) { return Property(key) ? 1 : 0; }
 
-void Qusdk_getProperty(const char* key, char* out, int size) {
-  Library& lib = Lib();
-  std::lock_guard lock(lib.mutex_);
-  bool found = false;
-  Fill(out, size, PropertyLocked(lib, key, &found));
-}
+void Qusdk_getProperty(const char* key, char* out, int size) { Fill(out, size, Property(key).value_or("")); }
 
 int Qusdk_getPropertyInt(const char* key, int defaultValue) {
-  Library& lib = Lib();
-  std::lock_guard lock(lib.mutex_);
-  bool found = false;
-  const std::string v = PropertyLocked(lib, key, &found);
-  if (!found) return defaultValue;
-  char* end = nullptr;
-  const long n = std::strtol(v.c_str(), &end, 10);
-  return end && *end == '\0' && !v.empty() ? static_cast<int>(n) : defaultValue;
+  const std::optional<long long> n = WholeProperty(key);
+  return n ? static_cast<int>(*n) : defaultValue;
 }
 
 int64_t Qusdk_getPropertyLong(const char* key, int64_t defaultValue) {
-  Library& lib = Lib();
-  std::lock_guard lock(lib.mutex_);
-  bool found = false;
-  const std::string v = PropertyLocked(lib, key, &found);
-  if (!found) return defaultValue;
-  char* end = nullptr;
-  const long long n = std::strtoll(v.c_str(), &end, 10);
-  return end && *end == '\0' && !v.empty() ? static_cast<int64_t>(n) : defaultValue;
+  const std::optional<long long> n = WholeProperty(key);
+  return n ? static_cast<int64_t>(*n) : defaultValue;
 }
 
 int Qusdk_getPropertyBool(const char* key, int defaultValue) {
-  Library& lib = Lib();
-  std::lock_guard lock(lib.mutex_);
-  bool found = false;
-  const std::string v = PropertyLocked(lib, key, &found);
-  if (!found) return defaultValue ? 1 : 0;
-  return v == "1" || v == "true" ? 1 : 0;
+  const std::optional<std::string> v = Property(key);
+  if (!v) return defaultValue ? 1 : 0;
+  return *v == "1" || *v == "true" ? 1 : 0;
 }
 
 void Qusdk_getSafeInsets(float* left, float* top, float* right, float* bottom) {
@@ -311,17 +305,9 @@ void Qusdk_getSafeInsets(float* left, float* top, float* right, float* bottom) {
   }
 }
 
-void Qusdk_setOnBecameForegroundListener(QusdkVoidCallback callback) {
-  Library& lib = Lib();
-  std::lock_guard lock(lib.mutex_);
-  lib.onForeground_ = callback;
-}
+void Qusdk_setOnBecameForegroundListener(QusdkVoidCallback callback) { Lib().SetListener(&Library::onForeground_, callback); }
 
-void Qusdk_setOnBecameBackgroundListener(QusdkVoidCallback callback) {
-  Library& lib = Lib();
-  std::lock_guard lock(lib.mutex_);
-  lib.onBackground_ = callback;
-}
+void Qusdk_setOnBecameBackgroundListener(QusdkVoidCallback callback) { Lib().SetListener(&Library::onBackground_, callback); }
 
 int Qusdk_isAppInForeground(void) {
   Library& lib = Lib();
@@ -360,17 +346,9 @@ int Qusdk_isBadWord(const char* text) {
   return 0;
 }
 
-void Qusdk_onPauseMusic(QusdkVoidCallback callback) {
-  Library& lib = Lib();
-  std::lock_guard lock(lib.mutex_);
-  lib.pauseMusic_ = callback;
-}
+void Qusdk_onPauseMusic(QusdkVoidCallback callback) { Lib().SetListener(&Library::pauseMusic_, callback); }
 
-void Qusdk_onResumeMusic(QusdkVoidCallback callback) {
-  Library& lib = Lib();
-  std::lock_guard lock(lib.mutex_);
-  lib.resumeMusic_ = callback;
-}
+void Qusdk_onResumeMusic(QusdkVoidCallback callback) { Lib().SetListener(&Library::resumeMusic_, callback); }
 
 int Qusdk_hasVibrator(void) { return 0; }
 

@@ -42,18 +42,25 @@ std::string ForContext(const char* source) {
   return text;
 }
 
+// Whether a shader or program reached status; when not, error is its info log after what.
+template <typename GetStatus, typename GetLog>
+bool Passed(GLuint id, GLenum status, GetStatus getStatus, GetLog getLog, const char* what, std::string* error) {
+  GLint ok = 0;
+  getStatus(id, status, &ok);
+  if (ok) return true;
+  char log[2048];
+  getLog(id, sizeof log, nullptr, log);
+  *error = std::string(what) + log;
+  return false;
+}
+
 GLuint Compile(GLenum type, const char* original, std::string* error) {
   const GLuint s = glCreateShader(type);
   const std::string text = ForContext(original);
   const char* source = text.c_str();
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    *error = std::string("shader: ") + log;
+  if (!Passed(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader: ", error)) {
     glDeleteShader(s);
     return 0;
   }
@@ -74,12 +81,7 @@ GLuint Link(const char* vs, const char* fs, std::string* error) {
   glLinkProgram(p);
   glDeleteShader(v);
   glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    *error = std::string("program: ") + log;
+  if (!Passed(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "program: ", error)) {
     glDeleteProgram(p);
     return 0;
   }

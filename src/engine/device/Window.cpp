@@ -20,7 +20,7 @@ namespace {
 
 // SDL falls back to its offscreen driver when there is no display; a player asking for a
 // window must hear that instead of getting an invisible one.
-bool HasDisplay() {
+[[maybe_unused]] bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wayland && *wayland);

@@ -144,7 +144,7 @@ struct CurlHttpClient::Impl {
   };
 
   MainLoop& loop;
-  CurlHttpOptions options;
+  HttpClientOptions options;
   CURLM* multi = nullptr;
   std::shared_ptr<Delivery> delivery = std::make_shared<Delivery>();
   std::atomic<HttpClient::Id> nextId{1};
@@ -157,7 +157,7 @@ struct CurlHttpClient::Impl {
   std::map<CURL*, std::unique_ptr<Transfer>> running;  // worker thread only
   std::thread worker;
 
-  Impl(MainLoop& l, CurlHttpOptions o) : loop(l), options(o) {
+  Impl(MainLoop& l, HttpClientOptions o) : loop(l), options(o) {
     GlobalInitOnce();
     multi = curl_multi_init();
     worker = std::thread([this] { Run(); });
@@ -390,7 +390,7 @@ struct CurlHttpClient::Impl {
   }
 };
 
-CurlHttpClient::CurlHttpClient(MainLoop& loop, CurlHttpOptions options)
+CurlHttpClient::CurlHttpClient(MainLoop& loop, HttpClientOptions options)
     : impl_(std::make_unique<Impl>(loop, options)) {}
 
 CurlHttpClient::~CurlHttpClient() = default;

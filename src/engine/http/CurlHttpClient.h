@@ -15,19 +15,9 @@
 
 namespace engine {
 
-struct CurlHttpOptions {
-  long connectTimeoutMs = 10'000;
-  long totalTimeoutMs = 30'000;
-  std::size_t maxAnswerBytes = 8u * 1024u * 1024u;
-  // Streamed downloads (HttpRequest::saveTo): no total time-out, but a stall limit, and a
-  // size cap of their own unless the request gives one.
-  long stallTimeoutMs = 30'000;
-  std::uint64_t maxStreamBytes = 4ull * 1024u * 1024u * 1024u;
-};
-
 class CurlHttpClient final : public HttpClient {
  public:
-  explicit CurlHttpClient(MainLoop& loop, CurlHttpOptions options = {});
+  explicit CurlHttpClient(MainLoop& loop, HttpClientOptions options = {});
   // Ends every transfer and joins the worker; answers not yet delivered are dropped.
   ~CurlHttpClient() override;
   CurlHttpClient(const CurlHttpClient&) = delete;

@@ -145,7 +145,7 @@ std::string PercentDecode(std::string_view s) {
 
 }  // namespace
 
-FetchHttpClient::FetchHttpClient(MainLoop& loop, FetchHttpOptions options) : loop_(loop), options_(options) {
+FetchHttpClient::FetchHttpClient(MainLoop& loop, HttpClientOptions options) : loop_(loop), options_(options) {
   g_client = this;
 }
 

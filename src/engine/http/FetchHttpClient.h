@@ -15,16 +15,16 @@
 
 namespace engine {
 
-struct FetchHttpOptions {
-  long totalTimeoutMs = 30'000;
-  std::size_t maxAnswerBytes = 8u * 1024u * 1024u;
-  long stallTimeoutMs = 30'000;
-  std::uint64_t maxStreamBytes = 1ull * 1024u * 1024u * 1024u;
-};
+// A browser holds a streamed answer in memory until it is complete: a lower cap for those.
+inline HttpClientOptions FetchHttpDefaults() {
+  HttpClientOptions options;
+  options.maxStreamBytes = 1ull * 1024u * 1024u * 1024u;
+  return options;
+}
 
 class FetchHttpClient final : public HttpClient {
  public:
-  explicit FetchHttpClient(MainLoop& loop, FetchHttpOptions options = {});
+  explicit FetchHttpClient(MainLoop& loop, HttpClientOptions options = FetchHttpDefaults());
   // Aborts every transfer; their callbacks are not called.
   ~FetchHttpClient() override;
   FetchHttpClient(const FetchHttpClient&) = delete;
@@ -46,7 +46,7 @@ class FetchHttpClient final : public HttpClient {
   void Deliver(Callback callback, HttpResponse response);
 
   MainLoop& loop_;
-  FetchHttpOptions options_;
+  HttpClientOptions options_;
   std::map<Id, Pending> pending_;
   std::size_t posted_ = 0;
   Id nextId_ = 1;

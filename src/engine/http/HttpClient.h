@@ -43,6 +43,17 @@ struct HttpResponse {
   bool ok() const { return error.empty(); }
 };
 
+// The limits a network client holds every request to.
+struct HttpClientOptions {
+  long connectTimeoutMs = 10'000;  // a browser keeps its own
+  long totalTimeoutMs = 30'000;
+  std::size_t maxAnswerBytes = 8u * 1024u * 1024u;
+  // Streamed downloads (HttpRequest::saveTo): no total time-out, but a stall limit, and a
+  // size cap of their own unless the request gives one.
+  long stallTimeoutMs = 30'000;
+  std::uint64_t maxStreamBytes = 4ull * 1024u * 1024u * 1024u;
+};
+
 class HttpClient {
  public:
   using Callback = std::function<void(const HttpResponse&)>;

@@ -58,6 +58,20 @@ void PhysicsWorld::Insert(std::uint32_t slot, const CellRange& r) {
       for (int z = r.z0; z <= r.z1; ++z) grid_[Key(x, y, z)].push_back(slot);
 }
 
+template <typename Visit>
+bool PhysicsWorld::EachListed(const CellRange& r, Visit visit) const {
+  for (int x = r.x0; x <= r.x1; ++x)
+    for (int y = r.y0; y <= r.y1; ++y)
+      for (int z = r.z0; z <= r.z1; ++z) {
+        const auto it = grid_.find(Key(x, y, z));
+        if (it == grid_.end()) continue;
+        for (std::uint32_t slot : it->second) {
+          if (!visit(slot)) return false;
+        }
+      }
+  return true;
+}
+
 void PhysicsWorld::Erase(std::uint32_t slot, const CellRange& r) {
   for (int x = r.x0; x <= r.x1; ++x)
     for (int y = r.y0; y <= r.y1; ++y)
@@ -206,19 +220,14 @@ std::size_t PhysicsWorld::Search(const Aabb& bounds, std::vector<Handle>& out) {
   ++stamp_;
   out.clear();
   std::size_t candidates = 0;
-  for (int x = r.x0; x <= r.x1; ++x)
-    for (int y = r.y0; y <= r.y1; ++y)
-      for (int z = r.z0; z <= r.z1; ++z) {
-        const auto it = grid_.find(Key(x, y, z));
-        if (it == grid_.end()) continue;
-        for (std::uint32_t zslot : it->second) {
-          Entry& zone = entries_[zslot];
-          if (zone.stamp == stamp_) continue;
-          zone.stamp = stamp_;
-          ++candidates;
-          if (zone.bounds.Overlaps(bounds)) out.push_back(Handle{zslot, zone.generation});
-        }
-      }
+  EachListed(r, [&](std::uint32_t zslot) {
+    Entry& zone = entries_[zslot];
+    if (zone.stamp == stamp_) return true;
+    zone.stamp = stamp_;
+    ++candidates;
+    if (zone.bounds.Overlaps(bounds)) out.push_back(Handle{zslot, zone.generation});
+    return true;
+  });
   return candidates;
 }
 
@@ -235,17 +244,7 @@ bool PhysicsWorld::SweepClear(const BoxCollider& c, Vector3 delta) {
   const float margin = 1e-4f * std::max(reach(swept.min), reach(swept.max)) + 1e-3f;
   swept.min = swept.min - Vector3{margin, margin, margin};
   swept.max = swept.max + Vector3{margin, margin, margin};
-  const CellRange r = RangeOf(swept);
-  for (int x = r.x0; x <= r.x1; ++x)
-    for (int y = r.y0; y <= r.y1; ++y)
-      for (int z = r.z0; z <= r.z1; ++z) {
-        const auto it = grid_.find(Key(x, y, z));
-        if (it == grid_.end()) continue;
-        for (std::uint32_t zslot : it->second) {
-          if (entries_[zslot].bounds.Overlaps(swept)) return false;
-        }
-      }
-  return true;
+  return EachListed(RangeOf(swept), [&](std::uint32_t zslot) { return !entries_[zslot].bounds.Overlaps(swept); });
 }
 
 namespace {
@@ -306,17 +305,12 @@ bool PhysicsWorld::Quiet() {
     if (!(sensor.probeCells == r) || sensor.probeChanges != zoneChanges_) {
       ++stamp_;
       sensor.probeZones.clear();
-      for (int x = r.x0; x <= r.x1; ++x)
-        for (int y = r.y0; y <= r.y1; ++y)
-          for (int z = r.z0; z <= r.z1; ++z) {
-            const auto it = grid_.find(Key(x, y, z));
-            if (it == grid_.end()) continue;
-            for (std::uint32_t zslot : it->second) {
-              if (entries_[zslot].stamp == stamp_) continue;
-              entries_[zslot].stamp = stamp_;
-              sensor.probeZones.push_back(zslot);
-            }
-          }
+      EachListed(r, [&](std::uint32_t zslot) {
+        if (entries_[zslot].stamp == stamp_) return true;
+        entries_[zslot].stamp = stamp_;
+        sensor.probeZones.push_back(zslot);
+        return true;
+      });
       sensor.probeCells = r;
       sensor.probeChanges = zoneChanges_;
     }

@@ -93,6 +93,10 @@ class PhysicsWorld final : public PhysicsSystem {
   static std::uint64_t Key(int x, int y, int z);
   void Insert(std::uint32_t slot, const CellRange& r);
   void Erase(std::uint32_t slot, const CellRange& r);
+  // Calls visit(slot) for each slot listed in the cells of r (a slot in two cells comes
+  // twice); false, having stopped, as soon as visit says false.
+  template <typename Visit>
+  bool EachListed(const CellRange& r, Visit visit) const;
   void Refresh(Entry& e, std::uint32_t slot);
   void OnZoneMoved(Transform& t);
   // Whether another registered zone collider sits on the same object.
@@ -102,7 +106,7 @@ class PhysicsWorld final : public PhysicsSystem {
   // The zones overlapping bounds, into out; returns how many zones were looked at.
   std::size_t Search(const Aabb& bounds, std::vector<Handle>& out);
 
-  float cellSize_;
+  [[maybe_unused]] float cellSize_;
   float invCell_;
   std::uint64_t zoneChanges_ = 0;
   std::vector<Entry> entries_;

@@ -1,8 +1,5 @@
 #include "engine/resources/Pack.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -25,7 +22,16 @@ std::string_view FileStem(std::string_view path) {
 
 std::shared_ptr<Pack> Pack::FromBytes(std::string bytes, std::vector<std::filesystem::path> fallbackRoots,
                                       std::string* error) {
-  auto archive = PackArchive::OpenBytes(std::move(bytes), error);
+  return FromArchive(PackArchive::OpenBytes(std::move(bytes), error), std::move(fallbackRoots));
+}
+
+std::shared_ptr<Pack> Pack::FromFile(const std::filesystem::path& file, std::vector<std::filesystem::path> fallbackRoots,
+                                     std::string* error) {
+  return FromArchive(PackArchive::OpenFile(file, error), std::move(fallbackRoots));
+}
+
+std::shared_ptr<Pack> Pack::FromArchive(std::shared_ptr<PackArchive> archive,
+                                        std::vector<std::filesystem::path> fallbackRoots) {
   if (!archive) return nullptr;
   std::shared_ptr<Pack> pack(new Pack());
   pack->archive_ = archive;
@@ -39,18 +45,6 @@ std::shared_ptr<Pack> Pack::FromBytes(std::string bytes, std::vector<std::filesy
   pack->resources_ = std::make_unique<Resources>(std::move(fallbackRoots));
   pack->resources_->AddSource(archive);
   return pack;
-}
-
-std::shared_ptr<Pack> Pack::FromFile(const std::filesystem::path& file, std::vector<std::filesystem::path> fallbackRoots,
-                                     std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + file.string();
-    return nullptr;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return FromBytes(ss.str(), std::move(fallbackRoots), error);
 }
 
 std::vector<std::string> Pack::AssetPaths() const {

@@ -43,6 +43,9 @@ class Pack {
 
  private:
   Pack() = default;
+  // None when archive is (it could not be opened).
+  static std::shared_ptr<Pack> FromArchive(std::shared_ptr<PackArchive> archive,
+                                           std::vector<std::filesystem::path> fallbackRoots);
 
   std::shared_ptr<PackArchive> archive_;
   std::unique_ptr<Resources> resources_;

@@ -26,29 +26,46 @@ engine::GameObjectRef FindUnder(engine::GameObject& root, const char* path) {
   return t ? engine::GameObjectRef(&t->gameObject()) : engine::GameObjectRef();
 }
 
+std::shared_ptr<engine::Texture> RenderTarget(const char* name) {
+  auto texture = engine::Texture::Create(512, 512, name);
+  texture->isRenderTarget = true;
+  return texture;
+}
+
+// Hands a manager its frame driver, then lets it set itself up.
+template <typename Manager>
+Manager& Attach(Manager& manager, MainMono* com) {
+  manager.SetComponent(com);
+  manager.Init();
+  return manager;
+}
+
 }  // namespace
 
 std::unique_ptr<engine::Component> MainMono::Clone() const { return std::make_unique<MainMono>(); }
 
 void MainMono::Awake() {
+  struct Node {
+    engine::GameObjectRef MainMono::*ref;
+    const char* path;
+  };
+  static constexpr Node kNodes[] = {{&MainMono::m_tranCanvas, "Canvas"},
+                                    {&MainMono::m_tranCanvasBack, "Canvas/Back"},
+                                    {&MainMono::m_tranCanvasNormal, "Canvas/Normal"},
+                                    {&MainMono::tranCanvasMiddle, "Canvas/Middle"},
+                                    {&MainMono::m_tranCanvasWindow, "Canvas/Window"},
+                                    {&MainMono::m_tranCanvasTip, "Canvas/Tip"},
+                                    {&MainMono::m_tranEffectGroup, "EffectGroup"},
+                                    {&MainMono::m_tranPool, "Pool"},
+                                    {&MainMono::m_auBG, "Audio/BG"},
+                                    {&MainMono::m_auFront, "Audio/Front"},
+                                    {&MainMono::m_auFrontLoop, "Audio/FrontLoop"},
+                                    {&MainMono::CamerRota, "CamerRota"},
+                                    {&MainMono::m_mainCamera, "CamerRota/Main Camera"}};
   engine::GameObject& root = gameObject();
-  m_tranCanvas = FindUnder(root, "Canvas");
-  m_tranCanvasBack = FindUnder(root, "Canvas/Back");
-  m_tranCanvasNormal = FindUnder(root, "Canvas/Normal");
-  tranCanvasMiddle = FindUnder(root, "Canvas/Middle");
-  m_tranCanvasWindow = FindUnder(root, "Canvas/Window");
-  m_tranCanvasTip = FindUnder(root, "Canvas/Tip");
-  m_tranEffectGroup = FindUnder(root, "EffectGroup");
-  m_tranPool = FindUnder(root, "Pool");
-  m_auBG = FindUnder(root, "Audio/BG");
-  m_auFront = FindUnder(root, "Audio/Front");
-  m_auFrontLoop = FindUnder(root, "Audio/FrontLoop");
-  CamerRota = FindUnder(root, "CamerRota");
-  m_mainCamera = FindUnder(root, "CamerRota/Main Camera");
-  m_renGet = engine::Texture::Create(512, 512, "renGet");
-  m_renGet->isRenderTarget = true;
-  m_renWin = engine::Texture::Create(512, 512, "renWin");
-  m_renWin->isRenderTarget = true;
+  for (const Node& node : kNodes) this->*node.ref = FindUnder(root, node.path);
+  m_renGet = RenderTarget("renGet");
+  m_renWin = RenderTarget("renWin");
 }
 
 void MainMono::Start() {
@@ -70,18 +87,10 @@ void MainMono::Start() {
   // 4.
   e.app().targetFrameRate = 60;
   // 5 to 8.
-  MainManager& hub = MainManager::Instance();
-  hub.SetComponent(this);
-  hub.Init();
-  ToolsManager& tools = ToolsManager::Instance();
-  tools.SetComponent(this);
-  tools.Init();
-  DataManager& data = DataManager::Instance();
-  data.SetComponent(this);
-  data.Init();
-  UIManager& ui = UIManager::Instance();
-  ui.SetComponent(this);
-  ui.Init();
+  MainManager& hub = Attach(MainManager::Instance(), this);
+  ToolsManager& tools = Attach(ToolsManager::Instance(), this);
+  Attach(DataManager::Instance(), this);
+  UIManager& ui = Attach(UIManager::Instance(), this);
   // 9 to 13.
   StartTimers();
   ui.OpenPanel("PanelLoading");

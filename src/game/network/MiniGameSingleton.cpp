@@ -21,6 +21,21 @@ void Fail(bool parsed, std::int64_t code, const char* parseError, const char* fa
   engine::Log::Info(failureText);
 }
 
+// The answer handler of a gateway call: an answer read with code 0 goes to callback, any
+// other down the failure path.
+template <typename Answer>
+NetMono::TextCallback Answered(std::optional<Answer> (*parse)(const std::string&), const char* parseError,
+                               const char* failureText, std::function<void(const Answer&)> callback) {
+  return [parse, parseError, failureText, callback = std::move(callback)](const std::string& text) {
+    const std::optional<Answer> a = parse(text);
+    if (!a || a->code != 0) {
+      Fail(a.has_value(), a ? a->code : 0, parseError, failureText);
+      return;
+    }
+    if (callback) callback(*a);
+  };
+}
+
 }  // namespace
 
 void MiniGameSingleton::OnServiceCreated() {
@@ -151,14 +166,8 @@ void MiniGameSingleton::RankRequest(std::int64_t start, std::int64_t end, GamePa
   r.rank_type = 4;
   r.season = season;
   r.check_point = GamePatternName(pattern);
-  mono->PostData(m_TestPath + "/mini/rank/get_rank", ToJson(r), [callback](const std::string& text) {
-    const std::optional<MiniRankBackData> a = ParseMiniRankBackData(text);
-    if (!a || a->code != 0) {
-      Fail(a.has_value(), a ? a->code : 0, "__RankingsRequestCallBackHandle 数据无法解析", "__RankRequest 数据获取异常");
-      return;
-    }
-    if (callback) callback(*a);
-  });
+  mono->PostData(m_TestPath + "/mini/rank/get_rank", ToJson(r),
+                 Answered(ParseMiniRankBackData, "__RankingsRequestCallBackHandle 数据无法解析", "__RankRequest 数据获取异常", std::move(callback)));
 }
 
 void MiniGameSingleton::UploadRank(GamePattern pattern, std::int64_t score, const std::string& season,
@@ -174,14 +183,8 @@ void MiniGameSingleton::UploadRank(GamePattern pattern, std::int64_t score, cons
   r.season = season;
   r.check_point = GamePatternName(pattern);
   r.check_point_score = score;
-  mono->PostData(m_TestPath + "/mini/rank/upload_game_data", ToJson(r), [callback](const std::string& text) {
-    const std::optional<MiniUploadRank> a = ParseMiniUploadRank(text);
-    if (!a || a->code != 0) {
-      Fail(a.has_value(), a ? a->code : 0, "__UploadRankCallBackHandle 数据无法解析", "__UploadRank 数据获取异常");
-      return;
-    }
-    if (callback) callback(*a);
-  });
+  mono->PostData(m_TestPath + "/mini/rank/upload_game_data", ToJson(r),
+                 Answered(ParseMiniUploadRank, "__UploadRankCallBackHandle 数据无法解析", "__UploadRank 数据获取异常", std::move(callback)));
 }
 
 void MiniGameSingleton::ChangeInfo(NetworkChangeInf kind, const std::string& text,
@@ -206,25 +209,16 @@ void MiniGameSingleton::ChangeInfoExp(std::int64_t exp, std::function<void(const
   MiniChangeInfoData2 r;
   r.user_id = user_Id;
   r.user_exp = exp;
-  mono->PostData(m_TestPath + "/mini/improve_user_base_info", ToJson(r), [callback](const std::string& text) {
-    const std::optional<MiniChangeInfo> a = ParseMiniChangeInfo(text);
-    if (!a || a->code != 0) {
-      Fail(a.has_value(), a ? a->code : 0, "__UploadRankCallBackHandle 数据无法解析", "__ChangeInfo 数据获取异常");
-      return;
-    }
-    if (callback) callback(*a);
-  });
+  mono->PostData(m_TestPath + "/mini/improve_user_base_info", ToJson(r),
+                 Answered(ParseMiniChangeInfo, "__UploadRankCallBackHandle 数据无法解析", "__ChangeInfo 数据获取异常", std::move(callback)));
 }
 
 void MiniGameSingleton::ChangeInfoRequest(const std::string& json, std::function<void(const MiniChangeInfo&)> callback) {
-  mono->PostData(m_TestPath + "/mini/improve_user_base_info", json, [callback](const std::string& text) {
+  auto answered = Answered(ParseMiniChangeInfo, "__UploadRankCallBackHandle 数据无法解析", "__ChangeInfo 数据获取异常",
+                           std::move(callback));
+  mono->PostData(m_TestPath + "/mini/improve_user_base_info", json, [answered](const std::string& text) {
     engine::Log::Info("开始请求__ChangeInfo返回内容:" + text);
-    const std::optional<MiniChangeInfo> a = ParseMiniChangeInfo(text);
-    if (!a || a->code != 0) {
-      Fail(a.has_value(), a ? a->code : 0, "__UploadRankCallBackHandle 数据无法解析", "__ChangeInfo 数据获取异常");
-      return;
-    }
-    if (callback) callback(*a);
+    answered(text);
   });
 }
 

@@ -113,6 +113,35 @@ std::optional<R> Parse(const std::string& text, F read) {
   return r;
 }
 
+// The gateway's answers: code, message and request id around one data object.
+template <typename R, typename F>
+std::optional<R> ParseMini(const std::string& text, F readData) {
+  return Parse<R>(text, [&](In& in, R& r) {
+    in.Int("code", r.code).Text("msg", r.msg).Text("request_id", r.request_id).Object("data", [&](In& d) {
+      readData(d, r.data);
+    });
+  });
+}
+
+// The player's profile, as the login and the change of details both send it back.
+template <typename P>
+void ReadMiniProfile(In& d, P& x) {
+  d.AnyArray("sub_game_score", x.sub_game_score)
+      .Text("user_id", x.user_id)
+      .Text("user_name", x.user_name)
+      .Int("user_sex", x.user_sex)
+      .Text("user_image", x.user_image)
+      .Int("user_exp", x.user_exp)
+      .Int("user_gold", x.user_gold)
+      .Int("user_diamonds", x.user_diamonds)
+      .Int("user_gate_all", x.user_gate_all)
+      .Int("max_score", x.max_score)
+      .Int("daily_share_time", x.daily_share_time)
+      .Any("user_props", x.user_props)
+      .Text("user_skins", x.user_skins)
+      .Int("week_max_score", x.week_max_score);
+}
+
 void ReadMiniRankUser(In& in, MiniRankUserData& u) {
   in.Int("rank", u.rank)
       .Text("user_id", u.user_id)
@@ -188,73 +217,32 @@ std::string ToJson(const MiniChangeInfoData2& r) {
 }
 
 std::optional<MiniStruct> ParseMiniStruct(const std::string& text) {
-  return Parse<MiniStruct>(text, [](In& in, MiniStruct& r) {
-    in.Int("code", r.code).Text("msg", r.msg).Text("request_id", r.request_id).Object("data", [&](In& d) {
-      MiniLoginData& x = r.data;
-      d.AnyArray("sub_game_score", x.sub_game_score)
-          .Text("user_id", x.user_id)
-          .Text("user_name", x.user_name)
-          .Int("user_sex", x.user_sex)
-          .Text("user_image", x.user_image)
-          .Int("user_exp", x.user_exp)
-          .Int("user_gold", x.user_gold)
-          .Int("user_diamonds", x.user_diamonds)
-          .Int("user_gate_all", x.user_gate_all)
-          .Int("max_score", x.max_score)
-          .Int("daily_share_time", x.daily_share_time)
-          .Any("user_props", x.user_props)
-          .Text("user_skins", x.user_skins)
-          .Int("week_max_score", x.week_max_score);
-    });
-  });
+  return ParseMini<MiniStruct>(text, ReadMiniProfile<MiniLoginData>);
 }
 
 std::optional<MiniRankBackData> ParseMiniRankBackData(const std::string& text) {
-  return Parse<MiniRankBackData>(text, [](In& in, MiniRankBackData& r) {
-    in.Int("code", r.code).Text("msg", r.msg).Text("request_id", r.request_id).Object("data", [&](In& d) {
-      d.Object("my_rank", [&](In& m) { ReadMiniRankUser(m, r.data.my_rank); });
-      d.Array("all_rank", r.data.all_rank, ReadMiniRankUser);
-    });
+  return ParseMini<MiniRankBackData>(text, [](In& d, MiniRankGroup& x) {
+    d.Object("my_rank", [&](In& m) { ReadMiniRankUser(m, x.my_rank); });
+    d.Array("all_rank", x.all_rank, ReadMiniRankUser);
   });
 }
 
 std::optional<MiniUploadRank> ParseMiniUploadRank(const std::string& text) {
-  return Parse<MiniUploadRank>(text, [](In& in, MiniUploadRank& r) {
-    in.Int("code", r.code).Text("msg", r.msg).Text("request_id", r.request_id).Object("data", [&](In& d) {
-      MiniUploadRankGroup& x = r.data;
-      d.Int("user_level", x.user_level)
-          .Int("user_upgrade_exp", x.user_upgrade_exp)
-          .Int("user_now_exp", x.user_now_exp)
-          .Int("user_gold", x.user_gold)
-          .Int("user_diamonds", x.user_diamonds)
-          .Int("user_gate_all", x.user_gate_all)
-          .Int("max_score", x.max_score)
-          .Int("week_max_score", x.week_max_score)
-          .Int("day_max_score", x.day_max_score);
-    });
+  return ParseMini<MiniUploadRank>(text, [](In& d, MiniUploadRankGroup& x) {
+    d.Int("user_level", x.user_level)
+        .Int("user_upgrade_exp", x.user_upgrade_exp)
+        .Int("user_now_exp", x.user_now_exp)
+        .Int("user_gold", x.user_gold)
+        .Int("user_diamonds", x.user_diamonds)
+        .Int("user_gate_all", x.user_gate_all)
+        .Int("max_score", x.max_score)
+        .Int("week_max_score", x.week_max_score)
+        .Int("day_max_score", x.day_max_score);
   });
 }
 
 std::optional<MiniChangeInfo> ParseMiniChangeInfo(const std::string& text) {
-  return Parse<MiniChangeInfo>(text, [](In& in, MiniChangeInfo& r) {
-    in.Int("code", r.code).Text("msg", r.msg).Text("request_id", r.request_id).Object("data", [&](In& d) {
-      MiniChangeInfoGroup& x = r.data;
-      d.Text("user_id", x.user_id)
-          .AnyArray("sub_game_score", x.sub_game_score)
-          .Text("user_name", x.user_name)
-          .Int("user_sex", x.user_sex)
-          .Text("user_image", x.user_image)
-          .Int("user_exp", x.user_exp)
-          .Int("user_gold", x.user_gold)
-          .Int("user_diamonds", x.user_diamonds)
-          .Int("user_gate_all", x.user_gate_all)
-          .Int("max_score", x.max_score)
-          .Int("daily_share_time", x.daily_share_time)
-          .Any("user_props", x.user_props)
-          .Text("user_skins", x.user_skins)
-          .Int("week_max_score", x.week_max_score);
-    });
-  });
+  return ParseMini<MiniChangeInfo>(text, ReadMiniProfile<MiniChangeInfoGroup>);
 }
 
 std::optional<MiniGetRandomName> ParseMiniGetRandomName(const std::string& text) {

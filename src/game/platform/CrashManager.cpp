@@ -212,10 +212,10 @@ CrashManager::Parsed CrashManager::ParseMessage(LogPriority priority, const std:
           if (FoundAfterFirst(dot)) type = type.substr(dot + 1);
           p.type = type;
           const std::string detail = Trim(rest);
-          const std::size_t at = detail.find(" at ");
-          if (FoundAfterFirst(at)) {
-            p.reason = detail.substr(0, at);
-            std::string frames = ReplaceAll(detail.substr(at + 4), " at ", "\n");
+          const std::size_t frameAt = detail.find(" at ");
+          if (FoundAfterFirst(frameAt)) {
+            p.reason = detail.substr(0, frameAt);
+            std::string frames = ReplaceAll(detail.substr(frameAt + 4), " at ", "\n");
             frames = ReplaceAll(frames, "in <filename unknown>:0", "");
             frames = ReplaceAll(frames, "[0x00000]", "");
             p.stackTrace = p.stackTrace.value_or("") + "\n" + Trim(frames);

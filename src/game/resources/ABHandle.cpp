@@ -106,19 +106,6 @@ engine::GameObject* ABHandle::ABLoadPanel(const std::string& name, std::int32_t 
   return asset ? MakePanel(*pack, *asset, level) : nullptr;
 }
 
-void ABHandle::ABLoadObjAsync(const std::string& name, engine::Vector3 pos, engine::Quaternion rot,
-                              engine::Transform* parent, ObjCallback callback) {
-  // The parent may be gone by the time the pack arrives.
-  const engine::GameObjectRef parentRef = parent ? &parent->gameObject() : nullptr;
-  const bool hadParent = parent != nullptr;
-  OpenAsync(name, [=](const std::shared_ptr<engine::Pack>& pack) {
-    engine::GameObject* p = parentRef.Get();
-    if (hadParent && !p) return;
-    engine::GameObject* obj = MakeObject(*pack, pack->mainAsset(), pos, rot, p ? &p->transform() : nullptr);
-    if (obj && callback) callback(obj);
-  });
-}
-
 void ABHandle::ABLoadPanelAsync(const std::string& name, ObjCallback callback, std::int32_t level) {
   OpenAsync(
       name,

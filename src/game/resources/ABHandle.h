@@ -39,8 +39,6 @@ class ABHandle : public ABHandleBase {
   // any other directly under the canvas.
   engine::GameObject* ABLoadPanel(const std::string& name, std::int32_t level);
 
-  void ABLoadObjAsync(const std::string& name, engine::Vector3 pos, engine::Quaternion rot, engine::Transform* parent,
-                      ObjCallback callback);
   void ABLoadPanelAsync(const std::string& name, ObjCallback callback, std::int32_t level);
   // The main asset as T (Template, Texture, Material, AudioClip or TextAsset), not copied.
   template <typename T>

@@ -93,6 +93,19 @@ void ABHandleBase::OpenAsync(const std::string& nameOrPath,
   });
 }
 
+void ABHandleBase::ABLoadObjAsync(const std::string& nameOrPath, engine::Vector3 pos, engine::Quaternion rot,
+                                  engine::Transform* parent, ObjCallback callback) {
+  // The parent may be gone by the time the pack arrives.
+  const engine::GameObjectRef parentRef = parent ? &parent->gameObject() : nullptr;
+  const bool hadParent = parent != nullptr;
+  OpenAsync(nameOrPath, [=](const std::shared_ptr<engine::Pack>& pack) {
+    engine::GameObject* p = parentRef.Get();
+    if (hadParent && !p) return;
+    engine::GameObject* obj = MakeObject(*pack, pack->mainAsset(), pos, rot, p ? &p->transform() : nullptr);
+    if (obj && callback) callback(obj);
+  });
+}
+
 engine::GameObject* ABHandleBase::MakeObject(engine::Pack& pack, const std::string& assetPath, engine::Vector3 pos,
                                              engine::Quaternion rot, engine::Transform* parent) {
   const auto t = pack.resources().LoadTemplate(assetPath);

@@ -39,6 +39,12 @@ class ABHandleBase {
   static void RequestPack(const std::string& path, std::function<bool(const std::string&)> isWanted,
                           PackCallback callback);
 
+  // Pack name or path; the object is made from its main asset at the placement under the
+  // parent (nothing when the parent is gone by then). A second call for a pack still on its
+  // way does nothing.
+  void ABLoadObjAsync(const std::string& nameOrPath, engine::Vector3 pos, engine::Quaternion rot,
+                      engine::Transform* parent, ObjCallback callback);
+
   const std::map<std::string, std::shared_ptr<engine::Pack>>& ABDic() const { return m_ABDic; }
   const std::vector<std::string>& isLoadBundle() const { return m_isLoadBundle; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/ui/PressCatcher.h"
@@ -21,7 +22,25 @@ std::string OneDecimal(double v) {
   return buf;
 }
 
+engine::Text* TextUnder(engine::Transform& t, const char* name) {
+  engine::Transform* c = t.Find(name);
+  return c ? c->gameObject().GetComponent<engine::Text>() : nullptr;
+}
+
 int StoredLevel(const std::string& key) { return engine::Engine::Get().store().GetInt(key); }
+
+// Pays for the next level of key and stores it: the new level, or nothing when the money is
+// short (then the refusal sounds and the ad offer opens).
+std::optional<int> BuyLevel(const std::string& key, std::int32_t price) {
+  if (!DataManager::Instance().IncomeExpensesMoney(-price)) {
+    ToolsManager::Instance().PlayAudio(0);
+    UIManager::Instance().ShowPanel<PanelAD>(panelLevel::Window);
+    return std::nullopt;
+  }
+  const int level = StoredLevel(key) + 1;
+  engine::Engine::Get().store().SetInt(key, level);
+  return level;
+}
 
 }  // namespace
 
@@ -44,10 +63,7 @@ void PanelShop::OnInit() {
     item.KeyName = key;
     if (engine::GameObject* node = FindObj(path)) {
       engine::Transform& t = node->transform();
-      auto text = [&t](const char* name) -> engine::Text* {
-        engine::Transform* c = t.Find(name);
-        return c ? c->gameObject().GetComponent<engine::Text>() : nullptr;
-      };
+      const auto text = [&t](const char* name) { return TextUnder(t, name); };
       item.Btn = node->GetComponent<engine::Button>();
       item.Level = text("Level");
       item.Speed = text("Speed");
@@ -65,10 +81,7 @@ void PanelShop::OnInit() {
     item.KeyName = key;
     if (engine::GameObject* node = FindObj(path)) {
       engine::Transform& t = node->transform();
-      auto text = [&t](const char* name) -> engine::Text* {
-        engine::Transform* c = t.Find(name);
-        return c ? c->gameObject().GetComponent<engine::Text>() : nullptr;
-      };
+      const auto text = [&t](const char* name) { return TextUnder(t, name); };
       if (engine::Transform* b = t.Find("BtnBuy")) item.Btn = b->gameObject().GetComponent<engine::Button>();
       item.Level = text("Level");
       item.Buffer = text("Text");
@@ -147,32 +160,20 @@ void PanelShop::Refresh(ScienceItem& item) {
 
 void PanelShop::BuyPerson(std::size_t index) {
   PersonItem& item = m_listPerson[index];
-  ToolsManager& tools = ToolsManager::Instance();
-  if (!DataManager::Instance().IncomeExpensesMoney(-item.expMoney)) {
-    tools.PlayAudio(0);
-    UIManager::Instance().ShowPanel<PanelAD>(panelLevel::Window);
-    return;
-  }
-  const int level = StoredLevel(item.KeyName) + 1;
-  engine::Engine::Get().store().SetInt(item.KeyName, level);
-  MainManager::Instance().RefreshAIData(item.KeyName, level);
+  const std::optional<int> level = BuyLevel(item.KeyName, item.expMoney);
+  if (!level) return;
+  MainManager::Instance().RefreshAIData(item.KeyName, *level);
   Refresh(item);
-  tools.PlayAudio(9);
+  ToolsManager::Instance().PlayAudio(9);
 }
 
 void PanelShop::BuyScience(std::size_t index) {
   ScienceItem& item = m_listScience[index];
-  ToolsManager& tools = ToolsManager::Instance();
-  if (!DataManager::Instance().IncomeExpensesMoney(-item.expMoney)) {
-    tools.PlayAudio(0);
-    UIManager::Instance().ShowPanel<PanelAD>(panelLevel::Window);
-    return;
-  }
-  const int level = StoredLevel(item.KeyName) + 1;
-  engine::Engine::Get().store().SetInt(item.KeyName, level);
-  MainManager::Instance().CountScience(item.KeyName, level);
+  const std::optional<int> level = BuyLevel(item.KeyName, item.expMoney);
+  if (!level) return;
+  MainManager::Instance().CountScience(item.KeyName, *level);
   Refresh(item);
-  tools.PlayAudio(9);
+  ToolsManager::Instance().PlayAudio(9);
 }
 
 }  // namespace game

@@ -54,8 +54,8 @@ class MapHandle {
 
   MainMono* Com = nullptr;
   bool registered_ = false;
-  GameStep LastStep = GameStep::Ready;
-  GameStep CurStep = GameStep::Ready;
+  [[maybe_unused]] GameStep LastStep = GameStep::Ready;
+  [[maybe_unused]] GameStep CurStep = GameStep::Ready;
   std::unique_ptr<SingleMap> Map;
   std::unique_ptr<SingleFloor> Floor;
   std::unique_ptr<SingleStairs> Stairs;

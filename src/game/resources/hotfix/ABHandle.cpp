@@ -14,16 +14,4 @@ void ABHandle::StartPackRequest(const std::string& path, PackCallback callback) 
   RequestPack(path, StillWanted(), std::move(callback));
 }
 
-void ABHandle::ABLoadObjAsync(const std::string& nameOrPath, engine::Vector3 pos, engine::Quaternion rot,
-                              engine::Transform* parent, ObjCallback callback) {
-  const engine::GameObjectRef parentRef = parent ? &parent->gameObject() : nullptr;
-  const bool hadParent = parent != nullptr;
-  OpenAsync(nameOrPath, [=](const std::shared_ptr<engine::Pack>& pack) {
-    engine::GameObject* p = parentRef.Get();
-    if (hadParent && !p) return;
-    engine::GameObject* obj = MakeObject(*pack, pack->mainAsset(), pos, rot, p ? &p->transform() : nullptr);
-    if (obj && callback) callback(obj);
-  });
-}
-
 }  // namespace game::hotfix

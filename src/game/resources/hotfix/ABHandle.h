@@ -13,10 +13,6 @@ class HotFixMono;
 class ABHandle : public ABHandleBase {
  public:
   void SetCom(HotFixMono* com) { Com = com; }
-  // Pack name or path; the object is made at the placement under the parent. A second call
-  // for a pack still on its way does nothing.
-  void ABLoadObjAsync(const std::string& nameOrPath, engine::Vector3 pos, engine::Quaternion rot,
-                      engine::Transform* parent, ObjCallback callback);
 
  protected:
   std::optional<std::string> ReadPath() const override;

@@ -148,38 +148,30 @@ void HotFixManager::RunSequence() {
 void HotFixManager::ReadPersistentVersion(Done done) {
   const std::string path = paths_->readPersistentAB + strVersionTxt;
   Info("取本地Persistent版本表信息" + path);
-  Com->GetText(path, [this, done](const std::optional<std::string>& text) {
-    if (!text) {
-      Info("Persistent 版本表 解析错误");
-      done(false);
-      return;
-    }
-    const auto info = ParseProInfo(Trim(*text));
-    if (!info) {
-      Info("一、A2");
-      done(false);
-      return;
-    }
-    intPersistentVersion = info->Version;
-    done(true);
-  });
+  ReadVersionAt(path, "Persistent 版本表 解析错误", "一、A2", &HotFixManager::intPersistentVersion, std::move(done));
 }
 
 void HotFixManager::ReadStreamingVersion(Done done) {
   const std::string path = paths_->readStreamingBase + strVersionTxt;
   Info("第二步实际读取地址:" + path);
-  Com->GetText(path, [this, done](const std::optional<std::string>& text) {
+  ReadVersionAt(path, "解析 Streaming 版本表 出错", nullptr, &HotFixManager::intStreamingVersion, std::move(done));
+}
+
+void HotFixManager::ReadVersionAt(const std::string& path, const char* unreadable, const char* unparsed,
+                                  std::int32_t HotFixManager::*version, Done done) {
+  Com->GetText(path, [this, unreadable, unparsed, version, done](const std::optional<std::string>& text) {
     if (!text) {
-      Info("解析 Streaming 版本表 出错");
+      Info(unreadable);
       done(false);
       return;
     }
     const auto info = ParseProInfo(Trim(*text));
     if (!info) {
+      if (unparsed) Info(unparsed);
       done(false);
       return;
     }
-    intStreamingVersion = info->Version;
+    this->*version = info->Version;
     done(true);
   });
 }

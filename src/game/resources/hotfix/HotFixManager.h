@@ -100,6 +100,10 @@ class HotFixManager : public HotfixSingleton<HotFixManager> {
   // Step 1 and 2: the persistent and package version files.
   void ReadPersistentVersion(Done done);
   void ReadStreamingVersion(Done done);
+  // Reads the version table at path into version; unreadable and unparsed (when given) are
+  // the log lines of its two failures.
+  void ReadVersionAt(const std::string& path, const char* unreadable, const char* unparsed,
+                     std::int32_t HotFixManager::*version, Done done);
   void AfterVersions();
   // Step 3: the package's packs and lists into the persistent folder.
   void CopyStreaming2Persistent();
