@@ -105,9 +105,9 @@ void Score(RouteContext& ctx, const Request& req, Response& res) {
   const std::int64_t score = f.RequiredInt("score");
   std::optional<Player> p = KnownPlayer(f, ctx, res);
   if (!p) return;
-  UploadLater(ctx, res, Realm::Account, RankBoard(type), p->id, score, [](Response& res, std::optional<std::int64_t> best) {
-    if (!best) return Reply(res, kStorageError, "cannot store score", nullptr);
-    Reply(res, kOk, "ok", std::to_string(*best));
+  UploadLater(ctx, res, Realm::Account, RankBoard(type), p->id, score, [](Response& answer, std::optional<std::int64_t> best) {
+    if (!best) return Reply(answer, kStorageError, "cannot store score", nullptr);
+    Reply(answer, kOk, "ok", std::to_string(*best));
   });
 }
 

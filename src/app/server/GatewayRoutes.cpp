@@ -125,9 +125,9 @@ void UploadGameData(RouteContext& ctx, const Request& req, Response& res) {
   if (!p) return;
   if (std::string problem = BoardProblem(board); !problem.empty()) return Reply(res, kBadValue, problem, nullptr, &ctx);
   UploadLater(ctx, res, Realm::Gateway, board, p->id, score,
-              [&ctx, player = *p](Response& res, std::optional<std::int64_t> best) {
-                if (!best) return Reply(res, kStorageError, "cannot store score", nullptr, &ctx);
-                Reply(res, kOk, "ok",
+              [&ctx, player = *p](Response& answer, std::optional<std::int64_t> best) {
+                if (!best) return Reply(answer, kStorageError, "cannot store score", nullptr, &ctx);
+                Reply(answer, kOk, "ok",
                       {{"user_level", 1},
                        {"user_upgrade_exp", 0},
                        {"user_now_exp", player.exp},
