@@ -7,7 +7,7 @@
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/EffectHandle.h"
-#include "game/resources/ResourceHooks.h"
+#include "game/session/ResourceHooks.h"
 #include "game/resources/ABHandle.h"
 #include "support/Wait.h"
 

@@ -3,12 +3,12 @@
 // opening the pack that the start-up copied.
 #include "HotFixFixture.h"
 
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/EffectHandle.h"
-#include "game/resources/ResourceHooks.h"
+#include "game/session/ResourceHooks.h"
 #include "engine/ui/Text.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "support/Wait.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/characters/CharacterMono.h"
 #include "game/core/MainManager.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/UIManager.h"
 #include "game/world/MapHandle.h"
 #include "game/world/SingleMap.h"

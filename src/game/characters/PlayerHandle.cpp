@@ -4,7 +4,7 @@
 #include "game/core/CommonHandle.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

@@ -6,7 +6,7 @@
 #include "game/characters/PlayerHandle.h"
 #include "game/core/CustomsHandle.h"
 #include "game/core/MainMono.h"
-#include "game/economy/ClientModel.h"
+#include "game/presentation/ClientModel.h"
 #include "game/economy/DisasterHandle.h"
 #include "game/economy/TipsMsgHandle.h"
 #include "game/presentation/SkyHandle.h"

@@ -14,7 +14,7 @@
 #include "engine/math/Vector.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GameTypes.h"
-#include "game/world/InMapParent.h"
+#include "game/core/InMapParent.h"
 
 namespace game {
 

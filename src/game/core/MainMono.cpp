@@ -14,7 +14,7 @@
 #include "game/economy/JsonDataManager.h"
 #include "game/economy/TipsMsgHandle.h"
 #include "game/resources/ABHandle.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/UIManager.h"
 #include "game/core/Texts.h"
 

@@ -8,7 +8,7 @@
 #include "game/core/GameStats.h"
 #include "game/economy/DataManager.h"
 #include "game/economy/JsonDataManager.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include "game/network/MiniGameSingleton.h"
 #include "game/network/UserInfoSingleton.h"
 #include "game/network/WeChatSingleton.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 namespace {

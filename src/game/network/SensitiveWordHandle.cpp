@@ -8,7 +8,7 @@
 #include "game/core/MainMono.h"
 #include "game/network/NetMono.h"
 #include "game/network/NetworkConfig.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 namespace {

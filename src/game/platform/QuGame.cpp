@@ -13,7 +13,7 @@
 #include "game/platform/QuAds.h"
 #include "game/platform/QuSdk.h"
 #include "game/platform/QuUserManager.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/core/Texts.h"
 
 namespace game {

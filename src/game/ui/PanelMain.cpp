@@ -15,7 +15,7 @@
 #include "game/core/Texts.h"
 #include "game/economy/DataManager.h"
 #include "game/platform/QuGame.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/PanelGameSetting.h"
 #include "game/ui/PanelMessage.h"
 #include "game/ui/PanelRanking.h"

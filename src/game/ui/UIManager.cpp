@@ -11,7 +11,7 @@
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/core/Texts.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/PanelAD.h"
 #include "game/ui/PanelAway.h"
 #include "game/ui/PanelBrokenTips.h"

@@ -10,7 +10,7 @@
 #include "game/core/GameStats.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/network/MiniGameSingleton.h"
 
 namespace game {

@@ -12,7 +12,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/tween/Tween.h"
 #include "game/core/DelayHandle.h"
-#include "game/world/BrickData.h"
+#include "game/core/BrickData.h"
 
 namespace game {
 

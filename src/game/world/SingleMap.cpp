@@ -8,9 +8,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "game/core/CommonHandle.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/UIManager.h"
-#include "game/world/WorldLabel.h"
+#include "game/presentation/WorldLabel.h"
 
 namespace game {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "game/resources/ABHandle.h"
 #include "game/resources/BinDataReader.h"
-#include "game/resources/ResourceHooks.h"
+#include "game/session/ResourceHooks.h"
 #include "game/resources/hotfix/HotFixManager.h"
 #include "game/resources/hotfix/HotFixMono.h"
 #include "game/resources/hotfix/HotFixWidgets.h"

@@ -1,4 +1,4 @@
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include "game/core/CommonHandle.h"
 
@@ -27,8 +27,8 @@
 #include "game/platform/QuSdk.h"
 #include "game/platform/QuUserManager.h"
 #include "game/presentation/DecorBehaviours.h"
-#include "game/resources/ResourceHooks.h"
-#include "game/resources/ToolsManager.h"
+#include "game/session/ResourceHooks.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/resources/hotfix/HotFixMono.h"
 #include "game/resources/hotfix/StartScene.h"
 #include "game/ui/UIManager.h"

@@ -1,4 +1,4 @@
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,9 +8,9 @@
 #include "engine/store/AtomicFile.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainMono.h"
-#include "game/economy/LStr.h"
-#include "game/economy/LogMag.h"
-#include "game/economy/MathHandle.h"
+#include "game/core/LStr.h"
+#include "game/core/LogMag.h"
+#include "game/presentation/MathHandle.h"
 #include "game/network/SensitiveWordHandle.h"
 #include "game/presentation/AudioHandle.h"
 #include "game/presentation/CameraHandle.h"

@@ -18,7 +18,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "game/core/DelayHandle.h"
-#include "game/economy/DateTime.h"
+#include "game/core/DateTime.h"
 #include "game/presentation/PoolType.h"
 
 namespace game {
