@@ -8,8 +8,6 @@
 #include "game/core/MainManager.h"
 #include "game/presentation/ToolsManager.h"
 #include "game/ui/UIManager.h"
-#include "game/world/MapHandle.h"
-#include "game/world/SingleMap.h"
 
 namespace game {
 
@@ -58,10 +56,8 @@ void CharacterPlayer::KeepInWalkArea(float dt) {
   MainManager& hub = MainManager::Instance();
   if (!treesTaken_) {
     // The map is built after the builder: its trees are taken on the first walk.
-    const MapHandle* map = hub.GetMapHandle();
-    const SingleMap* world = map ? map->GetMap() : nullptr;
-    if (world && world->mapObject()) {
-      walk_.SetTrees(world->mapObject());
+    if (engine::GameObject* scenery = hub.GetMapObject()) {
+      walk_.SetTrees(scenery);
       treesTaken_ = true;
     }
   }

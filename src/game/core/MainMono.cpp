@@ -10,13 +10,6 @@
 #include "engine/ui/Image.h"
 #include "game/core/MainManager.h"
 #include "game/core/PlatformSeam.h"
-#include "game/economy/DataManager.h"
-#include "game/economy/JsonDataManager.h"
-#include "game/economy/TipsMsgHandle.h"
-#include "game/resources/ABHandle.h"
-#include "game/presentation/ToolsManager.h"
-#include "game/ui/UIManager.h"
-#include "game/core/Texts.h"
 
 namespace game {
 namespace {
@@ -28,7 +21,11 @@ engine::GameObjectRef FindUnder(engine::GameObject& root, const char* path) {
 
 }  // namespace
 
-std::unique_ptr<engine::Component> MainMono::Clone() const { return std::make_unique<MainMono>(); }
+std::unique_ptr<engine::Component> MainMono::Clone() const {
+  auto copy = std::make_unique<MainMono>();
+  copy->host_ = host_;
+  return copy;
+}
 
 void MainMono::Awake() {
   engine::GameObject& root = gameObject();
@@ -52,14 +49,13 @@ void MainMono::Awake() {
 }
 
 void MainMono::Start() {
+  if (host_) host_->StartUp(*this);
+  started_ = true;
+  PlatformSeam::BeginGatewayLogin();
+}
+
+void MainMono::CopyAudioSources() {
   engine::Engine& e = engine::Engine::Get();
-  // 1. First launch.
-  if (e.store().GetInt("MyBest") <= 0) InitShopData();
-  DataManager::ClampStoredValues();
-  if (afterDefaults) afterDefaults();
-  // 2.
-  e.app().keepScreenOn = true;
-  // 3. One-shot sound sources, copies of the template source.
   m_listAudio.clear();
   if (engine::GameObject* front = m_auFront.Get()) {
     for (int i = 0; i < AudioNumber; ++i) {
@@ -67,28 +63,6 @@ void MainMono::Start() {
       m_listAudio.emplace_back(&copy);
     }
   }
-  // 4.
-  e.app().targetFrameRate = 60;
-  // 5 to 8.
-  MainManager& hub = MainManager::Instance();
-  hub.SetComponent(this);
-  hub.Init();
-  ToolsManager& tools = ToolsManager::Instance();
-  tools.SetComponent(this);
-  tools.Init();
-  DataManager& data = DataManager::Instance();
-  data.SetComponent(this);
-  data.Init();
-  UIManager& ui = UIManager::Instance();
-  ui.SetComponent(this);
-  ui.Init();
-  // 9 to 13.
-  StartTimers();
-  ui.OpenPanel("PanelLoading");
-  tools.PlayBgAudio(0, true);
-  hub.EnterGame();
-  started_ = true;
-  PlatformSeam::BeginGatewayLogin();
 }
 
 void MainMono::StartTimers() {
@@ -107,13 +81,7 @@ void MainMono::Update() {
   if (!started_) return;
   MainManager::Instance().InvokeUpdate();
   const engine::Input& input = engine::Engine::Get().input();
-  if (debugKeys) {
-    if (input.GetKey(engine::KeyCode::Q)) DataManager::Instance().IncomeExpensesMoney(10000);
-    if (input.GetKeyDown(engine::KeyCode::Space)) {
-      UIManager::Instance().ShowTips(TxZh("tip.debug"));
-      ToolsManager::Instance().CameraShake(3, 3);
-    }
-  }
+  if (debugKeys && host_) host_->DebugKeys(input);
   if (input.GetMouseButtonDown(0)) MainManager::Instance().InvokeMouseDown();
 }
 
@@ -157,8 +125,7 @@ void MainMono::InitShopData() {
 
 void MainMono::RemoveAllSaveData() {
   InitShopData();
-  // Through the store, so a save still on its way cannot bring the file back.
-  JsonDataManager::Instance().DeleteJson(TipsMsgHandle::kFileName);
+  if (host_) host_->RemoveSavedFiles();
 }
 
 void MainMono::GetStreamingAssetsText(const std::string& filaName, std::function<void(const std::string&)> action) {
@@ -168,7 +135,7 @@ void MainMono::GetStreamingAssetsText(const std::string& filaName, std::function
 }
 
 void MainMono::GetResPack(const std::string& path, std::function<void(std::shared_ptr<engine::Pack>)> callback) {
-  ABHandle::GetResPack(path, std::move(callback));
+  if (host_) host_->GetResPack(path, std::move(callback));
 }
 
 void MainMono::GetText(const std::string& str, std::function<void(const std::string&)> action) {
