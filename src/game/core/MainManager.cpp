@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/CommonHandle.h"
-#include "game/resources/PlatformPaths.h"
+#include "game/core/PlatformPaths.h"
 
 namespace game {
 void MainManager::Dispose() {
