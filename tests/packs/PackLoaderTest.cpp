@@ -241,7 +241,7 @@ TEST_F(PackLoaderTest, LoaderGoneBeforeThePackArrives) {
 }
 
 TEST_F(PackLoaderTest, TextEffectHookOpensThroughTheStartUpLoader) {
-  game::hotfix::InstallPackLoaders();
+  game::InstallResourceHooks();
   ASSERT_TRUE(game::EffectHandle::packLoader);
   engine::GameObject* made = nullptr;
   engine::GameObject& parent = engine_->scene().CreateObject("Effects");

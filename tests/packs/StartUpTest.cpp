@@ -31,7 +31,7 @@ class StartUpTest : public ::testing::Test {
     session_ = std::make_unique<game::GameSession>(std::move(eo));
     session_->engine().SetHttpClient(std::make_unique<LoopbackHttpClient>(session_->engine().mainLoop()));
     game::hotfix::RegisterStartScene(session_->engine());
-    game::hotfix::InstallPackLoaders();
+    game::InstallResourceHooks();
     game::hotfix::BeginStartUp(session_->engine(), mode);
   }
   void TearDown() override {

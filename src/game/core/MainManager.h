@@ -80,6 +80,14 @@ class MainManager : public Service<MainManager> {
   void InvokeGameStep(GameStep step) { m_GameStepEvent.Raise(step); }
   void SeedMessage(MessageType type, MessagePtr msg = nullptr) { m_GameMessageEvent.Raise(type, std::move(msg)); }
   void InvokeMouseDown() { m_MouseDownEvent.Raise(); }
+  // Announces to the interface; before Init it does nothing, like the events above.
+  void SeedUi(UiMessageType type, const UiMessage& msg = {}) { m_UiMessageEvent.Raise(type, msg); }
+  void RegisterUiMessage(const engine::CallbackKey& key, std::function<void(UiMessageType, const UiMessage&)> fn) {
+    if (initialized_) m_UiMessageEvent.Add(key, std::move(fn));
+  }
+  void UnregisterUiMessage(const engine::CallbackKey& key) {
+    if (initialized_) m_UiMessageEvent.Remove(key);
+  }
 
   // The setters raise their event whether or not the value changed.
   GameState GetGameState() const { return myGameState; }
@@ -164,6 +172,7 @@ class MainManager : public Service<MainManager> {
   engine::Event<GameStep> m_GameStepEvent;
   engine::Event<MessageType, MessagePtr> m_GameMessageEvent;
   engine::Event<> m_MouseDownEvent;
+  engine::Event<UiMessageType, const UiMessage&> m_UiMessageEvent;
 };
 
 }  // namespace game

@@ -1,3 +1,4 @@
+#include "game/core/MainManager.h"
 #include "game/world/SingleMap.h"
 
 #include "engine/ui/Button.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/Button.h"
 #include "game/core/CommonHandle.h"
 #include "game/presentation/ToolsManager.h"
-#include "game/ui/UIManager.h"
 #include "game/presentation/WorldLabel.h"
 
 namespace game {
@@ -239,7 +239,7 @@ void SingleMap::SetParent(InMapParent type, engine::Transform* tran) {
 void SingleMap::SwitchFixed(bool bo) { ToolsManager::Instance().SwitchObj(m_fixedPanel.Get(), bo); }
 
 // The repair sign leads to the damage rows, on the Normal layer as a tap on the map does.
-void SingleMap::OnFixedClick() { UIManager::Instance().ShowRepairs(panelLevel::Normal); }
+void SingleMap::OnFixedClick() { MainManager::Instance().SeedUi(UiMessageType::ShowRepairs); }
 
 std::string SingleMap::BoardText(const char* child) const {
   if (!m_tranAdvertising) return {};
