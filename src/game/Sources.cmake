@@ -129,7 +129,3 @@ set(game_session_sources
   GameStartUp.cpp
   ResourceHooks.cpp
 )
-# Still reaching up, to be taken out: presentation.
-set(game_platform_also_sees presentation)
-# Still reaching up, to be taken out: presentation.
-set(game_network_also_sees presentation)

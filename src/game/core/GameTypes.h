@@ -28,14 +28,14 @@ enum class MessageType : std::int32_t {
 // What model code announces to the interface through the hub instead of calling the
 // panels (MainManager::SeedUi); UIManager acts on them.
 enum class UiMessageType : std::int32_t {
-  ShowTips,          // text
-  OpenPanel,         // text: the panel's class name
-  HidePanel,         // text: the panel's class name
-  MessageCount,      // num: the messages in the list
-  DisasterWarning,   // num: the disaster kind; seconds: until it strikes
+  ShowTips,         // text
+  OpenPanel,        // text: the panel's class name
+  HidePanel,        // text: the panel's class name
+  MessageCount,     // num: the messages in the list
+  DisasterWarning,  // num: the disaster kind; seconds: until it strikes
   ShowRepairs,
-  StairsChoice,      // on: show the choice; second: the super-speed ride too
-  ShowVideoCover,    // seconds
+  StairsChoice,    // on: show the choice; second: the super-speed ride too
+  ShowVideoCover,  // seconds
   HideVideoCover,
   MessageAnimation,  // on
 };

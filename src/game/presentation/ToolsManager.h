@@ -43,7 +43,8 @@ class ToolsManager : public Service<ToolsManager> {
   void SetComponent(MainMono* com) { Com = com; }
   void Init();
   void SensitiveWordSetMono(NetMono* m) { mono = m; }
-  NetMono* GetMono() const { return mono; }
+  // The runner handed in, else the one attached last.
+  NetMono* GetMono() const;
   void RemoveAtAll();
   void RemoveAtAllEffect();
 
