@@ -38,6 +38,7 @@ enum class UiMessageType : std::int32_t {
   ShowVideoCover,  // seconds
   HideVideoCover,
   MessageAnimation,  // on
+  BrickProgress,     // num: the bricks laid on the floor under construction
 };
 
 // The payload of a game message; event messages derive from it.

@@ -146,6 +146,9 @@ void UIManager::OnUiMessage(UiMessageType type, const UiMessage& ui) {
     case UiMessageType::ShowVideoCover: ShowVideoCover(ui.seconds); break;
     case UiMessageType::HideVideoCover: HideVideoCover(); break;
     case UiMessageType::MessageAnimation: SwitchMsgAnim(ui.on); break;
+    case UiMessageType::BrickProgress:
+      if (PanelMain* m = Main()) m->RefreshProgress();
+      break;
   }
 }
 

@@ -51,6 +51,8 @@ class SingleFloor {
   bool WallsShown() const;
 
  private:
+  // Tells the HUD how many bricks the floor holds now.
+  void AnnounceProgress() const;
   void GetBrick(engine::Transform* group);
   // Fills the first n slots in gathering order, with the walls once the ground is full.
   void RestoreBricks(int n);
