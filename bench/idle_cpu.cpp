@@ -20,7 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/Window.h"
 #include "engine/store/FileWriter.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/device/Window.h"
 #include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainManager.h"
 #include "game/ui/PanelMessage.h"
 #include "game/ui/UIManager.h"

@@ -10,7 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/FileWriter.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 
 namespace {
 

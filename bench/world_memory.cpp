@@ -11,7 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 
 namespace {
 std::atomic<long long> g_live{0};

@@ -8,7 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/world/MapHandle.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/store/KeyValueStore.h"
-#include "game/core/AwayProgress.h"
+#include "game/economy/AwayProgress.h"
 #include "support/TempDir.h"
 
 namespace {

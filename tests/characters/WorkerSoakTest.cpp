@@ -14,7 +14,7 @@
 #include "game/characters/AIHandle.h"
 #include "game/characters/CharacterAI.h"
 #include "game/core/CommonHandle.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainManager.h"
 #include "support/TempDir.h"
 

@@ -10,7 +10,7 @@
 #include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainMono.h"
-#include "game/world/WorldLabel.h"
+#include "game/presentation/WorldLabel.h"
 #include "world/WorldFixture.h"
 
 namespace {

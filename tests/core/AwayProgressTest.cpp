@@ -11,8 +11,8 @@
 
 #include "engine/store/FileWriter.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/core/AwayProgress.h"
-#include "game/core/GameSession.h"
+#include "game/economy/AwayProgress.h"
+#include "game/session/GameSession.h"
 #include "game/core/GameStats.h"
 #include "support/TempDir.h"
 

@@ -11,7 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/DelayHandle.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainManager.h"
 
 namespace {

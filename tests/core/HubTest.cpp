@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainManager.h"
 #include "game/core/Singleton.h"
 

@@ -11,7 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/economy/DataManager.h"
 #include "game/economy/GoldHandle.h"
 #include "support/TempDir.h"

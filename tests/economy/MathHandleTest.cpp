@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "game/economy/LStr.h"
-#include "game/economy/MathHandle.h"
-#include "game/economy/MultiKeyDictionary.h"
+#include "game/core/LStr.h"
+#include "game/presentation/MathHandle.h"
+#include "game/core/MultiKeyDictionary.h"
 
 namespace {
 

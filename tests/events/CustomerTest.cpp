@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "game/core/MainMono.h"
-#include "game/economy/ClientModel.h"
+#include "game/presentation/ClientModel.h"
 #include "game/presentation/PoolHandle.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "EventsFixture.h"
 #include "support/DrawnFrames.h"
 

@@ -12,7 +12,7 @@
 #include "game/network/NetworkSetup.h"
 #include "game/network/UserInfoSingleton.h"
 #include "game/network/WeChatSingleton.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "network/LoopbackPeer.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/http/CurlHttpClient.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainMono.h"
 #include "game/core/PlatformSeam.h"
 #include "game/core/Texts.h"
@@ -25,7 +25,7 @@
 #include "game/network/NetworkSetup.h"
 #include "game/network/UserInfoSingleton.h"
 #include "game/network/WeChatSingleton.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "network/LoopbackPeer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/http/CurlHttpClient.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainMono.h"
 #include "game/network/NetMono.h"
 #include "game/network/NetworkSetup.h"

@@ -7,7 +7,7 @@
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/EffectHandle.h"
-#include "game/resources/ResourceHooks.h"
+#include "game/session/ResourceHooks.h"
 #include "game/resources/ABHandle.h"
 #include "support/Wait.h"
 
@@ -241,7 +241,7 @@ TEST_F(PackLoaderTest, LoaderGoneBeforeThePackArrives) {
 }
 
 TEST_F(PackLoaderTest, TextEffectHookOpensThroughTheStartUpLoader) {
-  game::hotfix::InstallPackLoaders();
+  game::InstallResourceHooks();
   ASSERT_TRUE(game::EffectHandle::packLoader);
   engine::GameObject* made = nullptr;
   engine::GameObject& parent = engine_->scene().CreateObject("Effects");

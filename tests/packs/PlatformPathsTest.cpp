@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainManager.h"
 #include "game/resources/hotfix/HotFixManager.h"
 

@@ -4,7 +4,7 @@
 
 #include "HotFixFixture.h"
 #include "app/server/ReferenceServer.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainMono.h"
 #include "support/Wait.h"
 

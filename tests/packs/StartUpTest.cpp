@@ -3,12 +3,12 @@
 // opening the pack that the start-up copied.
 #include "HotFixFixture.h"
 
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/EffectHandle.h"
-#include "game/resources/ResourceHooks.h"
+#include "game/session/ResourceHooks.h"
 #include "engine/ui/Text.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "support/Wait.h"
 
 namespace {
@@ -31,7 +31,7 @@ class StartUpTest : public ::testing::Test {
     session_ = std::make_unique<game::GameSession>(std::move(eo));
     session_->engine().SetHttpClient(std::make_unique<LoopbackHttpClient>(session_->engine().mainLoop()));
     game::hotfix::RegisterStartScene(session_->engine());
-    game::hotfix::InstallPackLoaders();
+    game::InstallResourceHooks();
     game::hotfix::BeginStartUp(session_->engine(), mode);
   }
   void TearDown() override {

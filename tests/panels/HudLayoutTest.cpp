@@ -17,7 +17,7 @@
 #include "game/economy/DisasterHandle.h"
 #include "game/presentation/AudioHandle.h"
 #include "game/presentation/EffectHandle.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/PanelMain.h"
 #include "panels/PanelFixture.h"
 

@@ -51,6 +51,11 @@ TEST_F(Hud, TheFloorUnderConstructionShowsItsBricksLaid) {
   EXPECT_LT(floor->FinishedBricks(), 146);
 }
 
+TEST_F(Hud, APartlyBuiltFloorFromTheSaveShowsItsBricksAtOnce) {
+  StartPlaying(With({{"FloorBricks", 75}}));
+  EXPECT_EQ(T("Panel/FloorProgress/Text"), "75/146");
+}
+
 TEST_F(Hud, TheCameraSwitchAlternatesBetweenTheTwoOffsets) {
   StartPlaying();
   const engine::Vector3 handle = game::CommonHandle::CameraOffsetHandle, lock = game::CommonHandle::CameraOffsetLock;

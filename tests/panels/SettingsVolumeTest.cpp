@@ -8,7 +8,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiRaycast.h"
 #include "game/presentation/AudioHandle.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/PanelGameSetting.h"
 #include "panels/PanelFixture.h"
 

@@ -8,7 +8,7 @@
 #include "game/core/Texts.h"
 #include "game/ui/PanelBrokenTips.h"
 #include "game/ui/PanelFirstSteps.h"
-#include "game/core/AwayProgress.h"
+#include "game/economy/AwayProgress.h"
 #include "game/ui/PanelAway.h"
 #include "panels/PanelFixture.h"
 

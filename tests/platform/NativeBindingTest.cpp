@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/network/NetworkSeam.h"
 #include "game/platform/CMap.h"
 #include "game/platform/MainThreadDispatcher.h"

@@ -7,7 +7,7 @@
 #include "game/core/PlatformSeam.h"
 #include "game/platform/AndroidManager.h"
 #include "game/platform/PlatformSetup.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "PlatformTestSupport.h"
 #include "support/GameFixture.h"
 

@@ -6,7 +6,7 @@
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/CameraHandle.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "support/GameFixture.h"
 
 namespace {

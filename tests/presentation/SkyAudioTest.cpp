@@ -8,7 +8,7 @@
 #include "game/presentation/AudioHandle.h"
 #include "game/presentation/PictureHandle.h"
 #include "game/presentation/SkyHandle.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "support/GameFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "game/core/MainMono.h"
 #include "game/presentation/EffectHandle.h"
 #include "game/presentation/PoolHandle.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "support/GameFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/render/Camera.h"
 #include "game/core/MainMono.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "support/GameFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "support/TempDir.h"
 
 namespace testing_support {

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/platform/QuGame.h"
 #include "game/resources/BinDataReader.h"
-#include "game/resources/ResourceHooks.h"
+#include "game/session/ResourceHooks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainManager.h"
 #include "game/world/MapHandle.h"
 #include "game/world/SingleMap.h"

@@ -13,7 +13,7 @@
 #include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
 #include "game/economy/DataManager.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/world/SingleFloor.h"
 #include "game/presentation/AudioHandle.h"
 #include "game/presentation/EffectHandle.h"

@@ -6,7 +6,7 @@
 #include "game/core/CommonHandle.h"
 #include "game/ui/UIManager.h"
 #include "game/world/SingleMap.h"
-#include "game/world/WorldLabel.h"
+#include "game/presentation/WorldLabel.h"
 #include "world/WorldFixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/ui/Text.h"
 #include "game/characters/CharacterBase.h"
 #include "game/core/CommonHandle.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "support/TempDir.h"
 
 namespace {

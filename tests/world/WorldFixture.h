@@ -14,9 +14,9 @@
 #include "engine/core/Engine.h"
 #include "game/characters/AIHandle.h"
 #include "game/characters/PlayerHandle.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainManager.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/world/MapHandle.h"
 #include "support/TempDir.h"
 

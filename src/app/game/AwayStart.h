@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "game/core/AwayProgress.h"
-#include "game/core/GameSession.h"
+#include "game/economy/AwayProgress.h"
+#include "game/session/GameSession.h"
 #include "game/ui/PanelAway.h"
 
 namespace app {

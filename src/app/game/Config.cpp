@@ -10,7 +10,7 @@
 #include "engine/store/AtomicFile.h"
 #include "engine/store/DamagedFile.h"
 #include "game/network/NetworkConfig.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace app {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "game/core/AwayProgress.h"
-#include "game/core/GameSession.h"
+#include "game/economy/AwayProgress.h"
+#include "game/session/GameSession.h"
 
 namespace app {
 

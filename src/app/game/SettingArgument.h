@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 
 namespace app {
 

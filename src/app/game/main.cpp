@@ -27,7 +27,7 @@
 #endif
 #include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/MainMono.h"
 #include "game/network/NetworkConfig.h"
 #include "game/platform/DesktopHost.h"

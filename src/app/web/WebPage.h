@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 
 namespace web {
 

@@ -20,7 +20,7 @@
 #include "engine/core/LogFile.h"
 #include "engine/device/Window.h"
 #include "engine/render/Camera.h"
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 #include "game/core/Texts.h"
 #include "game/network/NetworkConfig.h"
 #include "game/platform/DesktopHost.h"

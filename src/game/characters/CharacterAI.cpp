@@ -8,9 +8,9 @@
 #include "game/core/GameStats.h"
 #include "game/core/MainMono.h"
 #include "game/core/MainManager.h"
-#include "game/resources/ToolsManager.h"
-#include "game/world/BrickData.h"
-#include "game/world/WorldLabel.h"
+#include "game/presentation/ToolsManager.h"
+#include "game/core/BrickData.h"
+#include "game/presentation/WorldLabel.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include "game/characters/CharacterMono.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainManager.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 

@@ -6,10 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/characters/CharacterMono.h"
 #include "game/core/MainManager.h"
-#include "game/resources/ToolsManager.h"
-#include "game/ui/UIManager.h"
-#include "game/world/MapHandle.h"
-#include "game/world/SingleMap.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 
@@ -20,9 +17,22 @@ void CharacterPlayer::SetMono() {
   mono->SetOutShop([this] { OutShop(); });
 }
 
-void CharacterPlayer::InShop() { UIManager::Instance().OpenPanel("PanelShop"); }
+namespace {
+void StairsChoice(bool show, bool super) {
+  UiMessage msg;
+  msg.on = show;
+  msg.second = super;
+  MainManager::Instance().SeedUi(UiMessageType::StairsChoice, msg);
+}
+}  // namespace
 
-void CharacterPlayer::OutShop() { UIManager::Instance().HidePanel("PanelShop"); }
+void CharacterPlayer::InShop() {
+  MainManager::Instance().SeedUi(UiMessageType::OpenPanel, UiMessage("PanelShop"));
+}
+
+void CharacterPlayer::OutShop() {
+  MainManager::Instance().SeedUi(UiMessageType::HidePanel, UiMessage("PanelShop"));
+}
 
 void CharacterPlayer::InFloor(engine::GameObject* floorBrick) {
   if (m_listCurBox.empty() || !floorBrick) return;
@@ -36,7 +46,7 @@ void CharacterPlayer::InStairs() {
   const int level = hub.GetLevel();
   if (level > 4) {
     // From level 5 the player chooses: walk the stairs or ride them after an advertisement.
-    UIManager::Instance().SwitchPanelMainStaird(true, true);
+    StairsChoice(true, true);
     return;
   }
   if (level <= 0) return;
@@ -46,7 +56,7 @@ void CharacterPlayer::InStairs() {
 
 void CharacterPlayer::OutStairs() {
   CharacterBase::OutStairs();
-  UIManager::Instance().SwitchPanelMainStaird(false, false);
+  StairsChoice(false, false);
 }
 
 void CharacterPlayer::KeepInWalkArea(float dt) {
@@ -58,10 +68,8 @@ void CharacterPlayer::KeepInWalkArea(float dt) {
   MainManager& hub = MainManager::Instance();
   if (!treesTaken_) {
     // The map is built after the builder: its trees are taken on the first walk.
-    const MapHandle* map = hub.GetMapHandle();
-    const SingleMap* world = map ? map->GetMap() : nullptr;
-    if (world && world->mapObject()) {
-      walk_.SetTrees(world->mapObject());
+    if (engine::GameObject* scenery = hub.GetMapObject()) {
+      walk_.SetTrees(scenery);
       treesTaken_ = true;
     }
   }

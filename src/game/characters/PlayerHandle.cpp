@@ -4,8 +4,7 @@
 #include "game/core/CommonHandle.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
-#include "game/resources/ToolsManager.h"
-#include "game/ui/UIManager.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 
@@ -68,7 +67,7 @@ void PlayerHandle::FloorChanged(int level) {
   engine::KeyValueStore& store = engine::Engine::Get().store();
   if (level > 4 && store.GetInt("Guidance") <= 1) {
     store.SetInt("Guidance", 2);
-    UIManager::Instance().OpenPanel("PanelGuidance");
+    MainManager::Instance().SeedUi(UiMessageType::OpenPanel, UiMessage("PanelGuidance"));
   }
 }
 

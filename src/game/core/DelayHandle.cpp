@@ -28,9 +28,17 @@ std::string FloatText(float f) {
 
 }  // namespace
 
+namespace {
+DelayHandle* g_main = nullptr;
+}  // namespace
+
+DelayHandle* DelayHandle::Main() { return g_main; }
+void DelayHandle::SetMain(DelayHandle* scheduler) { g_main = scheduler; }
+
 DelayHandle::DelayHandle() { MainManager::Instance().RegisterUpdate(this, &DelayHandle::Update); }
 
 DelayHandle::~DelayHandle() {
+  if (g_main == this) g_main = nullptr;
   if (MainManager::HasInstance()) MainManager::Instance().UnregisterUpdate(this, &DelayHandle::Update);
 }
 

@@ -38,6 +38,11 @@ class DelayHandle final : public engine::Countdown {
 
   std::size_t PendingCount() const;
 
+  // The game's scheduler (the one the tools service runs), for code below that service;
+  // nullptr while there is none. A scheduler that goes takes itself out.
+  static DelayHandle* Main();
+  static void SetMain(DelayHandle* scheduler);
+
   // Frames a simulated run may skip: both lists count down as the passes would.
   std::size_t QuietFrames(const engine::FrameSteps& steps) const override;
   void SkipFrames(const engine::FrameSteps& steps, std::size_t frames) override;

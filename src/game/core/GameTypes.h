@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace game {
 
@@ -23,6 +25,22 @@ enum class MessageType : std::int32_t {
   OutStairs = 10,
 };
 
+// What model code announces to the interface through the hub instead of calling the
+// panels (MainManager::SeedUi); UIManager acts on them.
+enum class UiMessageType : std::int32_t {
+  ShowTips,         // text
+  OpenPanel,        // text: the panel's class name
+  HidePanel,        // text: the panel's class name
+  MessageCount,     // num: the messages in the list
+  DisasterWarning,  // num: the disaster kind; seconds: until it strikes
+  ShowRepairs,
+  StairsChoice,    // on: show the choice; second: the super-speed ride too
+  ShowVideoCover,  // seconds
+  HideVideoCover,
+  MessageAnimation,  // on
+  BrickProgress,     // num: the bricks laid on the floor under construction
+};
+
 // The payload of a game message; event messages derive from it.
 class MessageBase {
  public:
@@ -30,6 +48,16 @@ class MessageBase {
   explicit MessageBase(std::int32_t n) : num(n) {}
   virtual ~MessageBase() = default;
   std::int32_t num = 0;
+};
+
+struct UiMessage {
+  UiMessage() = default;
+  explicit UiMessage(std::string t) : text(std::move(t)) {}
+  std::string text;
+  std::int32_t num = 0;
+  double seconds = 0;
+  bool on = false;
+  bool second = false;
 };
 
 }  // namespace game

@@ -1,6 +1,6 @@
-// The hub of the game: carries the ten events every handler meets through, creates and owns
-// the game handlers in their fixed order, keeps the game state and step, and forwards the
-// few queries other code may make of a handler (tower level, next free brick, a climb).
+// The hub of the game: carries the ten events every handler meets through, keeps the game
+// state and step, and forwards the few queries other code may make of a handler (tower
+// level, next free brick, a climb) to the handlers the session hands it.
 #pragma once
 
 #include <memory>
@@ -14,23 +14,12 @@
 #include "engine/math/Vector.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GameTypes.h"
-#include "game/world/InMapParent.h"
+#include "game/core/HubHandlers.h"
+#include "game/core/InMapParent.h"
 
 namespace game {
 
 class MainMono;
-class MousePosHandle;
-class CustomsHandle;
-class PlayerHandle;
-class MapHandle;
-class AIHandle;
-class DisasterHandle;
-class TipsMsgHandle;
-class ClientModel;
-class SkyHandle;
-class CharacterBase;
-struct BrickData;
-class MsgData;
 
 using MessagePtr = std::shared_ptr<MessageBase>;
 
@@ -46,6 +35,8 @@ class MainManager : public Service<MainManager> {
 
   void Init();
   void SetComponent(MainMono* com) { Com = com; }
+  // The handlers Init creates and the queries below reach; none outside a session.
+  void SetHandlers(HubHandlers* handlers) { handlers_ = handlers; }
   MainMono* GetCom() const { return Com; }
 
   // Register and unregister, one pair per event; a callback is (receiver, member function).
@@ -89,6 +80,14 @@ class MainManager : public Service<MainManager> {
   void InvokeGameStep(GameStep step) { m_GameStepEvent.Raise(step); }
   void SeedMessage(MessageType type, MessagePtr msg = nullptr) { m_GameMessageEvent.Raise(type, std::move(msg)); }
   void InvokeMouseDown() { m_MouseDownEvent.Raise(); }
+  // Announces to the interface; before Init it does nothing, like the events above.
+  void SeedUi(UiMessageType type, const UiMessage& msg = {}) { m_UiMessageEvent.Raise(type, msg); }
+  void RegisterUiMessage(const engine::CallbackKey& key, std::function<void(UiMessageType, const UiMessage&)> fn) {
+    if (initialized_) m_UiMessageEvent.Add(key, std::move(fn));
+  }
+  void UnregisterUiMessage(const engine::CallbackKey& key) {
+    if (initialized_) m_UiMessageEvent.Remove(key);
+  }
 
   // The setters raise their event whether or not the value changed.
   GameState GetGameState() const { return myGameState; }
@@ -118,6 +117,8 @@ class MainManager : public Service<MainManager> {
   engine::Vector3 GetBrickPointPos() const;
   engine::Vector3 GetFloorStairsPos() const;
   engine::Vector3 GetFloorRoofPos() const;
+  // The map's scenery (its trees), nullptr before the map is built.
+  engine::GameObject* GetMapObject() const;
   void SetParent2Map(InMapParent type, engine::Transform* tran);
   void SwitchFixed(bool bo);
   void RefreshTenFloor();
@@ -134,16 +135,16 @@ class MainManager : public Service<MainManager> {
   std::optional<std::string> GetWritePersistentABPath() const;
   std::optional<std::string> GetReadStreamingABPath() const;
 
-  // The handlers, owned here, in creation order.
-  MousePosHandle* GetMousePosHandle() const { return Mph.get(); }
-  CustomsHandle* GetCustomsHandle() const { return CH.get(); }
-  PlayerHandle* GetPlayerHandle() const { return PH.get(); }
-  MapHandle* GetMapHandle() const { return MH.get(); }
-  AIHandle* GetAIHandle() const { return AH.get(); }
-  DisasterHandle* GetDisasterHandle() const { return DH.get(); }
-  TipsMsgHandle* GetTipsMsgHandle() const { return TipsH.get(); }
-  ClientModel* GetClientModel() const { return ClientH.get(); }
-  SkyHandle* GetSkyHandle() const { return SkyH.get(); }
+  // The handlers, in creation order (nullptr without them).
+  MousePosHandle* GetMousePosHandle() const { return handlers_ ? handlers_->GetMousePosHandle() : nullptr; }
+  CustomsHandle* GetCustomsHandle() const { return handlers_ ? handlers_->GetCustomsHandle() : nullptr; }
+  PlayerHandle* GetPlayerHandle() const { return handlers_ ? handlers_->GetPlayerHandle() : nullptr; }
+  MapHandle* GetMapHandle() const { return handlers_ ? handlers_->GetMapHandle() : nullptr; }
+  AIHandle* GetAIHandle() const { return handlers_ ? handlers_->GetAIHandle() : nullptr; }
+  DisasterHandle* GetDisasterHandle() const { return handlers_ ? handlers_->GetDisasterHandle() : nullptr; }
+  TipsMsgHandle* GetTipsMsgHandle() const { return handlers_ ? handlers_->GetTipsMsgHandle() : nullptr; }
+  ClientModel* GetClientModel() const { return handlers_ ? handlers_->GetClientModel() : nullptr; }
+  SkyHandle* GetSkyHandle() const { return handlers_ ? handlers_->GetSkyHandle() : nullptr; }
 
   // Disaster pictures by kind, filled by the main panel.
   std::vector<std::shared_ptr<engine::Texture>> m_listDisTex1, m_listDisTex2, m_listDisTex3;
@@ -154,15 +155,7 @@ class MainManager : public Service<MainManager> {
   bool FixedTimeHeard() const { return !m_FixedTimeEvent.Empty(); }
 
  private:
-  std::unique_ptr<MousePosHandle> Mph;
-  std::unique_ptr<CustomsHandle> CH;
-  std::unique_ptr<PlayerHandle> PH;
-  std::unique_ptr<MapHandle> MH;
-  std::unique_ptr<AIHandle> AH;
-  std::unique_ptr<DisasterHandle> DH;
-  std::unique_ptr<TipsMsgHandle> TipsH;
-  std::unique_ptr<ClientModel> ClientH;
-  std::unique_ptr<SkyHandle> SkyH;
+  HubHandlers* handlers_ = nullptr;
 
   GameState myGameState = GameState::Runtime;
   GameStep myStep = GameStep::Ready;
@@ -179,6 +172,7 @@ class MainManager : public Service<MainManager> {
   engine::Event<GameStep> m_GameStepEvent;
   engine::Event<MessageType, MessagePtr> m_GameMessageEvent;
   engine::Event<> m_MouseDownEvent;
+  engine::Event<UiMessageType, const UiMessage&> m_UiMessageEvent;
 };
 
 }  // namespace game

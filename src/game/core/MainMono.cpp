@@ -10,13 +10,6 @@
 #include "engine/ui/Image.h"
 #include "game/core/MainManager.h"
 #include "game/core/PlatformSeam.h"
-#include "game/economy/DataManager.h"
-#include "game/economy/JsonDataManager.h"
-#include "game/economy/TipsMsgHandle.h"
-#include "game/resources/ABHandle.h"
-#include "game/resources/ToolsManager.h"
-#include "game/ui/UIManager.h"
-#include "game/core/Texts.h"
 
 namespace game {
 namespace {
@@ -32,17 +25,13 @@ std::shared_ptr<engine::Texture> RenderTarget(const char* name) {
   return texture;
 }
 
-// Hands a manager its frame driver, then lets it set itself up.
-template <typename Manager>
-Manager& Attach(Manager& manager, MainMono* com) {
-  manager.SetComponent(com);
-  manager.Init();
-  return manager;
-}
-
 }  // namespace
 
-std::unique_ptr<engine::Component> MainMono::Clone() const { return std::make_unique<MainMono>(); }
+std::unique_ptr<engine::Component> MainMono::Clone() const {
+  auto copy = std::make_unique<MainMono>();
+  copy->host_ = host_;
+  return copy;
+}
 
 void MainMono::Awake() {
   struct Node {
@@ -69,14 +58,13 @@ void MainMono::Awake() {
 }
 
 void MainMono::Start() {
+  if (host_) host_->StartUp(*this);
+  started_ = true;
+  PlatformSeam::BeginGatewayLogin();
+}
+
+void MainMono::CopyAudioSources() {
   engine::Engine& e = engine::Engine::Get();
-  // 1. First launch.
-  if (e.store().GetInt("MyBest") <= 0) InitShopData();
-  DataManager::ClampStoredValues();
-  if (afterDefaults) afterDefaults();
-  // 2.
-  e.app().keepScreenOn = true;
-  // 3. One-shot sound sources, copies of the template source.
   m_listAudio.clear();
   if (engine::GameObject* front = m_auFront.Get()) {
     for (int i = 0; i < AudioNumber; ++i) {
@@ -84,20 +72,6 @@ void MainMono::Start() {
       m_listAudio.emplace_back(&copy);
     }
   }
-  // 4.
-  e.app().targetFrameRate = 60;
-  // 5 to 8.
-  MainManager& hub = Attach(MainManager::Instance(), this);
-  ToolsManager& tools = Attach(ToolsManager::Instance(), this);
-  Attach(DataManager::Instance(), this);
-  UIManager& ui = Attach(UIManager::Instance(), this);
-  // 9 to 13.
-  StartTimers();
-  ui.OpenPanel("PanelLoading");
-  tools.PlayBgAudio(0, true);
-  hub.EnterGame();
-  started_ = true;
-  PlatformSeam::BeginGatewayLogin();
 }
 
 void MainMono::StartTimers() {
@@ -116,13 +90,7 @@ void MainMono::Update() {
   if (!started_) return;
   MainManager::Instance().InvokeUpdate();
   const engine::Input& input = engine::Engine::Get().input();
-  if (debugKeys) {
-    if (input.GetKey(engine::KeyCode::Q)) DataManager::Instance().IncomeExpensesMoney(10000);
-    if (input.GetKeyDown(engine::KeyCode::Space)) {
-      UIManager::Instance().ShowTips(TxZh("tip.debug"));
-      ToolsManager::Instance().CameraShake(3, 3);
-    }
-  }
+  if (debugKeys && host_) host_->DebugKeys(input);
   if (input.GetMouseButtonDown(0)) MainManager::Instance().InvokeMouseDown();
 }
 
@@ -166,8 +134,7 @@ void MainMono::InitShopData() {
 
 void MainMono::RemoveAllSaveData() {
   InitShopData();
-  // Through the store, so a save still on its way cannot bring the file back.
-  JsonDataManager::Instance().DeleteJson(TipsMsgHandle::kFileName);
+  if (host_) host_->RemoveSavedFiles();
 }
 
 void MainMono::GetStreamingAssetsText(const std::string& filaName, std::function<void(const std::string&)> action) {
@@ -177,7 +144,7 @@ void MainMono::GetStreamingAssetsText(const std::string& filaName, std::function
 }
 
 void MainMono::GetResPack(const std::string& path, std::function<void(std::shared_ptr<engine::Pack>)> callback) {
-  ABHandle::GetResPack(path, std::move(callback));
+  if (host_) host_->GetResPack(path, std::move(callback));
 }
 
 void MainMono::GetText(const std::string& str, std::function<void(const std::string&)> action) {

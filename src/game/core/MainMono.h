@@ -16,10 +16,26 @@
 #include "engine/scene/Ref.h"
 
 namespace engine {
+class Input;
 class Pack;
-}
+}  // namespace engine
 
 namespace game {
+
+class MainMono;
+
+// What runs the game around the frame driver: its start-up, its debug keys, and what it
+// forwards to the stores and packs. The session hands one in as it adds the driver.
+class MainMonoHost {
+ public:
+  virtual ~MainMonoHost() = default;
+  // Everything the start-up does before the driver counts as started.
+  virtual void StartUp(MainMono& mono) = 0;
+  virtual void DebugKeys(const engine::Input& input) = 0;
+  // Deletes the saved files beside the stored values.
+  virtual void RemoveSavedFiles() = 0;
+  virtual void GetResPack(const std::string& path, std::function<void(std::shared_ptr<engine::Pack>)> callback) = 0;
+};
 
 class MainMono final : public engine::Component {
  public:
@@ -57,6 +73,12 @@ class MainMono final : public engine::Component {
   void ReadNetImage2(const std::string& pathf, engine::Vector2 size, engine::GameObject* raw);
 
   bool started() const { return started_; }
+  void SetHost(std::shared_ptr<MainMonoHost> host) { host_ = std::move(host); }
+
+  // Start-up steps the host runs: the one-shot sound sources (copies of the template
+  // source) and the one-second and fixed-time timers.
+  void CopyAudioSources();
+  void StartTimers();
 
   void Awake() override;
   void Start() override;
@@ -68,9 +90,9 @@ class MainMono final : public engine::Component {
   bool IdleUnseen() const override;
 
  private:
-  void StartTimers();
   void ReadPictureFile(const std::string& url, engine::GameObject* raw);
   bool started_ = false;
+  std::shared_ptr<MainMonoHost> host_;
 };
 
 }  // namespace game

@@ -1,3 +1,4 @@
+#include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 
 #include <algorithm>
@@ -6,8 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/core/Texts.h"
-#include "game/resources/ToolsManager.h"
-#include "game/ui/UIManager.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 
@@ -58,13 +58,16 @@ void DataManager::Init() {
     const std::string text = SaveProblemText(problem);
     if (!ToolsManager::HasInstance()) return;
     ToolsManager::Instance().DelayCallUnScale(0.1f, [text] {
-      if (UIManager::HasInstance()) UIManager::Instance().ShowTips(text);
+      if (MainManager::HasInstance()) MainManager::Instance().SeedUi(UiMessageType::ShowTips, UiMessage(text));
     });
   });
   m_MyMoneyChangeEvent.Clear();
   m_MyParameter1ChangeEvent.Clear();
   m_MyParameter2ChangeEvent.Clear();
   GH = std::make_unique<GoldHandle>();
+  GH->SetChanges({[this](const std::string& text) { InvokeMoneyChange(text); },
+                  [this](std::int32_t value) { InvokeParameter1Change(value); },
+                  [this](std::int32_t value) { InvokeParameter2Change(value); }});
   GH->Init();
 }
 

@@ -5,8 +5,7 @@
 #include "game/core/CommonHandle.h"
 #include "game/core/MainManager.h"
 #include "game/core/GameStats.h"
-#include "game/resources/ToolsManager.h"
-#include "game/ui/UIManager.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 
@@ -154,7 +153,10 @@ void DisasterHandle::CountDownDisaster() {
   if (w > 0) {
     const float r = engine::Engine::Get().random().Range(0.0f, static_cast<float>(w));
     if (const std::optional<DisType> kind = KindOfDraw(r, w)) {
-      UIManager::Instance().PanelMainBeginDis(*kind, interval);
+      UiMessage warning;
+      warning.num = static_cast<std::int32_t>(*kind);
+      warning.seconds = interval;
+      MainManager::Instance().SeedUi(UiMessageType::DisasterWarning, warning);
       const DisType k = *kind;
       m_delStrike = tools.DelayCall(interval, [this, k] { BeginDisaster(k); });
     }

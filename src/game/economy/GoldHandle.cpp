@@ -8,7 +8,6 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/Texts.h"
-#include "game/economy/DataManager.h"
 
 namespace game {
 namespace {
@@ -106,6 +105,10 @@ std::string GoldHandle::ChineseAmount(std::int32_t value) {
   return TwoDecimals(static_cast<double>(f / 100000000.0f)) + "Y";
 }
 
+void GoldHandle::MoneyChanged() const {
+  if (changes_.money) changes_.money(GetStrGold());
+}
+
 void GoldHandle::SetMyBest(std::int32_t value) {
   m_myBest = value;
   Store().SetInt("MyBest", value);
@@ -113,36 +116,36 @@ void GoldHandle::SetMyBest(std::int32_t value) {
 
 bool GoldHandle::IncomeExpensesMoney(std::int32_t amount) {
   if (!Apply(m_myMoney, amount)) {
-    DataManager::Instance().InvokeMoneyChange(GetStrGold());
+    MoneyChanged();
     return false;
   }
-  DataManager::Instance().InvokeMoneyChange(GetStrGold());
+  MoneyChanged();
   Store().SetInt("MyMoney", m_myMoney);
   return true;
 }
 
 void GoldHandle::SetParameter1(std::int32_t value) {
   m_myParameter1 = value;
-  DataManager::Instance().InvokeParameter1Change(value);
+  if (changes_.parameter1) changes_.parameter1(value);
   Store().SetInt("MyParameter1", value);
 }
 
 bool GoldHandle::IncomeExpensesParameter1(std::int32_t amount) {
   const bool ok = Apply(m_myParameter1, amount);
-  DataManager::Instance().InvokeParameter1Change(m_myParameter1);
+  if (changes_.parameter1) changes_.parameter1(m_myParameter1);
   if (ok) Store().SetInt("MyParameter1", m_myParameter1);
   return ok;
 }
 
 void GoldHandle::SetParameter2(std::int32_t value) {
   m_myParameter2 = value;
-  DataManager::Instance().InvokeParameter2Change(value);
+  if (changes_.parameter2) changes_.parameter2(value);
   Store().SetInt("MyParameter2", value);
 }
 
 bool GoldHandle::IncomeExpensesParameter2(std::int32_t amount) {
   const bool ok = Apply(m_myParameter2, amount);
-  DataManager::Instance().InvokeParameter2Change(m_myParameter2);
+  if (changes_.parameter2) changes_.parameter2(m_myParameter2);
   if (ok) Store().SetInt("MyParameter2", m_myParameter2);
   return ok;
 }

@@ -1,14 +1,23 @@
 // Holds the player's money, the first-launch marker, prosperity and the second counter,
-// writing each change to the key-value store at once. DataManager fronts it.
+// writing each change to the key-value store at once. DataManager fronts it and hears of
+// every change through the callbacks it hands in.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace game {
 
 class GoldHandle {
  public:
+  // What the owner hears: the money's display text, and the two parameters' values.
+  struct Changes {
+    std::function<void(const std::string&)> money;
+    std::function<void(std::int32_t)> parameter1;
+    std::function<void(std::int32_t)> parameter2;
+  };
+  void SetChanges(Changes changes) { changes_ = std::move(changes); }
   void Init();
 
   std::int32_t GetGold() const { return m_myMoney; }
@@ -36,6 +45,8 @@ class GoldHandle {
   void SaveMoneyData();
 
  private:
+  void MoneyChanged() const;
+  Changes changes_;
   std::int32_t m_myMoney = 0;
   std::int32_t m_myBest = 0;
   std::int32_t m_myParameter1 = 0;

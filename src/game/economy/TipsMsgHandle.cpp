@@ -8,8 +8,7 @@
 #include "game/core/GameStats.h"
 #include "game/economy/DataManager.h"
 #include "game/economy/JsonDataManager.h"
-#include "game/resources/ToolsManager.h"
-#include "game/ui/UIManager.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 
@@ -117,7 +116,9 @@ void TipsMsgHandle::OnGameMessage(MessageType type, MessagePtr msg) {
     default:
       break;
   }
-  if (UIManager::HasInstance()) UIManager::Instance().SetMsgNum(static_cast<int>(m_listData.size()));
+  UiMessage count;
+  count.num = static_cast<std::int32_t>(m_listData.size());
+  MainManager::Instance().SeedUi(UiMessageType::MessageCount, count);
 }
 
 void TipsMsgHandle::CheckMilestone(int floor) {
@@ -160,10 +161,12 @@ void TipsMsgHandle::GoodMsg() {
     good->Money = CommonHandle::GoodMoney * d;
     Append(std::move(good));
   } else if (broken > 0) {
-    UIManager& ui = UIManager::Instance();
-    ui.OpenPanel("PanelBrokenTips");
-    MainManager::Instance().SwitchFixed(true);
-    ui.SwitchMsgAnim(true);
+    MainManager& hub = MainManager::Instance();
+    hub.SeedUi(UiMessageType::OpenPanel, UiMessage("PanelBrokenTips"));
+    hub.SwitchFixed(true);
+    UiMessage animate;
+    animate.on = true;
+    hub.SeedUi(UiMessageType::MessageAnimation, animate);
   }
   m_delGood = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::GoodDelayTime), [this] { GoodMsg(); });
 }

@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/economy/LogMag.h"
+#include "game/core/LogMag.h"
 #include "game/network/NetMono.h"
 #include "game/network/NetworkConfig.h"
 #include "game/network/NetworkSeam.h"

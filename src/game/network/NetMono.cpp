@@ -5,9 +5,11 @@
 #include "game/network/MiniGameSingleton.h"
 #include "game/network/UserInfoSingleton.h"
 #include "game/network/WeChatSingleton.h"
-#include "game/resources/ToolsManager.h"
 
 namespace game {
+namespace {
+NetMono* g_attached = nullptr;
+}  // namespace
 namespace {
 
 // The HTTP client reports a completed answer without an error text; the runner's logs name
@@ -19,6 +21,8 @@ std::string ErrorText(const engine::HttpResponse& r) {
 
 }  // namespace
 
+NetMono* NetMono::Attached() { return g_attached; }
+
 void NetMono::Awake() { Register(); }
 
 void NetMono::Start() { Register(); }
@@ -29,7 +33,7 @@ void NetMono::Register() {
   if (MiniGameSingleton::Instance().mono != this) MiniGameSingleton::Instance().SetMono(this);
   if (UserInfoSingleton::Instance().mono != this) UserInfoSingleton::Instance().SetMono(this);
   if (WeChatSingleton::Instance().mono != this) WeChatSingleton::Instance().SetMono(this);
-  if (ToolsManager::Instance().GetMono() != this) ToolsManager::Instance().SensitiveWordSetMono(this);
+  g_attached = this;
 }
 
 void NetMono::OnDestroy() {
@@ -42,8 +46,7 @@ void NetMono::OnDestroy() {
   if (MiniGameSingleton::Instance().mono == this) MiniGameSingleton::Instance().SetMono(nullptr);
   if (UserInfoSingleton::Instance().mono == this) UserInfoSingleton::Instance().SetMono(nullptr);
   if (WeChatSingleton::Instance().mono == this) WeChatSingleton::Instance().SetMono(nullptr);
-  if (ToolsManager::HasInstance() && ToolsManager::Instance().GetMono() == this)
-    ToolsManager::Instance().SensitiveWordSetMono(nullptr);
+  if (g_attached == this) g_attached = nullptr;
 }
 
 void NetMono::IGetData(const std::string& url, TextCallback callback) {

@@ -46,6 +46,9 @@ class NetMono final : public engine::Component {
     IPostUrl(url, form, std::move(callback));
   }
 
+  // The runner attached last and still there (the bad-word check's, the tools service's).
+  static NetMono* Attached();
+
   // Requests still waiting for an answer.
   std::size_t InFlight() const { return inFlight_->size(); }
 

@@ -8,7 +8,7 @@
 #include "game/core/MainMono.h"
 #include "game/network/NetMono.h"
 #include "game/network/NetworkConfig.h"
-#include "game/resources/ToolsManager.h"
+#include "game/core/DelayHandle.h"
 
 namespace game {
 namespace {
@@ -127,7 +127,7 @@ void SensitiveWordHandle::HasSensitiveWord(const std::string& text, std::functio
   }
   if (!Com) return;
   // The runner may have registered with the tools service after this filter was made.
-  if (!mono && ToolsManager::HasInstance()) mono = ToolsManager::Instance().GetMono();
+  if (!mono) mono = NetMono::Attached();
   GetNet = true;
   const std::weak_ptr<bool> alive = alive_;
   if (mono) {
@@ -137,7 +137,9 @@ void SensitiveWordHandle::HasSensitiveWord(const std::string& text, std::functio
       isForbiddenCheck(text, callback);
     });
   }
-  ToolsManager::Instance().DelayCall(3.0f, [this, alive, text, callback] {
+  DelayHandle* delays = DelayHandle::Main();
+  if (!delays) return;
+  delays->DelayCall(3.0f, [this, alive, text, callback] {
     if (alive.expired() || !words.empty()) return;
     GetNet = false;
     if (!Com) return;

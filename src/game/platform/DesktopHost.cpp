@@ -16,7 +16,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/ui/UIManager.h"
+#include "game/core/MainManager.h"
 
 extern char** environ;
 
@@ -131,24 +131,26 @@ void DesktopHost::Toast(const std::string& text) {
   engine::Log::Info("toast: " + text);
   if (screen_.showToast) {
     screen_.showToast(text);
-  } else if (UIManager::HasInstance()) {
-    UIManager::Instance().ShowTips(text);
+  } else if (MainManager::HasInstance()) {
+    MainManager::Instance().SeedUi(UiMessageType::ShowTips, UiMessage(text));
   }
 }
 
 void DesktopHost::ShowVideo(double seconds) {
   if (screen_.showVideo) {
     screen_.showVideo(seconds);
-  } else if (UIManager::HasInstance()) {
-    UIManager::Instance().ShowVideoCover(seconds);
+  } else if (MainManager::HasInstance()) {
+    UiMessage cover;
+    cover.seconds = seconds;
+    MainManager::Instance().SeedUi(UiMessageType::ShowVideoCover, cover);
   }
 }
 
 void DesktopHost::HideVideo(const std::function<void()>& hook) {
   if (hook) {
     hook();
-  } else if (UIManager::HasInstance()) {
-    UIManager::Instance().HideVideoCover();
+  } else if (MainManager::HasInstance()) {
+    MainManager::Instance().SeedUi(UiMessageType::HideVideoCover);
   }
 }
 

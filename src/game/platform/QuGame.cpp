@@ -13,7 +13,7 @@
 #include "game/platform/QuAds.h"
 #include "game/platform/QuSdk.h"
 #include "game/platform/QuUserManager.h"
-#include "game/resources/ToolsManager.h"
+#include "game/core/DelayHandle.h"
 #include "game/core/Texts.h"
 
 namespace game {
@@ -55,8 +55,8 @@ std::optional<int> ParseWhole(std::string_view text) {
 
 // Main thread: the reward goes to the real-time delay scheduler.
 void ScheduleReward(QuGame::Action action) {
-  if (ToolsManager::HasInstance()) {
-    ToolsManager::Instance().DelayCallUnScale(kRewardDelay, std::move(action));
+  if (DelayHandle* delays = DelayHandle::Main()) {
+    delays->DelayCallUnScale(kRewardDelay, std::move(action));
   } else if (engine::Engine* e = engine::Engine::TryGet()) {
     e->routines().Wait(kRewardDelay, std::move(action), true);
   }

@@ -4,7 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/economy/LogMag.h"
+#include "game/core/LogMag.h"
 #include "game/platform/QuAppInfo.h"
 #include "game/platform/QuGame.h"
 #include "game/platform/QuSdk.h"

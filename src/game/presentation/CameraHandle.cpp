@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainMono.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 

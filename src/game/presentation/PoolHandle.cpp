@@ -6,8 +6,8 @@
 #include "engine/core/Engine.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/ObjectLists.h"
-#include "game/economy/LogMag.h"
-#include "game/resources/ToolsManager.h"
+#include "game/core/LogMag.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 

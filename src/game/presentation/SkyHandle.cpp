@@ -7,7 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Skybox.h"
 #include "game/core/MainMono.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 

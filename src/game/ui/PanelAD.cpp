@@ -6,7 +6,7 @@
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
 #include "game/platform/QuGame.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

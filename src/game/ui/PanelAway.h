@@ -8,7 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/core/AwayProgress.h"
+#include "game/economy/AwayProgress.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/ui/PanelBrokenTips.h"
 
 #include "engine/core/Engine.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/PanelMessage.h"
 #include "game/ui/UIManager.h"
 

@@ -1,7 +1,7 @@
 #include "game/ui/PanelFeedback.h"
 
 #include "game/platform/QuGame.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/UIManager.h"
 #include "game/core/Texts.h"
 

@@ -15,7 +15,7 @@
 #include "game/core/Texts.h"
 #include "game/economy/DataManager.h"
 #include "game/platform/QuGame.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/PanelGameSetting.h"
 #include "game/ui/PanelMessage.h"
 #include "game/ui/PanelRanking.h"
@@ -208,7 +208,8 @@ void PanelMain::AddEvent() {
     e.app().quitRequested = true;
   });
   MainManager::Instance().RegisterLateUpdate(this, &PanelMain::FitRocker);
-  MainManager::Instance().RegisterLateUpdate(this, &PanelMain::RefreshProgress);
+  // The floor announces each change of its bricks from here on.
+  RefreshProgress();
   MainManager::Instance().RegisterLateUpdate(this, &PanelMain::RefreshDisaster);
   MainManager::Instance().RegisterGameMessage(this, &PanelMain::OnGameMessage);
   DataManager& data = DataManager::Instance();
@@ -220,7 +221,6 @@ void PanelMain::RemoveAtAllImpl() {
   UnbindAll();
   if (MainManager::HasInstance()) {
     MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::FitRocker);
-    MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::RefreshProgress);
     MainManager::Instance().UnregisterLateUpdate(this, &PanelMain::RefreshDisaster);
     MainManager::Instance().UnregisterGameMessage(this, &PanelMain::OnGameMessage);
   }

@@ -50,6 +50,9 @@ class PanelMain final : public BasePanel {
   static std::string StrikeText(DisType type, int first, int last);
   engine::Vector3 cameraOffset() const { return curOffset; }
 
+  // Shows the bricks laid on the floor under construction (when the floor announces them).
+  void RefreshProgress();
+
  protected:
   void OnInit() override;
   void AddEvent() override;
@@ -66,7 +69,6 @@ class PanelMain final : public BasePanel {
   void OnParameter1Change(std::int32_t value);
   void FitRocker();
   static float PixelsPerUnit();
-  void RefreshProgress();
   void RefreshDisaster();
   void OnGameMessage(MessageType type, MessagePtr msg);
   void ShowStrike(const MsgData& damage);

@@ -8,7 +8,7 @@
 #include "game/economy/DataManager.h"
 #include "game/economy/MsgData.h"
 #include "game/platform/QuGame.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/PanelAD.h"
 #include "game/ui/UIManager.h"
 #include "game/core/Texts.h"

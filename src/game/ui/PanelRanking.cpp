@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/economy/DataManager.h"
 #include "game/network/MiniGameSingleton.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

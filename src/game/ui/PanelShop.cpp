@@ -8,7 +8,7 @@
 #include "engine/ui/PressCatcher.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/PanelAD.h"
 #include "game/ui/UIManager.h"
 #include "game/core/Texts.h"

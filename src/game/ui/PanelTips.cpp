@@ -1,6 +1,6 @@
 #include "game/ui/PanelTips.h"
 
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/UIManager.h"
 #include "game/core/Texts.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/core/Texts.h"
 
 namespace game {

@@ -11,7 +11,7 @@
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/core/Texts.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/ui/PanelAD.h"
 #include "game/ui/PanelAway.h"
 #include "game/ui/PanelBrokenTips.h"
@@ -34,6 +34,7 @@ namespace {
 // The tags of the back key's update listener and of the language listener.
 const char kBackKeyTag = 0;
 const char kLanguageTag = 0;
+const char kUiMessageTag = 0;
 
 
 struct NamedPanel {
@@ -97,6 +98,7 @@ UIManager::UIManager() = default;
 UIManager::~UIManager() {
   *alive_ = false;
   if (Texts::HasInstance()) Texts::Instance().UnregisterLanguageChange(engine::CallbackKey::Tagged(this, &kLanguageTag));
+  if (MainManager::HasInstance()) MainManager::Instance().UnregisterUiMessage(engine::CallbackKey::Tagged(this, &kUiMessageTag));
   // Panels give back what they hold while the engine is still there.
   if (engine::Engine::TryGet()) {
     for (auto& [name, panel] : m_dicPanelList) panel->RemoveAtAll();
@@ -104,6 +106,11 @@ UIManager::~UIManager() {
 }
 
 void UIManager::Init() {
+  std::weak_ptr<bool> heard = alive_;
+  MainManager::Instance().RegisterUiMessage(engine::CallbackKey::Tagged(this, &kUiMessageTag),
+                                            [this, heard](UiMessageType type, const UiMessage& msg) {
+                                              if (heard.lock()) OnUiMessage(type, msg);
+                                            });
   if (!Com) return;
   engine::GameObject* canvas = Com->m_tranCanvas.Get();
   if (canvas) {
@@ -123,6 +130,26 @@ void UIManager::Init() {
   Texts::Instance().RegisterLanguageChange(engine::CallbackKey::Tagged(this, &kLanguageTag), [this, alive] {
     if (alive.lock()) OnLanguage();
   });
+}
+
+void UIManager::OnUiMessage(UiMessageType type, const UiMessage& ui) {
+  switch (type) {
+    case UiMessageType::ShowTips: ShowTips(ui.text); break;
+    case UiMessageType::OpenPanel: OpenPanel(ui.text); break;
+    case UiMessageType::HidePanel: HidePanel(ui.text); break;
+    case UiMessageType::MessageCount: SetMsgNum(ui.num); break;
+    case UiMessageType::DisasterWarning:
+      PanelMainBeginDis(static_cast<DisType>(ui.num), static_cast<float>(ui.seconds));
+      break;
+    case UiMessageType::ShowRepairs: ShowRepairs(panelLevel::Normal); break;
+    case UiMessageType::StairsChoice: SwitchPanelMainStaird(ui.on, ui.second); break;
+    case UiMessageType::ShowVideoCover: ShowVideoCover(ui.seconds); break;
+    case UiMessageType::HideVideoCover: HideVideoCover(); break;
+    case UiMessageType::MessageAnimation: SwitchMsgAnim(ui.on); break;
+    case UiMessageType::BrickProgress:
+      if (PanelMain* m = Main()) m->RefreshProgress();
+      break;
+  }
 }
 
 void UIManager::OnLanguage() {

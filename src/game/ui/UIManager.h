@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/MainManager.h"
 #include "game/core/Services.h"
 #include "engine/scene/GameObject.h"
 #include "game/economy/DisType.h"
@@ -114,6 +115,8 @@ class UIManager : public Service<UIManager> {
   // Whether a reminder opened now has to wait; it is then kept as the pending one.
   bool Waits(const std::string& className);
   void OnLanguage();
+  // The announcements model code sends through the hub.
+  void OnUiMessage(UiMessageType type, const UiMessage& msg);
 
   MainMono* Com = nullptr;
   engine::GameObjectRef m_tranNormal;

@@ -9,7 +9,7 @@
 
 #include "game/core/GameTypes.h"
 #include "game/core/MainManager.h"
-#include "game/world/BrickData.h"
+#include "game/core/BrickData.h"
 #include "game/world/SingleFloor.h"
 #include "game/world/SingleMap.h"
 #include "game/world/SingleStairs.h"

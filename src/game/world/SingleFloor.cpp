@@ -10,7 +10,7 @@
 #include "game/core/GameStats.h"
 #include "game/core/MainManager.h"
 #include "game/economy/DataManager.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/network/MiniGameSingleton.h"
 
 namespace game {
@@ -69,6 +69,13 @@ void SingleFloor::RestoreBricks(int n) {
   }
   m_intFinish = n;
   if (n >= kGroundSlots) ShowWalls(true);
+  AnnounceProgress();
+}
+
+void SingleFloor::AnnounceProgress() const {
+  UiMessage progress;
+  progress.num = m_intFinish;
+  MainManager::Instance().SeedUi(UiMessageType::BrickProgress, progress);
 }
 
 void SingleFloor::ShowWalls(bool bo) {
@@ -141,6 +148,7 @@ void SingleFloor::CheckProgress() {
     return;
   }
   engine::Engine::Get().store().SetInt(kBricksKey, m_intFinish);
+  AnnounceProgress();
 }
 
 void SingleFloor::CurFloorCompleteHandle() {
@@ -160,6 +168,7 @@ void SingleFloor::ResetFloor() {
   ShowWalls(false);
   m_intFinish = 0;
   engine::Engine::Get().store().SetInt(kBricksKey, 0);
+  AnnounceProgress();
 }
 
 void SingleFloor::RefreshFloor() {

@@ -12,7 +12,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/tween/Tween.h"
 #include "game/core/DelayHandle.h"
-#include "game/world/BrickData.h"
+#include "game/core/BrickData.h"
 
 namespace game {
 
@@ -51,6 +51,8 @@ class SingleFloor {
   bool WallsShown() const;
 
  private:
+  // Tells the HUD how many bricks the floor holds now.
+  void AnnounceProgress() const;
   void GetBrick(engine::Transform* group);
   // Fills the first n slots in gathering order, with the walls once the ground is full.
   void RestoreBricks(int n);

@@ -1,3 +1,4 @@
+#include "game/core/MainManager.h"
 #include "game/world/SingleMap.h"
 
 #include "engine/ui/Button.h"
@@ -8,9 +9,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "game/core/CommonHandle.h"
-#include "game/resources/ToolsManager.h"
-#include "game/ui/UIManager.h"
-#include "game/world/WorldLabel.h"
+#include "game/presentation/ToolsManager.h"
+#include "game/presentation/WorldLabel.h"
 
 namespace game {
 namespace {
@@ -239,7 +239,7 @@ void SingleMap::SetParent(InMapParent type, engine::Transform* tran) {
 void SingleMap::SwitchFixed(bool bo) { ToolsManager::Instance().SwitchObj(m_fixedPanel.Get(), bo); }
 
 // The repair sign leads to the damage rows, on the Normal layer as a tap on the map does.
-void SingleMap::OnFixedClick() { UIManager::Instance().ShowRepairs(panelLevel::Normal); }
+void SingleMap::OnFixedClick() { MainManager::Instance().SeedUi(UiMessageType::ShowRepairs); }
 
 std::string SingleMap::BoardText(const char* child) const {
   if (!m_tranAdvertising) return {};

@@ -13,7 +13,7 @@
 #include "engine/scene/Ref.h"
 #include "game/core/CommonHandle.h"
 #include "game/world/FloorRuns.h"
-#include "game/world/InMapParent.h"
+#include "game/core/InMapParent.h"
 
 namespace game {
 

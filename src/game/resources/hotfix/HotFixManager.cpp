@@ -10,7 +10,7 @@
 #include "game/network/NetworkConfig.h"
 #include "engine/store/AtomicFile.h"
 #include "game/resources/MD5Manager.h"
-#include "game/resources/PlatformPaths.h"
+#include "game/core/PlatformPaths.h"
 #include "game/resources/hotfix/HotFixMono.h"
 
 namespace game::hotfix {

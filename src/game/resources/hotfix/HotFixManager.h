@@ -18,7 +18,7 @@
 
 #include "engine/math/Vector.h"
 #include "engine/scene/Ref.h"
-#include "game/resources/PlatformPaths.h"
+#include "game/core/PlatformPaths.h"
 #include "game/resources/hotfix/ABHandle.h"
 #include "game/resources/hotfix/HotfixResData.h"
 #include "game/resources/hotfix/HotfixSingleton.h"

@@ -6,7 +6,6 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "game/resources/ABHandle.h"
 #include "game/resources/BinDataReader.h"
-#include "game/resources/ResourceHooks.h"
 #include "game/resources/hotfix/HotFixManager.h"
 #include "game/resources/hotfix/HotFixMono.h"
 #include "game/resources/hotfix/HotFixWidgets.h"
@@ -69,8 +68,6 @@ void BeginStartUp(engine::Engine& engine, HotUpdateMode mode) {
   }
   engine.LoadScene(kStartSceneName);
 }
-
-void InstallPackLoaders() { InstallResourceHooks(); }
 
 void ResetResourceSingletons() {
   HotFixManager::ResetInstance();

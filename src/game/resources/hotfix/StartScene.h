@@ -27,10 +27,6 @@ std::optional<HotUpdateMode> ParseHotUpdateMode(std::string_view text);
 // Loads the first scene for the mode; RegisterStartScene must have run.
 void BeginStartUp(engine::Engine& engine, HotUpdateMode mode);
 
-// Fills EffectHandle::packLoader with the start-up loader (HotFixManager::ABLoadObjAsync)
-// and QuGame::buriedPointName with the table reader: game::InstallResourceHooks.
-void InstallPackLoaders();
-
 // Drops the hot-update manager, the main-scene loader and the table reader (tests, or a
 // new game in the same process).
 void ResetResourceSingletons();

@@ -8,7 +8,7 @@
 
 #include "engine/math/Vector.h"
 #include "game/core/CommonHandle.h"
-#include "game/economy/DateTime.h"
+#include "game/core/DateTime.h"
 
 namespace game {
 

@@ -18,7 +18,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "game/core/DelayHandle.h"
-#include "game/economy/DateTime.h"
+#include "game/core/DateTime.h"
 #include "game/presentation/PoolType.h"
 
 namespace game {
@@ -43,7 +43,8 @@ class ToolsManager : public Service<ToolsManager> {
   void SetComponent(MainMono* com) { Com = com; }
   void Init();
   void SensitiveWordSetMono(NetMono* m) { mono = m; }
-  NetMono* GetMono() const { return mono; }
+  // The runner handed in, else the one attached last.
+  NetMono* GetMono() const;
   void RemoveAtAll();
   void RemoveAtAllEffect();
 

@@ -1,4 +1,4 @@
-#include "game/economy/MathHandle.h"
+#include "game/presentation/MathHandle.h"
 
 #include <cctype>
 #include <charconv>

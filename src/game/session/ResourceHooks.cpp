@@ -1,4 +1,4 @@
-#include "game/resources/ResourceHooks.h"
+#include "game/session/ResourceHooks.h"
 
 #include "game/platform/QuGame.h"
 #include "game/presentation/EffectHandle.h"

@@ -1,4 +1,4 @@
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,9 +8,10 @@
 #include "engine/store/AtomicFile.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainMono.h"
-#include "game/economy/LStr.h"
-#include "game/economy/LogMag.h"
-#include "game/economy/MathHandle.h"
+#include "game/core/LStr.h"
+#include "game/core/LogMag.h"
+#include "game/presentation/MathHandle.h"
+#include "game/network/NetMono.h"
 #include "game/network/SensitiveWordHandle.h"
 #include "game/presentation/AudioHandle.h"
 #include "game/presentation/CameraHandle.h"
@@ -28,6 +29,7 @@ void ToolsManager::Init() {
   PH = std::make_unique<PictureHandle>();
   PH->SetCom(Com);
   DH = std::make_unique<DelayHandle>();
+  DelayHandle::SetMain(DH.get());
   AH = std::make_unique<AudioHandle>();
   AH->SetCom(Com);
   AH->Init();
@@ -44,12 +46,14 @@ void ToolsManager::Init() {
   Str->Init();
   SWH = std::make_unique<SensitiveWordHandle>();
   SWH->SetCom(Com);
-  SWH->SetMono(mono);
+  SWH->SetMono(GetMono());
   SWH->Init();
   PoolH = std::make_unique<PoolHandle>();
   PoolH->SetCom(Com);
   PoolH->Init();
 }
+
+NetMono* ToolsManager::GetMono() const { return mono ? mono : NetMono::Attached(); }
 
 void ToolsManager::RemoveAtAll() {
   if (DH) DH->RemoveAtAll();

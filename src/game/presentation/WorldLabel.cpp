@@ -1,4 +1,4 @@
-#include "game/world/WorldLabel.h"
+#include "game/presentation/WorldLabel.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"

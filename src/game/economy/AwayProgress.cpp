@@ -1,4 +1,4 @@
-#include "game/core/AwayProgress.h"
+#include "game/economy/AwayProgress.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "game/economy/ClientModel.h"
+#include "game/presentation/ClientModel.h"
 
 #include <algorithm>
 
 #include "engine/core/Engine.h"
 #include "game/core/CommonHandle.h"
-#include "game/resources/ToolsManager.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 namespace {

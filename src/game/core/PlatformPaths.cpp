@@ -1,4 +1,4 @@
-#include "game/resources/PlatformPaths.h"
+#include "game/core/PlatformPaths.h"
 
 #include "engine/core/Engine.h"
 

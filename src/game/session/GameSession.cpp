@@ -1,4 +1,4 @@
-#include "game/core/GameSession.h"
+#include "game/session/GameSession.h"
 
 #include "game/core/CommonHandle.h"
 
@@ -27,8 +27,10 @@
 #include "game/platform/QuSdk.h"
 #include "game/platform/QuUserManager.h"
 #include "game/presentation/DecorBehaviours.h"
-#include "game/resources/ResourceHooks.h"
-#include "game/resources/ToolsManager.h"
+#include "game/session/GameHandlers.h"
+#include "game/session/GameStartUp.h"
+#include "game/session/ResourceHooks.h"
+#include "game/presentation/ToolsManager.h"
 #include "game/resources/hotfix/HotFixMono.h"
 #include "game/resources/hotfix/StartScene.h"
 #include "game/ui/UIManager.h"
@@ -63,7 +65,8 @@ void GameSession::RegisterGameComponents() {
   reg.Register("CharacterMono", [](const nlohmann::json&, engine::Resources&) { return std::make_unique<CharacterMono>(); });
 }
 
-GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions options) : options_(std::move(options)) {
+GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions options)
+    : options_(std::move(options)), handlers_(std::make_unique<GameHandlers>()) {
   ResetGameSingletons();
   services_.Install();
   engineOptions.referenceResolution = CommonHandle::ReferenceResolution;
@@ -74,14 +77,15 @@ GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions option
   RegisterGameComponents();
   InstallTexts();
   const bool online = options_.online;
-  engine_->RegisterScene("MainScene", [online](engine::Scene&) {
+  HubHandlers* handlers = handlers_.get();
+  engine_->RegisterScene("MainScene", [online, handlers](engine::Scene&) {
     engine::Engine& e = engine::Engine::Get();
     const auto t = e.resources().LoadTemplate("Scenes/MainScene");
     engine::GameObject& root = t ? e.Instantiate(*t) : e.scene().CreateObject("Main");
     // The runner comes first: it hands itself to the clients as it is attached, so the
     // gateway login at the end of start-up always finds it.
     if (online) root.AddComponent<NetMono>();
-    root.AddComponent<MainMono>();
+    root.AddComponent<MainMono>().SetHost(std::make_shared<GameStartUp>(*handlers));
   });
   if (online) InstallNetworkHooks();
   hotfix::RegisterStartScene(*engine_);

@@ -19,6 +19,7 @@
 namespace game {
 
 class MainMono;
+class GameHandlers;
 
 // A stored value written at start-up: an integer, or a text.
 struct StoredSetting {
@@ -71,6 +72,8 @@ class GameSession {
   // The managers and the other process-wide services live here while the session runs.
   ServiceStore services_;
   GameOptions options_;
+  // The game's handlers; the hub reaches them once the start-up has run.
+  std::unique_ptr<GameHandlers> handlers_;
   bool platformInstalled_ = false;
 };
 

@@ -1,0 +1,131 @@
+# The game's folders, low to high, and their sources. A folder sees the headers of the
+# folders before it in this list and its own, nothing above it (docs/ARCHITECTURE.md).
+set(SKYPERCH_GAME_LAYERS core platform network resources presentation economy characters world ui session)
+
+set(game_core_sources
+  CustomsHandle.cpp
+  DelayHandle.cpp
+  GameTypes.cpp
+  MainManager.cpp
+  MainMono.cpp
+  PlatformPaths.cpp
+  PlatformSeam.cpp
+  Services.cpp
+  SingleLevelHandle.cpp
+  Texts.cpp
+)
+set(game_platform_sources
+  AccountApiProxy.cpp
+  AdConfigType.cpp
+  AdInfo.cpp
+  AdsApiProxy.cpp
+  AnalyticsApiProxy.cpp
+  AndroidManager.cpp
+  AppInfoApiProxy.cpp
+  CMap.cpp
+  CrashManager.cpp
+  DesktopHost.cpp
+  MainThreadDispatcher.cpp
+  PlatformSetup.cpp
+  QuGame.cpp
+  QuUserManager.cpp
+  QusdkLibrary.cpp
+  SdkApiProxy.cpp
+  SdkManager.cpp
+  SdkTypes.cpp
+)
+set(game_network_sources
+  MiniGameSingleton.cpp
+  NetMono.cpp
+  NetRecords.cpp
+  NetworkConfig.cpp
+  NetworkSeam.cpp
+  NetworkSetup.cpp
+  SensitiveWordHandle.cpp
+  UserInfoSingleton.cpp
+  WeChatSingleton.cpp
+)
+set(game_resources_sources
+  ABHandle.cpp
+  ABHandleBase.cpp
+  BinDataReader.cpp
+  Const.cpp
+  MD5Manager.cpp
+  ResManager.cpp
+  TableReader.cpp
+  VersionHandle.cpp
+  hotfix/ABHandle.cpp
+  hotfix/HotFixManager.cpp
+  hotfix/HotFixMono.cpp
+  hotfix/HotFixWidgets.cpp
+  hotfix/HotfixCreateMono.cpp
+  hotfix/HotfixResData.cpp
+  hotfix/StartScene.cpp
+)
+set(game_presentation_sources
+  AudioHandle.cpp
+  CameraHandle.cpp
+  ClientModel.cpp
+  DecorBehaviours.cpp
+  EffectHandle.cpp
+  MathHandle.cpp
+  PictureHandle.cpp
+  PoolHandle.cpp
+  SkyHandle.cpp
+  ToolsManager.cpp
+  WorldLabel.cpp
+)
+set(game_economy_sources
+  AwayProgress.cpp
+  DataManager.cpp
+  DisasterHandle.cpp
+  GoldHandle.cpp
+  JsonDataManager.cpp
+  MsgJournal.cpp
+  TipsMsgHandle.cpp
+)
+set(game_characters_sources
+  AIHandle.cpp
+  CharacterAI.cpp
+  CharacterBase.cpp
+  CharacterMono.cpp
+  CharacterPlayer.cpp
+  CharacterTypes.cpp
+  MousePosHandle.cpp
+  PlayerHandle.cpp
+  RockerListener.cpp
+  WalkArea.cpp
+)
+set(game_world_sources
+  FloorRuns.cpp
+  MapHandle.cpp
+  SingleFloor.cpp
+  SingleMap.cpp
+  SingleStairs.cpp
+)
+set(game_ui_sources
+  BasePanel.cpp
+  PanelAD.cpp
+  PanelAway.cpp
+  PanelBrokenTips.cpp
+  PanelFeedback.cpp
+  PanelFirstSteps.cpp
+  PanelGameSetting.cpp
+  PanelGuidance.cpp
+  PanelLoading.cpp
+  PanelMain.cpp
+  PanelMessage.cpp
+  PanelQuit.cpp
+  PanelRanking.cpp
+  PanelShop.cpp
+  PanelTips.cpp
+  PanelVideo.cpp
+  UIHandle.cpp
+  UIManager.cpp
+)
+set(game_session_sources
+  GameHandlers.cpp
+  GameSession.cpp
+  GameStartUp.cpp
+  ResourceHooks.cpp
+)
