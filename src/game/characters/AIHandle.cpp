@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainMono.h"
 #include "game/resources/ToolsManager.h"
 
@@ -80,7 +81,7 @@ void AIHandle::WakeUpAI() {
 }
 
 void AIHandle::FaceLabels() {
-  if (!MainMono::debugKeys) return;
+  if (!GameSeams::Current().debugKeys) return;
   const engine::Camera* cam = engine::Camera::main();
   if (!cam) return;
   const engine::Quaternion view = cam->transform().rotation();

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/core/GameSeams.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
 #include "game/core/MainMono.h"
@@ -39,7 +40,7 @@ void CharacterAI::CreateCharacter() {
     if (engine::Transform* t = model->transform().Find("Log/Text")) {
       m_txtLog = &t->gameObject();
       // The order line is for whoever debugs the workers, not for players.
-      m_txtLog->SetActive(MainMono::debugKeys);
+      m_txtLog->SetActive(GameSeams::Current().debugKeys);
     }
   }
   SetMono();

@@ -9,7 +9,7 @@
 #include "engine/resources/Png.h"
 #include "engine/ui/Image.h"
 #include "game/core/MainManager.h"
-#include "game/core/PlatformSeam.h"
+#include "game/core/GameSeams.h"
 #include "game/economy/DataManager.h"
 #include "game/economy/JsonDataManager.h"
 #include "game/economy/TipsMsgHandle.h"
@@ -56,7 +56,8 @@ void MainMono::Start() {
   // 1. First launch.
   if (e.store().GetInt("MyBest") <= 0) InitShopData();
   DataManager::ClampStoredValues();
-  if (afterDefaults) afterDefaults();
+  // Stored settings asked for by the run, before anything reads the store.
+  if (const auto& afterDefaults = GameSeams::Current().afterDefaults) afterDefaults();
   // 2.
   e.app().keepScreenOn = true;
   // 3. One-shot sound sources, copies of the template source.
@@ -88,7 +89,7 @@ void MainMono::Start() {
   tools.PlayBgAudio(0, true);
   hub.EnterGame();
   started_ = true;
-  PlatformSeam::BeginGatewayLogin();
+  GameSeams::BeginGatewayLogin();
 }
 
 void MainMono::StartTimers() {
@@ -107,7 +108,7 @@ void MainMono::Update() {
   if (!started_) return;
   MainManager::Instance().InvokeUpdate();
   const engine::Input& input = engine::Engine::Get().input();
-  if (debugKeys) {
+  if (GameSeams::Current().debugKeys) {
     if (input.GetKey(engine::KeyCode::Q)) DataManager::Instance().IncomeExpensesMoney(10000);
     if (input.GetKeyDown(engine::KeyCode::Space)) {
       UIManager::Instance().ShowTips(TxZh("tip.debug"));

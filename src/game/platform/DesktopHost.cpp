@@ -16,6 +16,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/core/GameSeams.h"
 #include "game/ui/UIManager.h"
 
 extern char** environ;
@@ -173,7 +174,7 @@ void DesktopHost::OpenPage(const char* what, const std::string& address) {
 }
 
 bool DesktopHost::Open(const std::string& address) const {
-  const PageOpener& opener = opener_ ? opener_ : defaultOpener;
+  const PageOpener& opener = opener_ ? opener_ : GameSeams::Current().pageOpener;
   return opener && opener(address);
 }
 

@@ -41,9 +41,7 @@ class DesktopHost final : public AndroidHost {
 
   void SetScreen(Screen screen) { screen_ = std::move(screen); }
   void SetPageOpener(PageOpener opener) { opener_ = std::move(opener); }
-  // The opener of hosts that were given none. Empty (pages open nothing) until the game
-  // program sets it to OpenWithDesktop, so tests never start a browser.
-  static inline PageOpener defaultOpener;
+  // A host given no opener uses the seams' pageOpener.
 
   // xdg-open with the address as its one argument; no shell is involved.
   static bool OpenWithDesktop(const std::string& address);

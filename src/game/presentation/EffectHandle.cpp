@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/ObjectLists.h"
 #include "game/economy/LogMag.h"
@@ -96,6 +97,7 @@ engine::GameObject* EffectHandle::ShowEffectPool(const std::string& name, engine
 engine::GameObject* EffectHandle::ShowTextEffect(const std::string& name, engine::Vector3 pos, engine::Vector3 euler,
                                                  float, engine::Transform* parent, const std::string& text,
                                                  const Callback& callback) {
+  const GameSeams::PackLoader& packLoader = GameSeams::Current().packLoader;
   if (!packLoader) return nullptr;  // without a pack loader the effect cannot load and never calls back
   const std::size_t slash = name.find_last_of('/');
   const std::string pack = slash == std::string::npos ? name : name.substr(slash + 1);

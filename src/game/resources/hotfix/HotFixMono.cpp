@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/GameSeams.h"
 #include "game/resources/hotfix/HotFixManager.h"
 #include "game/resources/hotfix/HotFixWidgets.h"
 #include "game/resources/hotfix/HotfixResData.h"
@@ -73,9 +74,9 @@ void HotFixMono::Start() {
   if (engine::GameObject* skip = m_btnStart.Get()) {
     if (auto* rt = skip->GetComponent<engine::RectTransform>()) skipHome_ = rt->anchoredPosition();
   }
-  if (autoPress == AutoPress::Start) {
+  if (GameSeams::Current().autoPress == AutoPress::Start) {
     HotFixStart();
-  } else if (autoPress == AutoPress::Skip) {
+  } else if (GameSeams::Current().autoPress == AutoPress::Skip) {
     StartGame();
   }
 }
@@ -95,7 +96,7 @@ void HotFixMono::Bind(const engine::GameObjectRef& button, std::function<void()>
       if (HotFixButton* s = o->GetComponent<HotFixButton>()) s->Click();
     }
   });
-  if (bindButton) bindButton(*b, std::move(onClick));
+  if (const auto& bindButton = GameSeams::Current().bindButton) bindButton(*b, std::move(onClick));
 }
 
 void HotFixMono::GetText(const std::string& path, TextCallback callback) {
@@ -221,7 +222,7 @@ void HotFixMono::ShowPanelHotFix(std::int64_t size) {
   SetButton(m_btnDownload, true, Tx("start.download"));
   SetButton(m_btnStart, true, Tx("start.skip"));
   PlaceSkip(false);
-  if (autoPress == AutoPress::Start) HotFixDowmload();
+  if (GameSeams::Current().autoPress == AutoPress::Start) HotFixDowmload();
 }
 
 void HotFixMono::ShowChecking() {
@@ -234,7 +235,7 @@ void HotFixMono::ShowChecking() {
 
 void HotFixMono::ShowStopped() {
   // Nobody is there to choose: go in with what is installed.
-  if (autoPress != AutoPress::None) {
+  if (GameSeams::Current().autoPress != AutoPress::None) {
     StartGame();
     return;
   }
@@ -272,7 +273,7 @@ void HotFixMono::SetPanelText(const std::string& text) {
     if (!seam) seam = &label.AddComponent<HotFixLabel>();
     seam->text = text;
     if (auto* widget = label.GetComponent<engine::Text>()) widget->text = text;
-    if (setText) setText(label, text);
+    if (const auto& setText = GameSeams::Current().setText) setText(label, text);
   }
 }
 

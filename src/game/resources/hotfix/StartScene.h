@@ -1,6 +1,5 @@
 // The start-up scene and the hooks the executable calls: registering "StartScene" and the
-// start-up component kinds, choosing how a run begins (--hot-update), and filling the
-// game's pack-loading hooks from the loaders.
+// start-up component kinds, and choosing how a run begins (--hot-update).
 #pragma once
 
 #include <optional>
@@ -26,10 +25,6 @@ enum class HotUpdateMode { Off, Player, Start, Skip };
 std::optional<HotUpdateMode> ParseHotUpdateMode(std::string_view text);
 // Loads the first scene for the mode; RegisterStartScene must have run.
 void BeginStartUp(engine::Engine& engine, HotUpdateMode mode);
-
-// Fills EffectHandle::packLoader with the start-up loader (HotFixManager::ABLoadObjAsync)
-// and QuGame::buriedPointName with the table reader: game::InstallResourceHooks.
-void InstallPackLoaders();
 
 // Drops the hot-update manager, the main-scene loader and the table reader (tests, or a
 // new game in the same process).
