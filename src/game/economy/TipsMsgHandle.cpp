@@ -209,8 +209,8 @@ void TipsMsgHandle::Save() {
   // One save waits at a time; it takes the list as it is when the store has committed.
   if (saveQueued_) return;
   saveQueued_ = true;
-  engine::Engine::Get().store().AfterCommit([alive = std::weak_ptr<char>(alive_), this] {
-    if (alive.expired()) return;
+  engine::Engine::Get().store().AfterCommit([alive = life_.watch(), this] {
+    if (!alive) return;
     saveQueued_ = false;
     SaveNow();
   });

@@ -129,20 +129,20 @@ void SensitiveWordHandle::HasSensitiveWord(const std::string& text, std::functio
   // The runner may have registered with the tools service after this filter was made.
   if (!mono && ToolsManager::HasInstance()) mono = ToolsManager::Instance().GetMono();
   GetNet = true;
-  const std::weak_ptr<bool> alive = alive_;
+  const engine::LifeToken::Watch alive = life_.watch();
   if (mono) {
     mono->GetData(NetworkPath, [this, alive, text, callback](const std::string& answer) {
-      if (alive.expired() || !GetNet) return;
+      if (!alive || !GetNet) return;
       LoadText(answer);
       isForbiddenCheck(text, callback);
     });
   }
   ToolsManager::Instance().DelayCall(3.0f, [this, alive, text, callback] {
-    if (alive.expired() || !words.empty()) return;
+    if (!alive || !words.empty()) return;
     GetNet = false;
     if (!Com) return;
     Com->GetStreamingAssetsText("badword.txt", [this, alive, text, callback](const std::string& local) {
-      if (alive.expired()) return;
+      if (!alive) return;
       LoadText(local);
       isForbiddenCheck(text, callback);
     });

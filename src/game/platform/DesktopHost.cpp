@@ -54,7 +54,7 @@ DesktopHost::~DesktopHost() = default;
 namespace {
 
 struct Timer {
-  std::weak_ptr<char> alive;
+  engine::LifeToken::Watch alive;
   engine::MainLoop* loop;
   std::function<void()> run;
 };
@@ -62,7 +62,7 @@ struct Timer {
 // Due: the job goes to the main loop, so it runs inside a frame as the worker's answers do.
 void RunTimer(void* data) {
   const std::unique_ptr<Timer> timer(static_cast<Timer*>(data));
-  if (timer->alive.expired()) return;
+  if (!timer->alive) return;
   if (timer->loop) {
     timer->loop->Post(std::move(timer->run));
   } else {
@@ -74,7 +74,7 @@ void RunTimer(void* data) {
 
 void DesktopHost::Later(double seconds, std::function<void()> run) {
   // The page's timer owns the job until it runs.
-  auto timer = std::make_unique<Timer>(Timer{alive_, mainLoop_, std::move(run)});
+  auto timer = std::make_unique<Timer>(Timer{life_.watch(), mainLoop_, std::move(run)});
   emscripten_set_timeout(&RunTimer, std::max(0.0, seconds) * 1000.0, timer.release());
 }
 

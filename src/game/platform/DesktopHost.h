@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/MainLoop.h"
+#include "engine/core/LifeToken.h"
 #include "game/platform/AndroidHost.h"
 #include "game/platform/PlatformConfig.h"
 
@@ -73,7 +74,7 @@ class DesktopHost final : public AndroidHost {
   std::thread worker_;
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   // Timers still due when the host goes find it expired and run nothing.
-  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  engine::LifeToken life_;
 #endif
 };
 

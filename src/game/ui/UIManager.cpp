@@ -95,7 +95,7 @@ void EnsureCanvas(engine::GameObject* root, engine::CanvasLayer layer) {
 UIManager::UIManager() = default;
 
 UIManager::~UIManager() {
-  *alive_ = false;
+  life_.End();
   if (Texts::HasInstance()) Texts::Instance().UnregisterLanguageChange(engine::CallbackKey::Tagged(this, &kLanguageTag));
   // Panels give back what they hold while the engine is still there.
   if (engine::Engine::TryGet()) {
@@ -116,12 +116,12 @@ void UIManager::Init() {
   EnsureCanvas(Com->tranCanvasMiddle.Get(), engine::CanvasLayer::Middle);
   EnsureCanvas(Com->m_tranCanvasWindow.Get(), engine::CanvasLayer::Window);
   EnsureCanvas(Com->m_tranCanvasTip.Get(), engine::CanvasLayer::Tips);
-  std::weak_ptr<bool> alive = alive_;
+  const engine::LifeToken::Watch alive = life_.watch();
   MainManager::Instance().RegisterUpdate(engine::CallbackKey::Tagged(this, &kBackKeyTag), [this, alive] {
-    if (alive.lock()) OnUpdate();
+    if (alive) OnUpdate();
   });
   Texts::Instance().RegisterLanguageChange(engine::CallbackKey::Tagged(this, &kLanguageTag), [this, alive] {
-    if (alive.lock()) OnLanguage();
+    if (alive) OnLanguage();
   });
 }
 
@@ -345,9 +345,8 @@ void UIManager::DeepCount() {
 
 void UIManager::ScheduleDeepCount() {
   if (!ToolsManager::HasInstance()) return;
-  std::weak_ptr<bool> alive = alive_;
-  ToolsManager::Instance().DelayCall(0.1f, [this, alive] {
-    if (alive.lock()) DeepCount();
+  ToolsManager::Instance().DelayCall(0.1f, [this, alive = life_.watch()] {
+    if (alive) DeepCount();
   });
 }
 

@@ -102,9 +102,9 @@ void HotFixMono::Bind(const engine::GameObjectRef& button, std::function<void()>
 void HotFixMono::GetText(const std::string& path, TextCallback callback) {
   engine::HttpRequest request;
   request.url = AsUrl(path);
-  engine::Engine::Get().http().Send(std::move(request), [alive = std::weak_ptr<char>(alive_),
+  engine::Engine::Get().http().Send(std::move(request), [alive = life_.watch(),
                                                          callback = std::move(callback)](const engine::HttpResponse& r) {
-    if (alive.expired() || !callback) return;
+    if (!alive || !callback) return;
     if (const auto failure = Failure(r)) {
       engine::Log::Info(*failure);
       callback(std::nullopt);
@@ -128,9 +128,9 @@ void HotFixMono::GetText(const std::string& path, TextCallback callback) {
 void HotFixMono::GetPathByte(const std::string& path, const std::string& name, BytesCallback callback) {
   engine::HttpRequest request;
   request.url = AsUrl(path);
-  engine::Engine::Get().http().Send(std::move(request), [alive = std::weak_ptr<char>(alive_), name,
+  engine::Engine::Get().http().Send(std::move(request), [alive = life_.watch(), name,
                                                          callback = std::move(callback)](const engine::HttpResponse& r) {
-    if (alive.expired() || !callback) return;
+    if (!alive || !callback) return;
     if (const auto failure = Failure(r)) {
       engine::Log::Info(*failure);
       callback(std::nullopt, name);
@@ -147,16 +147,16 @@ void HotFixMono::DownloadToFile(const std::string& path, const std::filesystem::
   request.saveTo = file;
   request.maxBytes = maxBytes;
   request.stallTimeoutMs = kStallTimeoutMs;
-  const std::weak_ptr<char> alive = alive_;
+  const engine::LifeToken::Watch alive = life_.watch();
   auto id = std::make_shared<engine::HttpClient::Id>(0);
   if (progress) {
     request.progress = [alive, progress](std::uint64_t d, std::uint64_t) {
-      if (!alive.expired()) progress(d);
+      if (alive) progress(d);
     };
   }
   *id = engine::Engine::Get().http().Send(std::move(request), [this, id, alive, file, maxBytes, progress,
                                                                done = std::move(done)](const engine::HttpResponse& r) {
-    if (alive.expired()) return;
+    if (!alive) return;
     std::erase(downloads_, *id);
     if (!done) return;
     if (const auto failure = Failure(r)) {

@@ -16,6 +16,7 @@
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "engine/core/LifeToken.h"
 #include "game/resources/ABHandleBase.h"
 
 namespace game::hotfix {
@@ -84,7 +85,7 @@ class HotFixMono final : public engine::Component {
   std::optional<engine::Vector2> skipHome_;
   std::vector<std::uint64_t> downloads_;  // requests of DownloadToFile not yet answered
   // Answers for a controller that has gone find this expired and are dropped.
-  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  engine::LifeToken life_;
 };
 
 }  // namespace game::hotfix
