@@ -75,7 +75,8 @@ void AIHandle::RefreshAIData(const std::string& keyName, int level) {
 }
 
 void AIHandle::WakeUpAI() {
-  ToolsManager::Instance().DelayCall(0.2f, [this] {
+  ToolsManager::Instance().DelayCall(0.2f, [this, alive = life_.watch()] {
+    if (!alive) return;
     for (auto& [key, ai] : m_listAI) ai->WakeUpAI();
   });
 }

@@ -133,7 +133,7 @@ void DisasterHandle::InitHandle() {
     MainManager::Instance().SetParent2Map(InMapParent::Broken, &overlay->transform());
   }
   tools.RemoveDelay(m_delCountDown);
-  m_delCountDown = tools.DelayCall(3.0f, [this] { CountDownDisaster(); });
+  m_delCountDown = tools.DelayCall(3.0f, life_.Guard([this] { CountDownDisaster(); }));
   m_intBrokenLevel = engine::Engine::Get().store().GetInt("BrokenLevel");
   BrokenCount(m_intBrokenLevel);
 }
@@ -156,10 +156,10 @@ void DisasterHandle::CountDownDisaster() {
     if (const std::optional<DisType> kind = KindOfDraw(r, w)) {
       UIManager::Instance().PanelMainBeginDis(*kind, interval);
       const DisType k = *kind;
-      m_delStrike = tools.DelayCall(interval, [this, k] { BeginDisaster(k); });
+      m_delStrike = tools.DelayCall(interval, life_.Guard([this, k] { BeginDisaster(k); }));
     }
   }
-  m_delCountDown = tools.DelayCall(interval, [this] { CountDownDisaster(); });
+  m_delCountDown = tools.DelayCall(interval, life_.Guard([this] { CountDownDisaster(); }));
 }
 
 void DisasterHandle::BeginDisaster(DisType kind) {

@@ -84,7 +84,7 @@ void TipsMsgHandle::OnGameStep(GameStep step) {
   CurStep = step;
   if (step != GameStep::Start) return;
   ToolsManager::Instance().RemoveDelay(m_delGood);
-  m_delGood = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::GoodDelayTime), [this] { GoodMsg(); });
+  m_delGood = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::GoodDelayTime), life_.Guard([this] { GoodMsg(); }));
 }
 
 void TipsMsgHandle::OnGameMessage(MessageType type, MessagePtr msg) {
@@ -134,7 +134,8 @@ void TipsMsgHandle::BeginDelayBegative(const std::shared_ptr<MsgData>& damage) {
   // Both held weakly: the scheduler owns the pending call, the list owns the message.
   const std::weak_ptr<MsgData> weak = damage;
   auto me = std::make_shared<std::weak_ptr<strDelay>>();
-  m_DelBegative = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::BegativeDelayTime), [this, weak, me] {
+  m_DelBegative = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::BegativeDelayTime), [this, alive = life_.watch(), weak, me] {
+    if (!alive) return;
     if (const DelayRef self = me->lock()) std::erase(m_pending, self);
     const std::shared_ptr<MsgData> m = weak.lock();
     if (!m || !Holds(m.get())) return;
@@ -165,7 +166,7 @@ void TipsMsgHandle::GoodMsg() {
     MainManager::Instance().SwitchFixed(true);
     ui.SwitchMsgAnim(true);
   }
-  m_delGood = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::GoodDelayTime), [this] { GoodMsg(); });
+  m_delGood = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::GoodDelayTime), life_.Guard([this] { GoodMsg(); }));
 }
 
 void TipsMsgHandle::Append(std::shared_ptr<MsgData> msg) {

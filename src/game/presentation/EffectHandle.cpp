@@ -39,7 +39,8 @@ engine::GameObject* EffectHandle::ShowEffect(const std::string& name, engine::Ve
   m_listObj.emplace_back(obj);
   if (obj && lifeSeconds > 0) {
     const engine::GameObjectRef ref(obj);
-    tools.DelayCall(lifeSeconds, [this, ref] {
+    tools.DelayCall(lifeSeconds, [this, alive = life_.watch(), ref] {
+      if (!alive) return;
       engine::GameObject* g = ref.Get();
       if (!g) return;
       Drop(m_listObj, g);
@@ -82,7 +83,8 @@ engine::GameObject* EffectHandle::ShowEffectPool(const std::string& name, engine
   m_dicScene[name].emplace_back(obj);
   if (lifeSeconds > 0) {
     const engine::GameObjectRef ref(obj);
-    tools.DelayCall(lifeSeconds, [this, ref, name] {
+    tools.DelayCall(lifeSeconds, [this, alive = life_.watch(), ref, name] {
+      if (!alive) return;
       engine::GameObject* g = ref.Get();
       if (!g) return;
       g->SetActive(false);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LifeToken.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Ref.h"
 
@@ -46,6 +47,8 @@ class EffectHandle {
   std::vector<engine::GameObjectRef> m_listObj;
   std::map<std::string, std::vector<engine::GameObjectRef>> m_dicPool;
   std::map<std::string, std::vector<engine::GameObjectRef>> m_dicScene;
+  // Its delayed calls and tweens check it: they may outlive it.
+  engine::LifeToken life_;
 };
 
 }  // namespace game
