@@ -5,11 +5,11 @@ set(SKYPERCH_GAME_LAYERS core platform network resources presentation economy ch
 set(game_core_sources
   CustomsHandle.cpp
   DelayHandle.cpp
+  GameSeams.cpp
   GameTypes.cpp
   MainManager.cpp
   MainMono.cpp
   PlatformPaths.cpp
-  PlatformSeam.cpp
   Services.cpp
   SingleLevelHandle.cpp
   Texts.cpp
@@ -39,7 +39,6 @@ set(game_network_sources
   NetMono.cpp
   NetRecords.cpp
   NetworkConfig.cpp
-  NetworkSeam.cpp
   NetworkSetup.cpp
   SensitiveWordHandle.cpp
   UserInfoSingleton.cpp

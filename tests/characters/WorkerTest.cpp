@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainManager.h"
 #include "game/characters/CharacterAI.h"
 #include "engine/render/Camera.h"
@@ -249,9 +250,9 @@ TEST(Worker, TheOrderLineShowsOnlyInDebugRuns) {
   for (const bool debug : {false, true}) {
     SCOPED_TRACE(debug ? "debug" : "player");
     worldtest::Game g;
-    game::MainMono::debugKeys = debug;
+    game::GameSeams::Current().debugKeys = debug;
     g.hub().RefreshAIData("PersonA", 1);
-    game::MainMono::debugKeys = false;
+    game::GameSeams::Current().debugKeys = false;
     game::CharacterAI* ai = g.ai().GetAI("PersonA");
     ASSERT_TRUE(ai);
     engine::Transform* label = ai->GetTran()->Find("Log/Text");
@@ -259,10 +260,10 @@ TEST(Worker, TheOrderLineShowsOnlyInDebugRuns) {
     EXPECT_EQ(label->gameObject().activeInHierarchy(), debug);
     // It still follows the orders, for whoever turns it on, and faces the camera to be read
     // the right way round, whichever way the worker walks.
-    game::MainMono::debugKeys = debug;
+    game::GameSeams::Current().debugKeys = debug;
     ai->Move({0, 0, -1});
     g.Run(0.5);
-    game::MainMono::debugKeys = false;
+    game::GameSeams::Current().debugKeys = false;
     EXPECT_NE(game::GetWorldText(&label->gameObject()).find("curPos："), std::string::npos);
     if (debug) {
       const engine::Camera* cam = engine::Camera::main();

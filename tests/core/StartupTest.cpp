@@ -1,4 +1,6 @@
 // The start-up sequence, first-launch defaults, timers and debug keys, on the real game.
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
-#include "game/core/PlatformSeam.h"
+#include "game/core/GameSeams.h"
 #include "game/economy/DataManager.h"
 #include "game/ui/UIManager.h"
 #include "support/GameFixture.h"
@@ -127,7 +129,8 @@ TEST_F(StartupTest, ResetWritesTheDefaultsAgainAndDropsTheMessageFile) {
 class IdleTest : public GameFixture {
  protected:
   void SetUp() override {
-    game::PlatformSeam::showAd = [this](const std::string& occasion, std::function<void()>, const std::string& plan) {
+    seams_.emplace();
+    seams_->seams().showAd = [this](const std::string& occasion, std::function<void()>, const std::string& plan) {
       requests.push_back(engine().time().time);
       EXPECT_EQ(occasion, "on_hook");
       EXPECT_EQ(plan, "0+100");
@@ -135,9 +138,10 @@ class IdleTest : public GameFixture {
     StartGame();
   }
   void TearDown() override {
-    game::PlatformSeam::showAd = nullptr;
     GameFixture::TearDown();
+    seams_.reset();
   }
+  std::optional<game::ScopedSeams> seams_;
   std::vector<double> requests;
 };
 

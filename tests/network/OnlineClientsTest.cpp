@@ -16,12 +16,11 @@
 #include "engine/http/CurlHttpClient.h"
 #include "game/session/GameSession.h"
 #include "game/core/MainMono.h"
-#include "game/core/PlatformSeam.h"
+#include "game/core/GameSeams.h"
 #include "game/core/Texts.h"
 #include "game/network/MiniGameSingleton.h"
 #include "game/network/NetMono.h"
 #include "game/network/NetworkConfig.h"
-#include "game/network/NetworkSeam.h"
 #include "game/network/NetworkSetup.h"
 #include "game/network/UserInfoSingleton.h"
 #include "game/network/WeChatSingleton.h"
@@ -64,7 +63,8 @@ class OnlineClientsTest : public ::testing::Test {
     game::NetworkConfig::Current().SetAll(srv->baseUrl() + "/");
     game::NetworkConfig::Current().bonusKey = kPhrase;
     game::ResetNetworkSingletons();
-    game::NetworkSeam::showToast = [this](const std::string& m) { toasts.push_back(m); };
+    seams_.emplace();
+    seams_->seams().showToast = [this](const std::string& m) { toasts.push_back(m); };
     engine = std::make_unique<engine::Engine>();
     engine->SetHttpClient(engine::MakeCurlHttpClient(engine->mainLoop()));
     net = &engine->scene().CreateObject("Net").AddComponent<game::NetMono>();
@@ -73,8 +73,7 @@ class OnlineClientsTest : public ::testing::Test {
     engine.reset();
     game::ResetNetworkSingletons();
     game::ToolsManager::ResetInstance();
-    game::NetworkSeam::showToast = nullptr;
-    game::NetworkSeam::platformName = nullptr;
+    seams_.reset();
     game::NetworkConfig::Current() = {};
     srv.reset();
   }
@@ -92,6 +91,7 @@ class OnlineClientsTest : public ::testing::Test {
 
   std::unique_ptr<server::ReferenceServer> srv;
   std::unique_ptr<engine::Engine> engine;
+  std::optional<game::ScopedSeams> seams_;
   game::NetMono* net = nullptr;
   std::vector<std::string> toasts;
 };
@@ -242,7 +242,7 @@ TEST_F(OnlineClientsTest, DefaultAddressesPointAtTheServersDefaultPort) {
 
 TEST_F(OnlineClientsTest, SeasonComesFromThePlatform) {
   EXPECT_EQ(MiniGameSingleton::GetSeason(), "01");
-  game::NetworkSeam::platformName = [] { return std::string("Linux"); };
+  seams_->seams().platformName = [] { return std::string("Linux"); };
   EXPECT_EQ(MiniGameSingleton::GetSeason(), "Linux");
 }
 
@@ -441,7 +441,8 @@ TEST(OnlineStartUp, LoginAtStartUpFindsTheRunner) {
   game::NetworkConfig::Current() = {};
   game::NetworkConfig::Current().SetAll(srv.baseUrl());
   game::ResetNetworkSingletons();
-  game::InstallNetworkHooks();
+  game::ScopedSeams seams;
+  game::FillNetworkSeams(seams.seams());
   {
     game::GameSession session{engine::EngineOptions{}};
     session.engine().SetHttpClient(engine::MakeCurlHttpClient(session.engine().mainLoop()));
@@ -454,7 +455,6 @@ TEST(OnlineStartUp, LoginAtStartUpFindsTheRunner) {
                                    [&] { session.RunFrames(1); }));
     EXPECT_TRUE(srv.store().FindPlayer(server::Realm::Gateway, std::stoll(MiniGameSingleton::Instance().user_Id)));
   }
-  game::PlatformSeam::beginGatewayLogin = nullptr;
   game::ResetNetworkSingletons();
   game::NetworkConfig::Current() = {};
 }

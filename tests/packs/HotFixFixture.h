@@ -3,6 +3,8 @@
 // loaded with its controller started. The main scene is a stand-in that only exists.
 #pragma once
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "LoopbackHttp.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/core/GameSeams.h"
 #include "game/resources/hotfix/HotFixManager.h"
 #include "game/resources/hotfix/HotFixMono.h"
 #include "game/resources/hotfix/HotFixWidgets.h"
@@ -110,8 +113,8 @@ class HotFixFixture : public ::testing::Test {
     auto client = std::make_unique<LoopbackHttpClient>(engine_->mainLoop());
     http_ = client.get();
     engine_->SetHttpClient(std::move(client));
-    savedUrl_ = game::hotfix::HotFixManager::serverUrl;
-    game::hotfix::HotFixManager::serverUrl = !serverUrl.empty() ? serverUrl : server_ ? server_->base() : "";
+    seams_.emplace();
+    seams_->seams().hotFixServerUrl = !serverUrl.empty() ? serverUrl : server_ ? server_->base() : "";
     game::hotfix::RegisterStartScene(*engine_);
     engine_->RegisterScene("MainScene", [](engine::Scene& s) { s.CreateObject("Main"); });
     game::hotfix::BeginStartUp(*engine_, game::hotfix::HotUpdateMode::Player);
@@ -123,7 +126,7 @@ class HotFixFixture : public ::testing::Test {
   void TearDown() override {
     engine_.reset();
     game::hotfix::ResetResourceSingletons();
-    game::hotfix::HotFixManager::serverUrl = savedUrl_;
+    seams_.reset();
     server_.reset();
   }
 
@@ -168,7 +171,7 @@ class HotFixFixture : public ::testing::Test {
   std::unique_ptr<LoopbackFileServer> server_;
   std::unique_ptr<engine::Engine> engine_;
   LoopbackHttpClient* http_ = nullptr;
-  std::string savedUrl_;
+  std::optional<game::ScopedSeams> seams_;
 };
 
 }  // namespace testing_support

@@ -4,6 +4,7 @@
 #include "HotFixFixture.h"
 
 #include "engine/resources/Pack.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/EffectHandle.h"
@@ -60,7 +61,6 @@ class PackLoaderTest : public ::testing::Test {
     engine_.reset();
     game::hotfix::ResetResourceSingletons();
     game::MainManager::ResetInstance();
-    game::RemoveResourceHooks();
   }
 
   fs::path Src() const { return dir_.path() / "src"; }
@@ -241,12 +241,13 @@ TEST_F(PackLoaderTest, LoaderGoneBeforeThePackArrives) {
 }
 
 TEST_F(PackLoaderTest, TextEffectHookOpensThroughTheStartUpLoader) {
-  game::InstallResourceHooks();
-  ASSERT_TRUE(game::EffectHandle::packLoader);
+  game::ScopedSeams seams;
+  game::FillResourceSeams(seams.seams());
+  ASSERT_TRUE(game::GameSeams::Current().packLoader);
   engine::GameObject* made = nullptr;
   engine::GameObject& parent = engine_->scene().CreateObject("Effects");
-  game::EffectHandle::packLoader("Effect/TextEffect", {0, 1, 0}, {}, &parent.transform(),
-                                 [&](engine::GameObject* o) { made = o; });
+  game::GameSeams::Current().packLoader("Effect/TextEffect", {0, 1, 0}, {}, &parent.transform(),
+                                        [&](engine::GameObject* o) { made = o; });
   ASSERT_TRUE(Drain([&] { return made != nullptr; }));
   EXPECT_EQ(made->transform().parent(), &parent.transform());
   EXPECT_NE(made->transform().Find("Canvas/Text"), nullptr);

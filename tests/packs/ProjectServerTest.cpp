@@ -5,6 +5,7 @@
 #include "HotFixFixture.h"
 #include "app/server/ReferenceServer.h"
 #include "game/session/GameSession.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainMono.h"
 #include "support/Wait.h"
 
@@ -31,8 +32,8 @@ TEST(ProjectServer, StartModeUpdatesFromTheReferenceFileServer) {
   settings.filesDir = dir.path() / "files";
   server::ReferenceServer srv(settings);
   ASSERT_TRUE(srv.Start()) << srv.error();
-  const std::string saved = game::hotfix::HotFixManager::serverUrl;
-  game::hotfix::HotFixManager::serverUrl = srv.baseUrl();
+  game::ScopedSeams seams;
+  seams.seams().hotFixServerUrl = srv.baseUrl();
 
   engine::EngineOptions eo;
   eo.assetsDir = assets;
@@ -53,7 +54,6 @@ TEST(ProjectServer, StartModeUpdatesFromTheReferenceFileServer) {
   for (const char* f : {"Version.txt", "ResInfoJson.txt"}) {
     EXPECT_EQ(ReadFile(packs / f), ReadFile(dir.path() / "files" / f)) << f;
   }
-  game::hotfix::HotFixManager::serverUrl = saved;
   game::hotfix::ResetResourceSingletons();
 }
 

@@ -1,9 +1,12 @@
 // The whole start: a game session whose first scene is the start-up scene, pressed by
 // itself as --hot-update does, ending in the running main scene; and the text effect
 // opening the pack that the start-up copied.
+#include <optional>
+
 #include "HotFixFixture.h"
 
 #include "game/session/GameSession.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/EffectHandle.h"
 #include "game/session/ResourceHooks.h"
@@ -24,21 +27,19 @@ class StartUpTest : public ::testing::Test {
     game::hotfix::ResetResourceSingletons();
     // The file server holds what the package holds: nothing newer.
     server_ = std::make_unique<LoopbackFileServer>(fs::path(SKYPERCH_SOURCE_ASSETS) / "StreamingAssets");
-    savedUrl_ = game::hotfix::HotFixManager::serverUrl;
-    game::hotfix::HotFixManager::serverUrl = server_->base();
+    seams_.emplace();
+    seams_->seams().hotFixServerUrl = server_->base();
     engine::EngineOptions eo;
     eo.persistentDir = dir_.path();
     session_ = std::make_unique<game::GameSession>(std::move(eo));
     session_->engine().SetHttpClient(std::make_unique<LoopbackHttpClient>(session_->engine().mainLoop()));
     game::hotfix::RegisterStartScene(session_->engine());
-    game::InstallResourceHooks();
     game::hotfix::BeginStartUp(session_->engine(), mode);
   }
   void TearDown() override {
     session_.reset();
     game::hotfix::ResetResourceSingletons();
-    game::RemoveResourceHooks();
-    game::hotfix::HotFixManager::serverUrl = savedUrl_;
+    seams_.reset();
     server_.reset();
   }
   template <typename Pred>
@@ -51,7 +52,7 @@ class StartUpTest : public ::testing::Test {
   engine::LogCapture log_;
   std::unique_ptr<LoopbackFileServer> server_;
   std::unique_ptr<game::GameSession> session_;
-  std::string savedUrl_;
+  std::optional<game::ScopedSeams> seams_;
 };
 
 TEST_F(StartUpTest, StartModeRunsTheSequenceIntoTheMainScene) {

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/Log.h"
+#include "game/core/GameSeams.h"
 #include "game/platform/AndroidManager.h"
 #include "game/platform/DesktopHost.h"
 #include "PlatformTestSupport.h"
@@ -209,12 +210,12 @@ TEST_F(Desktop, HostsWithoutAnOpenerUseTheProgramsOpener) {
   bridge_->ShowUserAgreement();
   EXPECT_TRUE(log.Contains("desktop host: cannot open the user agreement"));
   std::vector<std::string> seen;
-  game::DesktopHost::defaultOpener = [&](const std::string& a) {
+  game::ScopedSeams seams;
+  seams.seams().pageOpener = [&](const std::string& a) {
     seen.push_back(a);
     return true;
   };
   bridge_->ShowUserAgreement();
-  game::DesktopHost::defaultOpener = nullptr;
   EXPECT_EQ(seen, std::vector<std::string>{config.userAgreementUrl});
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "game/session/GameSession.h"
-#include "game/network/NetworkSeam.h"
+#include "game/core/GameSeams.h"
 #include "game/platform/CMap.h"
 #include "game/platform/MainThreadDispatcher.h"
 #include "game/platform/QuAccount.h"
@@ -296,7 +296,7 @@ TEST(OnlineClientToasts, ReachTheLibrary) {
   options.platformHost = true;
   {
     game::GameSession session(engine::EngineOptions{}, options);
-    game::NetworkSeam::ShowToast("数据获取异常");
+    game::GameSeams::ShowToast("数据获取异常");
   }
   EXPECT_EQ(Stub::JournalOf("showToast"), std::vector<std::string>{"showToast|数据获取异常"});
 }

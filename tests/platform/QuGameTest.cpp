@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "game/core/MainManager.h"
-#include "game/core/PlatformSeam.h"
+#include "game/core/GameSeams.h"
 #include "game/platform/AndroidManager.h"
 #include "game/platform/PlatformSetup.h"
 #include "game/presentation/ToolsManager.h"
@@ -181,12 +181,12 @@ TEST_F(Facade, ShowAdReturnsAtOnceWithoutWaitingForTheHost) {
 }
 
 TEST_F(Facade, CoreHookReachesTheFacadeByOccasionName) {
-  QuGame::InstallSeams();
+  game::ScopedSeams seams;
+  QuGame::FillSeams(seams.seams());
   Plan("1+100");
-  game::PlatformSeam::ShowAd("on_hook", nullptr, "0+100");
-  game::PlatformSeam::ShowAd("no_such_occasion", nullptr, "2+100");
+  game::GameSeams::ShowAd("on_hook", nullptr, "0+100");
+  game::GameSeams::ShowAd("no_such_occasion", nullptr, "2+100");
   EXPECT_EQ(host_->Count("ShowInterstitialAd"), 1);
-  game::PlatformSeam::showAd = nullptr;
 }
 
 TEST_F(Facade, ExpressAdLogsItsRectangleFirst) {
@@ -198,12 +198,14 @@ TEST_F(Facade, ExpressAdLogsItsRectangleFirst) {
 
 TEST_F(Facade, CountedEventsStopGrowingAtTheTenth) {
   std::vector<int> indexes;
-  QuGame::buriedPointName = [&](int index) -> std::optional<std::string> {
-    indexes.push_back(index);
-    return "event" + std::to_string(index);
-  };
-  for (int i = 0; i < 12; ++i) QuGame::NameOfOrdinaryEvent("PatternStandard");
-  QuGame::buriedPointName = nullptr;
+  {
+    game::ScopedSeams seams;
+    seams.seams().buriedPointName = [&](int index) -> std::optional<std::string> {
+      indexes.push_back(index);
+      return "event" + std::to_string(index);
+    };
+    for (int i = 0; i < 12; ++i) QuGame::NameOfOrdinaryEvent("PatternStandard");
+  }
   EXPECT_EQ(indexes, (std::vector<int>{86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 95, 95}));
   EXPECT_EQ(engine_.store().GetInt("PatternStandard"), 10);
   const auto sent = host_->Texts("ordinaryEvent");
@@ -215,9 +217,11 @@ TEST_F(Facade, CountedEventsStopGrowingAtTheTenth) {
 TEST_F(Facade, EventByIndexNeedsARowWithAName) {
   engine::LogCapture log;
   QuGame::OrdinaryEvent(3);  // no table connected: no row
-  QuGame::buriedPointName = [](int) -> std::optional<std::string> { return "NoName"; };
-  QuGame::OrdinaryEvent(4);
-  QuGame::buriedPointName = nullptr;
+  {
+    game::ScopedSeams seams;
+    seams.seams().buriedPointName = [](int) -> std::optional<std::string> { return "NoName"; };
+    QuGame::OrdinaryEvent(4);
+  }
   EXPECT_EQ(log.Count("QuGame __OrdinaryEvent data.Name is null"), 2);
   EXPECT_TRUE(log.Contains("埋点:索引数:3  name:"));
   EXPECT_EQ(host_->Count("ordinaryEvent"), 0);

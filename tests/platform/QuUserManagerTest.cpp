@@ -1,6 +1,9 @@
 // The host login flow: both answers outstanding together, handed to the main loop, ids
 // handed to the server clients.
+#include <optional>
+
 #include "engine/core/Log.h"
+#include "game/core/GameSeams.h"
 #include "game/platform/AndroidManager.h"
 #include "game/platform/QuUserManager.h"
 #include "PlatformTestSupport.h"
@@ -19,7 +22,8 @@ class Login : public platform_test::PlatformTest {
     host_ = std::make_shared<ScriptedHost>();
     bridge_ = std::make_shared<game::AndroidManager>();
     bridge_->Start(host_);
-    QuUserManager::clients = {
+    seams_.emplace();
+    seams_->seams().loginClients = {
         [this](const std::string& id) { accountSourceId_ = id; },
         [this](const std::string& id) { miniGameSourceId_ = id; },
         [this] { ++networkLogins_; },
@@ -27,9 +31,10 @@ class Login : public platform_test::PlatformTest {
     };
   }
   void TearDown() override {
-    QuUserManager::clients = {};
+    seams_.reset();
     PlatformTest::TearDown();
   }
+  std::optional<game::ScopedSeams> seams_;
   void Frames(int n = 3) {
     for (int i = 0; i < n; ++i) engine_.StepFrame();
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/render/Camera.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/ToolsManager.h"
 #include "support/GameFixture.h"
@@ -47,7 +48,8 @@ TEST_F(ToolsTest, NumChangeReportsTheWayFromStartToEnd) {
 }
 
 TEST_F(ToolsTest, ScramblingTwiceGivesTheBytesBack) {
-  ToolsManager::ScrambleKey = "abcd";
+  game::ScopedSeams seams;
+  seams.seams().scrambleKey = "abcd";
   std::vector<std::uint8_t> data{1, 2, 3, 4, 5};
   const auto original = data;
   tools().Decode(data);

@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/core/GameSeams.h"
 #include "game/platform/QuGame.h"
 #include "game/resources/BinDataReader.h"
 #include "game/session/ResourceHooks.h"
@@ -14,12 +15,10 @@ class AnalyticsTable : public ::testing::Test {
   void SetUp() override {
     game::BinDataReader::ResetInstance();
     game::QuGame::ResetForTests();
-    game::InstallResourceHooks();
+    game::FillResourceSeams(seams_.seams());
   }
-  void TearDown() override {
-    game::RemoveResourceHooks();
-    game::BinDataReader::ResetInstance();
-  }
+  void TearDown() override { game::BinDataReader::ResetInstance(); }
+  game::ScopedSeams seams_;
   engine::Engine engine_;
 };
 

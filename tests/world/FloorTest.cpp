@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,24 @@ TEST(Floor, AFinishedFloorPlaysItsFanfareAndShowsConfetti) {
     g.Run(2.0);
     EXPECT_EQ(game::ToolsManager::Instance().GetEffectHandle()->TrackedCount(), 0u) << "the confetti is gone";
   }
+}
+
+// The floor's box flights and earnings call back into it; one that has gone (a map torn
+// down with flights still in the air) must neither count nor store what lands.
+TEST(Floor, BoxesLandingAfterTheirFloorIsGoneLayNothing) {
+  worldtest::Game g;
+  auto floor = std::make_unique<SingleFloor>();
+  floor->Create();
+  ASSERT_FALSE(floor->bricks().empty());
+  engine::GameObject* box = game::ToolsManager::Instance().GetObjPool(game::PoolType::Box, {0, 0, 0}, {});
+  const int laid = game::GameStats::Get().bricksLaid;
+  const int stored = g.engine().store().GetInt(SingleFloor::kBricksKey);
+  floor->TriBrick(box, floor->bricks().front().tran.Get());
+  floor.reset();
+  g.Run(6);  // past the flight and the next payment
+  EXPECT_EQ(game::GameStats::Get().bricksLaid, laid);
+  EXPECT_EQ(g.engine().store().GetInt(SingleFloor::kBricksKey), stored);
+  EXPECT_EQ(g.floor().FinishedBricks(), 0);
 }
 
 }  // namespace

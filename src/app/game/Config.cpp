@@ -11,6 +11,7 @@
 #include "engine/store/DamagedFile.h"
 #include "game/network/NetworkConfig.h"
 #include "game/presentation/ToolsManager.h"
+#include "game/core/GameSeams.h"
 
 namespace app {
 namespace {
@@ -24,7 +25,7 @@ nlohmann::json Defaults() {
       {"bonusBase", net.bonusBase},
       {"fileServerBase", net.fileServerBase},
       {"bonusSigningPhrase", ""},
-      {"scrambleKey", game::ToolsManager::ScrambleKey},
+      {"scrambleKey", game::GameSeams::Current().scrambleKey},
       {"fontPath", ""},
       {"desktopHost",
        {{"videoSeconds", host.videoSeconds},
@@ -109,10 +110,10 @@ GameConfig LoadConfig(const std::filesystem::path& file) {
   Read(doc, "bonusSigningPhrase", net.bonusKey);
   // The phrase may also come from the environment, so it never has to sit in a file.
   if (const char* env = std::getenv("SKYPERCH_BONUS_KEY"); env && *env) net.bonusKey = env;
-  std::string key = game::ToolsManager::ScrambleKey;
+  std::string key = game::GameSeams::Current().scrambleKey;
   Read(doc, "scrambleKey", key);
   if (key.size() == 4) {
-    game::ToolsManager::ScrambleKey = key;
+    game::GameSeams::Current().scrambleKey = key;
   } else {
     engine::Log::Warning("configuration: scrambleKey must be 4 characters; using the default");
   }

@@ -28,6 +28,7 @@
 #include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
 #include "game/session/GameSession.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainMono.h"
 #include "game/network/NetworkConfig.h"
 #include "game/platform/DesktopHost.h"
@@ -345,7 +346,7 @@ int main(int argc, char** argv) {
   app::GameConfig config = app::LoadConfig(cl->configPath.empty() ? app::DefaultConfigPath() : std::filesystem::path(cl->configPath));
   if (!cl->server.empty()) game::NetworkConfig::Current().SetAll(cl->server);
   app::FillDefaultPages(config.platform, game::NetworkConfig::Current().fileServerBase);
-  game::DesktopHost::defaultOpener = &game::DesktopHost::OpenWithDesktop;
+  game::GameSeams::Current().pageOpener = &game::DesktopHost::OpenWithDesktop;
 
   if (cl->headless) return RunHeadless(*cl, config, std::move(options));
 #ifdef SKYPERCH_HAS_WINDOW

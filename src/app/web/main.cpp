@@ -21,6 +21,7 @@
 #include "engine/device/Window.h"
 #include "engine/render/Camera.h"
 #include "game/session/GameSession.h"
+#include "game/core/GameSeams.h"
 #include "game/core/Texts.h"
 #include "game/network/NetworkConfig.h"
 #include "game/platform/DesktopHost.h"
@@ -162,7 +163,7 @@ int main() {
   // The page's own origin serves the game and its online services.
   game::NetworkConfig::Current().SetAll(web::PageOrigin());
   app::FillDefaultPages(config.platform, game::NetworkConfig::Current().fileServerBase);
-  game::DesktopHost::defaultOpener = &web::OpenPage;
+  game::GameSeams::Current().pageOpener = &web::OpenPage;
 
   game->session = std::make_unique<game::GameSession>(std::move(options), SessionOptions(config, *cl));
   engine::Engine& e = game->session->engine();

@@ -380,10 +380,10 @@ GlRenderer::RenderTarget& GlRenderer::TargetFor(const std::shared_ptr<Texture>& 
 void GlRenderer::ReadLater(const std::shared_ptr<Texture>& t, const RenderTarget& target) {
   // Most frames nobody reads a target's pixels (it is drawn from the GPU copy): reading
   // them back every frame would stall the pipeline for nothing.
-  t->PixelsLater([this, alive = std::weak_ptr<char>(alive_), fbo = target.fbo, width = target.width,
+  t->PixelsLater([this, alive = life_.watch(), fbo = target.fbo, width = target.width,
                   height = target.height, texture = std::weak_ptr<Texture>(t)](std::vector<std::uint8_t>&) {
     const std::shared_ptr<Texture> self = texture.lock();
-    if (alive.expired() || !self || self->width != width || self->height != height) return false;
+    if (!alive || !self || self->width != width || self->height != height) return false;
     GLint bound = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);

@@ -17,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UiDrawList.h"
+#include "engine/core/LifeToken.h"
 
 struct SDL_Window;
 
@@ -100,7 +101,7 @@ class GlRenderer final : public Renderer {
   SkyUniforms skyU_;
   GLint uiProj_ = -1, uiSolidProj_ = -1;
   // Read-backs still pending when the renderer has gone find this expired.
-  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  LifeToken life_;
   GLuint meshVao_[static_cast<int>(MeshKind::Count)] = {};
   GLuint meshVbo_[static_cast<int>(MeshKind::Count)] = {};
   GLuint meshEbo_[static_cast<int>(MeshKind::Count)] = {};

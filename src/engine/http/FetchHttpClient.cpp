@@ -151,7 +151,7 @@ FetchHttpClient::FetchHttpClient(MainLoop& loop, HttpClientOptions options) : lo
 
 FetchHttpClient::~FetchHttpClient() {
   for (const auto& [id, pending] : pending_) skyperch_fetch_abort(static_cast<double>(id));
-  *alive_ = false;
+  life_.End();
   if (g_client == this) g_client = nullptr;
 }
 
@@ -208,8 +208,8 @@ void FetchHttpClient::Cancel(Id id) {
 
 void FetchHttpClient::Deliver(Callback callback, HttpResponse response) {
   ++posted_;
-  loop_.Post([this, alive = alive_, callback = std::move(callback), response = std::move(response)] {
-    if (!*alive) return;
+  loop_.Post([this, alive = life_.watch(), callback = std::move(callback), response = std::move(response)] {
+    if (!alive) return;
     --posted_;
     if (callback) callback(response);
   });
@@ -248,8 +248,8 @@ void FetchHttpClient::Finished(Id id, long status, std::string body, std::string
 void FetchHttpClient::Progressed(Id id, std::uint64_t done, std::uint64_t total) {
   const auto it = pending_.find(id);
   if (it == pending_.end() || !it->second.request.progress) return;
-  loop_.Post([alive = alive_, progress = it->second.request.progress, done, total] {
-    if (*alive) progress(done, total);
+  loop_.Post([alive = life_.watch(), progress = it->second.request.progress, done, total] {
+    if (alive) progress(done, total);
   });
 }
 

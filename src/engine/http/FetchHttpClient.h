@@ -12,6 +12,7 @@
 
 #include "engine/core/MainLoop.h"
 #include "engine/http/HttpClient.h"
+#include "engine/core/LifeToken.h"
 
 namespace engine {
 
@@ -50,7 +51,7 @@ class FetchHttpClient final : public HttpClient {
   std::map<Id, Pending> pending_;
   std::size_t posted_ = 0;
   Id nextId_ = 1;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  LifeToken life_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/ToolsManager.h"
 
@@ -74,13 +75,14 @@ void AIHandle::RefreshAIData(const std::string& keyName, int level) {
 }
 
 void AIHandle::WakeUpAI() {
-  ToolsManager::Instance().DelayCall(0.2f, [this] {
+  ToolsManager::Instance().DelayCall(0.2f, [this, alive = life_.watch()] {
+    if (!alive) return;
     for (auto& [key, ai] : m_listAI) ai->WakeUpAI();
   });
 }
 
 void AIHandle::FaceLabels() {
-  if (!MainMono::debugKeys) return;
+  if (!GameSeams::Current().debugKeys) return;
   const engine::Camera* cam = engine::Camera::main();
   if (!cam) return;
   const engine::Quaternion view = cam->transform().rotation();

@@ -10,6 +10,7 @@
 #include "game/characters/CharacterAI.h"
 #include "game/core/GameTypes.h"
 #include "game/core/MainManager.h"
+#include "engine/core/LifeToken.h"
 
 namespace game {
 
@@ -49,6 +50,8 @@ class AIHandle {
   GameStep LastStep = GameStep::Ready;
   GameStep CurStep = GameStep::Ready;
   std::map<std::string, std::unique_ptr<CharacterAI>> m_listAI;
+  // Its delayed calls and tweens check it: they may outlive it.
+  engine::LifeToken life_;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/core/GameSeams.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/GameStats.h"
 #include "game/core/MainMono.h"
@@ -39,7 +40,7 @@ void CharacterAI::CreateCharacter() {
     if (engine::Transform* t = model->transform().Find("Log/Text")) {
       m_txtLog = &t->gameObject();
       // The order line is for whoever debugs the workers, not for players.
-      m_txtLog->SetActive(MainMono::debugKeys);
+      m_txtLog->SetActive(GameSeams::Current().debugKeys);
     }
   }
   SetMono();
@@ -175,7 +176,8 @@ void CharacterAI::WatchWalk(AIOver walk, engine::Vector3 to) {
   const engine::Vector3 me = GetPos();
   const float left = engine::Vector3{to.x - me.x, 0, to.z - me.z}.Length();
   const float wait = std::clamp(left / std::max(m_flMySpeed, 0.001f), 0.1f, 1.0f);
-  walkDely = tools.DelayCall(wait, [this, walk, to] {
+  walkDely = tools.DelayCall(wait, [this, alive = life_.watch(), walk, to] {
+    if (!alive) return;
     walkDely.reset();
     if (aa != walk) return;
     const engine::Vector3 at = GetPos();
@@ -219,13 +221,13 @@ void CharacterAI::GoPutBirck() {
     // Nothing free yet (the last bricks are still flying in): wait and ask again.
     StopBody();
     PlayerAnim(AnimType::Idle);
-    moveDely = tools.DelayCall(0.12f, [this] { GoPutBirck(); });
+    moveDely = tools.DelayCall(0.12f, life_.Guard([this] { GoPutBirck(); }));
     return;
   }
   const engine::Vector3 to = node->transform().position() - GetPos();
   Move(to);
   const float wait = std::max(0.12f, to.Length() / std::max(m_flMySpeed, 0.001f) * 0.1f);
-  moveDely = tools.DelayCall(wait, [this] { CheckGoPutBirck(); });
+  moveDely = tools.DelayCall(wait, life_.Guard([this] { CheckGoPutBirck(); }));
 }
 
 void CharacterAI::FixedHeight() {
@@ -252,7 +254,7 @@ void CharacterAI::GetBox() {
     SetCurOrder(AIOver::GetBrickOver);
     CheckOrder();
   } else if (aa == AIOver::GetBricking) {
-    m_delGetBox = tools.DelayCall(CommonHandle::GetBoxTimeDle, [this] { GetBox(); });
+    m_delGetBox = tools.DelayCall(CommonHandle::GetBoxTimeDle, life_.Guard([this] { GetBox(); }));
   }
 }
 

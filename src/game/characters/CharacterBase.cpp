@@ -130,7 +130,7 @@ void CharacterBase::GetBox() {
   ToolsManager& tools = ToolsManager::Instance();
   tools.PlayAudio(2);
   TakeBox();
-  m_delGetBox = tools.DelayCall(CommonHandle::GetBoxTimeDle, [this] { GetBox(); });
+  m_delGetBox = tools.DelayCall(CommonHandle::GetBoxTimeDle, life_.Guard([this] { GetBox(); }));
 }
 
 void CharacterBase::InFloor(engine::GameObject* floorBrick) {
@@ -166,7 +166,8 @@ void CharacterBase::LiftTo(int level, std::function<void()> done) {
   StopBody();
   engine::Vector3 p = t->position();
   p.y = CommonHandle::SingleFloorHeight * static_cast<float>(level);
-  engine::Engine::Get().tweens().Move(*t, p, 1.0f).SetEase(engine::Ease::Linear).OnComplete([this, done = std::move(done)] {
+  engine::Engine::Get().tweens().Move(*t, p, 1.0f).SetEase(engine::Ease::Linear).OnComplete([this, alive = life_.watch(), done = std::move(done)] {
+    if (!alive) return;
     IsStairsing = CharaState::roofNormal;
     if (done) done();
   });

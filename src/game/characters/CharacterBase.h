@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LifeToken.h"
 #include "engine/anim/Animator.h"
 #include "engine/math/Vector.h"
 #include "engine/physics/Rigidbody.h"
@@ -84,6 +85,8 @@ class CharacterBase {
   std::vector<engine::GameObjectRef> m_listCurBox;
   engine::GameObjectRef m_tranBoxGroup;
   float m_flMySpeed = 0;
+  // Its delayed calls and tweens check it: they may outlive it.
+  engine::LifeToken life_;
 };
 
 }  // namespace game

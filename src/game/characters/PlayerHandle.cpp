@@ -42,7 +42,8 @@ void PlayerHandle::OnGameStep(GameStep step) {
   MainManager::Instance().RegisterUpdate(this, &PlayerHandle::Update);
   MainManager::Instance().RegisterFixedUpdate(this, &PlayerHandle::FixedUpdate);
   updating_ = true;
-  tools.DelayCall(0.1f, [this] {
+  tools.DelayCall(0.1f, [this, alive = life_.watch()] {
+    if (!alive) return;
     if (engine::Engine::Get().store().GetInt("Guidance") == 0) CreateArrow();
   });
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/core/LifeToken.h"
 #include "engine/scene/Ref.h"
 #include "game/characters/CharacterPlayer.h"
 #include "game/core/GameTypes.h"
@@ -52,6 +53,8 @@ class PlayerHandle {
   engine::GameObjectRef m_tranArrow;
   engine::Vector3 arrowFrom_{}, arrowTo_{};
   engine::Quaternion arrowFacing_{};
+  // Its delayed calls and tweens check it: they may outlive it.
+  engine::LifeToken life_;
 };
 
 }  // namespace game

@@ -9,7 +9,7 @@
 #include "engine/resources/Png.h"
 #include "engine/ui/Image.h"
 #include "game/core/MainManager.h"
-#include "game/core/PlatformSeam.h"
+#include "game/core/GameSeams.h"
 
 namespace game {
 namespace {
@@ -60,7 +60,7 @@ void MainMono::Awake() {
 void MainMono::Start() {
   if (host_) host_->StartUp(*this);
   started_ = true;
-  PlatformSeam::BeginGatewayLogin();
+  GameSeams::BeginGatewayLogin();
 }
 
 void MainMono::CopyAudioSources() {
@@ -90,7 +90,7 @@ void MainMono::Update() {
   if (!started_) return;
   MainManager::Instance().InvokeUpdate();
   const engine::Input& input = engine::Engine::Get().input();
-  if (debugKeys && host_) host_->DebugKeys(input);
+  if (GameSeams::Current().debugKeys && host_) host_->DebugKeys(input);
   if (input.GetMouseButtonDown(0)) MainManager::Instance().InvokeMouseDown();
 }
 

@@ -56,11 +56,6 @@ class MainMono final : public engine::Component {
   engine::GameObjectRef CamerRota;
   engine::GameObjectRef m_mainCamera;
 
-  // Debug keys (Q for money, space for a tip and a shake) only when asked for.
-  static inline bool debugKeys = false;
-  // Runs right after the first-launch defaults, before anything reads the store.
-  static inline std::function<void()> afterDefaults;
-
   void InitShopData();
   void RemoveAllSaveData();
   void GetStreamingAssetsText(const std::string& filaName, std::function<void(const std::string&)> action);

@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/core/MainManager.h"
-#include "game/core/PlatformSeam.h"
+#include "game/core/GameSeams.h"
 
 namespace game {
 
@@ -39,7 +39,7 @@ void SingleLevelHandle::OnSecond() {
   ++m_HoleTime;
   if (m_HoleTime >= 30) {
     m_HoleTime = 0;
-    PlatformSeam::ShowAd("on_hook", nullptr, "0+100");
+    GameSeams::ShowAd("on_hook", nullptr, "0+100");
   }
 }
 

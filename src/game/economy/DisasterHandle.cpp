@@ -132,7 +132,7 @@ void DisasterHandle::InitHandle() {
     MainManager::Instance().SetParent2Map(InMapParent::Broken, &overlay->transform());
   }
   tools.RemoveDelay(m_delCountDown);
-  m_delCountDown = tools.DelayCall(3.0f, [this] { CountDownDisaster(); });
+  m_delCountDown = tools.DelayCall(3.0f, life_.Guard([this] { CountDownDisaster(); }));
   m_intBrokenLevel = engine::Engine::Get().store().GetInt("BrokenLevel");
   BrokenCount(m_intBrokenLevel);
 }
@@ -158,10 +158,10 @@ void DisasterHandle::CountDownDisaster() {
       warning.seconds = interval;
       MainManager::Instance().SeedUi(UiMessageType::DisasterWarning, warning);
       const DisType k = *kind;
-      m_delStrike = tools.DelayCall(interval, [this, k] { BeginDisaster(k); });
+      m_delStrike = tools.DelayCall(interval, life_.Guard([this, k] { BeginDisaster(k); }));
     }
   }
-  m_delCountDown = tools.DelayCall(interval, [this] { CountDownDisaster(); });
+  m_delCountDown = tools.DelayCall(interval, life_.Guard([this] { CountDownDisaster(); }));
 }
 
 void DisasterHandle::BeginDisaster(DisType kind) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "engine/core/LifeToken.h"
 #include "engine/resources/Assets.h"
 #include "engine/scene/Ref.h"
 #include "game/core/DelayHandle.h"
@@ -75,6 +76,8 @@ class DisasterHandle {
   DelayRef m_delCountDown;
   DelayRef m_delStrike;
   bool registered_ = false;
+  // Its delayed calls and tweens check it: they may outlive it.
+  engine::LifeToken life_;
 };
 
 }  // namespace game

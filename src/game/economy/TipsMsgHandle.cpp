@@ -83,7 +83,7 @@ void TipsMsgHandle::OnGameStep(GameStep step) {
   CurStep = step;
   if (step != GameStep::Start) return;
   ToolsManager::Instance().RemoveDelay(m_delGood);
-  m_delGood = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::GoodDelayTime), [this] { GoodMsg(); });
+  m_delGood = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::GoodDelayTime), life_.Guard([this] { GoodMsg(); }));
 }
 
 void TipsMsgHandle::OnGameMessage(MessageType type, MessagePtr msg) {
@@ -135,7 +135,8 @@ void TipsMsgHandle::BeginDelayBegative(const std::shared_ptr<MsgData>& damage) {
   // Both held weakly: the scheduler owns the pending call, the list owns the message.
   const std::weak_ptr<MsgData> weak = damage;
   auto me = std::make_shared<std::weak_ptr<strDelay>>();
-  m_DelBegative = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::BegativeDelayTime), [this, weak, me] {
+  m_DelBegative = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::BegativeDelayTime), [this, alive = life_.watch(), weak, me] {
+    if (!alive) return;
     if (const DelayRef self = me->lock()) std::erase(m_pending, self);
     const std::shared_ptr<MsgData> m = weak.lock();
     if (!m || !Holds(m.get())) return;
@@ -168,7 +169,7 @@ void TipsMsgHandle::GoodMsg() {
     animate.on = true;
     hub.SeedUi(UiMessageType::MessageAnimation, animate);
   }
-  m_delGood = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::GoodDelayTime), [this] { GoodMsg(); });
+  m_delGood = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::GoodDelayTime), life_.Guard([this] { GoodMsg(); }));
 }
 
 void TipsMsgHandle::Append(std::shared_ptr<MsgData> msg) {
@@ -212,8 +213,8 @@ void TipsMsgHandle::Save() {
   // One save waits at a time; it takes the list as it is when the store has committed.
   if (saveQueued_) return;
   saveQueued_ = true;
-  engine::Engine::Get().store().AfterCommit([alive = std::weak_ptr<char>(alive_), this] {
-    if (alive.expired()) return;
+  engine::Engine::Get().store().AfterCommit([alive = life_.watch(), this] {
+    if (!alive) return;
     saveQueued_ = false;
     SaveNow();
   });

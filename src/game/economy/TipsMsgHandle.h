@@ -14,6 +14,7 @@
 #include "game/core/MainManager.h"
 #include "game/economy/MsgData.h"
 #include "game/economy/MsgJournal.h"
+#include "engine/core/LifeToken.h"
 
 namespace game {
 
@@ -68,7 +69,7 @@ class TipsMsgHandle {
   bool registered_ = false;
   MsgJournal::State state_;  // of m_listData
   bool saveQueued_ = false;
-  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  engine::LifeToken life_;
   // Journal numbers whose file saves have reached the disk, told by the writer's thread.
   struct Saved {
     std::mutex mutex;

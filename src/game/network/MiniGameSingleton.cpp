@@ -5,7 +5,7 @@
 #include "game/core/LogMag.h"
 #include "game/network/NetMono.h"
 #include "game/network/NetworkConfig.h"
-#include "game/network/NetworkSeam.h"
+#include "game/core/GameSeams.h"
 #include "game/core/Texts.h"
 
 namespace game {
@@ -17,7 +17,7 @@ namespace {
 void Fail(bool parsed, std::int64_t code, const char* parseError, const char* failureText) {
   if (!parsed) engine::Log::Error(parseError);
   else engine::Log::Error("Code:" + std::to_string(code));
-  NetworkSeam::ShowToast(TxZh("toast.dataError"));
+  GameSeams::ShowToast(TxZh("toast.dataError"));
   engine::Log::Info(failureText);
 }
 
@@ -76,7 +76,7 @@ void MiniGameSingleton::SetSourceID(const std::string& id) {
 }
 
 std::string MiniGameSingleton::GetSeason() {
-  const std::string platform = NetworkSeam::GetPlatformName();
+  const std::string platform = GameSeams::PlatformName();
   return platform.empty() ? "01" : platform;
 }
 

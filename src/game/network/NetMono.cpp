@@ -37,7 +37,7 @@ void NetMono::Register() {
 }
 
 void NetMono::OnDestroy() {
-  *alive_ = false;
+  life_.End();
   if (engine::Engine* e = engine::Engine::TryGet()) {
     for (const engine::HttpClient::Id id : *inFlight_) e->http().Cancel(id);
   }
@@ -78,9 +78,9 @@ void NetMono::Send(Kind kind, engine::HttpRequest request, TextCallback callback
   engine::HttpClient& http = engine::Engine::Get().http();
   // The id is known only after Send returns; the answer never comes inside Send.
   auto id = std::make_shared<engine::HttpClient::Id>(0);
-  *id = http.Send(std::move(request), [this, kind, id, alive = alive_, inFlight = inFlight_,
+  *id = http.Send(std::move(request), [this, kind, id, alive = life_.watch(), inFlight = inFlight_,
                                        cb = std::move(callback)](const engine::HttpResponse& r) {
-    if (!*alive) return;
+    if (!alive) return;
     inFlight->erase(*id);
     Deliver(kind, r, cb);
   });

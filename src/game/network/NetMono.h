@@ -18,6 +18,7 @@
 
 #include "engine/http/HttpClient.h"
 #include "engine/scene/Component.h"
+#include "engine/core/LifeToken.h"
 
 namespace game {
 
@@ -64,7 +65,7 @@ class NetMono final : public engine::Component {
 
   // Shared with the answer closures, so an answer for a destroyed runner is dropped.
   std::shared_ptr<std::set<engine::HttpClient::Id>> inFlight_ = std::make_shared<std::set<engine::HttpClient::Id>>();
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::LifeToken life_;
 };
 
 }  // namespace game

@@ -1,14 +1,14 @@
 #include "game/network/NetworkSetup.h"
 
-#include "game/core/PlatformSeam.h"
+#include "game/core/GameSeams.h"
 #include "game/network/MiniGameSingleton.h"
 #include "game/network/UserInfoSingleton.h"
 #include "game/network/WeChatSingleton.h"
 
 namespace game {
 
-void InstallNetworkHooks() {
-  PlatformSeam::beginGatewayLogin = [] { MiniGameSingleton::Instance().BeginNetwordLogin(); };
+void FillNetworkSeams(GameSeams& seams) {
+  seams.beginGatewayLogin = [] { MiniGameSingleton::Instance().BeginNetwordLogin(); };
 }
 
 void ResetNetworkSingletons() {

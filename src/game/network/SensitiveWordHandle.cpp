@@ -129,10 +129,10 @@ void SensitiveWordHandle::HasSensitiveWord(const std::string& text, std::functio
   // The runner may have registered with the tools service after this filter was made.
   if (!mono) mono = NetMono::Attached();
   GetNet = true;
-  const std::weak_ptr<bool> alive = alive_;
+  const engine::LifeToken::Watch alive = life_.watch();
   if (mono) {
     mono->GetData(NetworkPath, [this, alive, text, callback](const std::string& answer) {
-      if (alive.expired() || !GetNet) return;
+      if (!alive || !GetNet) return;
       LoadText(answer);
       isForbiddenCheck(text, callback);
     });
@@ -140,11 +140,11 @@ void SensitiveWordHandle::HasSensitiveWord(const std::string& text, std::functio
   DelayHandle* delays = DelayHandle::Main();
   if (!delays) return;
   delays->DelayCall(3.0f, [this, alive, text, callback] {
-    if (alive.expired() || !words.empty()) return;
+    if (!alive || !words.empty()) return;
     GetNet = false;
     if (!Com) return;
     Com->GetStreamingAssetsText("badword.txt", [this, alive, text, callback](const std::string& local) {
-      if (alive.expired()) return;
+      if (!alive) return;
       LoadText(local);
       isForbiddenCheck(text, callback);
     });

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include "engine/core/LifeToken.h"
 
 namespace game {
 
@@ -38,7 +39,7 @@ class SensitiveWordHandle {
 
  private:
   // Pending answers and delays check it, so they do nothing once the filter is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::LifeToken life_;
 };
 
 }  // namespace game

@@ -5,7 +5,7 @@
 #include "game/core/LogMag.h"
 #include "game/network/NetMono.h"
 #include "game/network/NetworkConfig.h"
-#include "game/network/NetworkSeam.h"
+#include "game/core/GameSeams.h"
 #include "game/core/Texts.h"
 
 namespace game {
@@ -75,7 +75,7 @@ void UserInfoSingleton::RankRequest(std::int64_t rankType, std::function<void(co
   mono->PostData(m_Path + "/rank/pbhqe", ToJson(r), [rankType, callback](const std::string& text) {
     const std::optional<RankBackData> a = ParseRankBackData(text);
     if (!Check(a)) {
-      NetworkSeam::ShowToast(TxZh("toast.dataError"));
+      GameSeams::ShowToast(TxZh("toast.dataError"));
       return;
     }
     if (rankType == 0) Instance().m_Data2 = *a;
@@ -124,7 +124,7 @@ void UserInfoSingleton::SensitiveWordCheck(const std::string& text, std::functio
     const std::optional<SensitiveWordCheckResule> a = ParseSensitiveWordCheckResule(body);
     if (!a) {
       engine::Log::Error(kParseError);
-      NetworkSeam::ShowToast(TxZh("toast.dataError"));
+      GameSeams::ShowToast(TxZh("toast.dataError"));
       return;
     }
     if (callback) callback(a->code == 0);

@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/core/MainManager.h"
+#include "game/core/GameSeams.h"
 
 extern char** environ;
 
@@ -53,7 +54,7 @@ DesktopHost::~DesktopHost() = default;
 namespace {
 
 struct Timer {
-  std::weak_ptr<char> alive;
+  engine::LifeToken::Watch alive;
   engine::MainLoop* loop;
   std::function<void()> run;
 };
@@ -61,7 +62,7 @@ struct Timer {
 // Due: the job goes to the main loop, so it runs inside a frame as the worker's answers do.
 void RunTimer(void* data) {
   const std::unique_ptr<Timer> timer(static_cast<Timer*>(data));
-  if (timer->alive.expired()) return;
+  if (!timer->alive) return;
   if (timer->loop) {
     timer->loop->Post(std::move(timer->run));
   } else {
@@ -73,7 +74,7 @@ void RunTimer(void* data) {
 
 void DesktopHost::Later(double seconds, std::function<void()> run) {
   // The page's timer owns the job until it runs.
-  auto timer = std::make_unique<Timer>(Timer{alive_, mainLoop_, std::move(run)});
+  auto timer = std::make_unique<Timer>(Timer{life_.watch(), mainLoop_, std::move(run)});
   emscripten_set_timeout(&RunTimer, std::max(0.0, seconds) * 1000.0, timer.release());
 }
 
@@ -175,7 +176,7 @@ void DesktopHost::OpenPage(const char* what, const std::string& address) {
 }
 
 bool DesktopHost::Open(const std::string& address) const {
-  const PageOpener& opener = opener_ ? opener_ : defaultOpener;
+  const PageOpener& opener = opener_ ? opener_ : GameSeams::Current().pageOpener;
   return opener && opener(address);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/MainLoop.h"
+#include "engine/core/LifeToken.h"
 #include "game/platform/AndroidHost.h"
 #include "game/platform/PlatformConfig.h"
 
@@ -41,9 +42,7 @@ class DesktopHost final : public AndroidHost {
 
   void SetScreen(Screen screen) { screen_ = std::move(screen); }
   void SetPageOpener(PageOpener opener) { opener_ = std::move(opener); }
-  // The opener of hosts that were given none. Empty (pages open nothing) until the game
-  // program sets it to OpenWithDesktop, so tests never start a browser.
-  static inline PageOpener defaultOpener;
+  // A host given no opener uses the seams' pageOpener.
 
   // xdg-open with the address as its one argument; no shell is involved.
   static bool OpenWithDesktop(const std::string& address);
@@ -75,7 +74,7 @@ class DesktopHost final : public AndroidHost {
   std::thread worker_;
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   // Timers still due when the host goes find it expired and run nothing.
-  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  engine::LifeToken life_;
 #endif
 };
 

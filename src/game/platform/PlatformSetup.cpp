@@ -11,7 +11,6 @@ namespace game {
 std::shared_ptr<DesktopHost> PlatformSetup::InstallDesktopHost(const PlatformConfig& config) {
   auto host = std::make_shared<DesktopHost>(config);
   std::make_shared<AndroidManager>()->Start(host);
-  QuGame::InstallSeams();
   return host;
 }
 

@@ -1,5 +1,5 @@
 // Start-up and shut-down of the platform bridge on this desktop: the desktop host behind
-// the Android bridge, the facade's hooks into the core, and the native SDK binding.
+// the Android bridge, and the native SDK binding.
 #pragma once
 
 #include <memory>
@@ -11,8 +11,8 @@ namespace game {
 
 class PlatformSetup {
  public:
-  // Main thread, with the engine running: makes the desktop host, starts the bridge over
-  // it (which registers with QuGame) and fills the core's advertisement hook.
+  // Main thread, with the engine running: makes the desktop host and starts the bridge over
+  // it (which registers with QuGame). The facade's seams are filled apart (QuGame::FillSeams).
   static std::shared_ptr<DesktopHost> InstallDesktopHost(const PlatformConfig& config);
   // Main thread: points the binding at the configured library and starts it (dispatcher,
   // crash reporter, library).

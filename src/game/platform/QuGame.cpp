@@ -7,7 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/core/MainManager.h"
-#include "game/core/PlatformSeam.h"
+#include "game/core/GameSeams.h"
 #include "game/platform/AndroidManager.h"
 #include "game/platform/OpenAdCallback.h"
 #include "game/platform/QuAds.h"
@@ -91,9 +91,9 @@ void QuGame::ResetForTests() {
   g_userManger.reset();
 }
 
-void QuGame::InstallSeams() {
-  PlatformSeam::showAd = [](const std::string& occasion, std::function<void()> reward,
-                            const std::string& defaultPlan) {
+void QuGame::FillSeams(GameSeams& seams) {
+  seams.showAd = [](const std::string& occasion, std::function<void()> reward,
+                    const std::string& defaultPlan) {
     const std::optional<AdConfigType> type = AdConfigTypeFromName(occasion);
     if (!type) {
       engine::Log::Info("QuGame unknown advertisement occasion " + occasion);
@@ -251,6 +251,7 @@ void QuGame::Shock(int time, int size) {
 }
 
 void QuGame::OrdinaryEvent(int eventKeyIndex) {
+  const auto& buriedPointName = GameSeams::Current().buriedPointName;
   const std::optional<std::string> name = buriedPointName ? buriedPointName(eventKeyIndex) : std::nullopt;
   engine::Log::Info("埋点:索引数:" + std::to_string(eventKeyIndex) + "  name:" + name.value_or(""));
   if (!name || name->empty() || *name == "NoName") {

@@ -17,6 +17,7 @@
 namespace game {
 
 class AndroidManager;
+struct GameSeams;
 class QuUserManager;
 
 class QuGame {
@@ -73,12 +74,10 @@ class QuGame {
   static std::shared_ptr<AndroidManager> manager();
   static QuUserManager* userManager();
 
-  // The analytics event table's row name at a position, none when there is no row. Until
-  // the table reader is connected there is no table, hence no row.
-  static inline std::function<std::optional<std::string>(int index)> buriedPointName;
-
-  // Fills the core's platform hooks (advertisement requests by occasion name).
-  static void InstallSeams();
+  // Fills the seams' advertisement hook (requests by occasion name). The analytics table's
+  // row names come from the seams too: until the table reader is connected there is no
+  // table, hence no row.
+  static void FillSeams(GameSeams& seams);
   // Tests only: no bridge, no login manager.
   static void ResetForTests();
 };

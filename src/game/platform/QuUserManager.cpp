@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/core/LogMag.h"
+#include "game/core/GameSeams.h"
 #include "game/platform/QuAppInfo.h"
 #include "game/platform/QuGame.h"
 #include "game/platform/QuSdk.h"
@@ -103,6 +104,7 @@ void QuUserManager::LoginSucceeded() {
 }
 
 void QuUserManager::HandOutId(const std::string& id) {
+  const LoginClients& clients = GameSeams::Current().loginClients;
   if (clients.setAccountSourceId) clients.setAccountSourceId(id);
   if (clients.setMiniGameSourceId) clients.setMiniGameSourceId(id);
 }
@@ -115,6 +117,7 @@ void QuUserManager::IdsAnswered(const std::string& answer) {
     if (Uid && !Uid->empty()) HandOutId(*Uid);
   }
   LogMag::Log("__GetSsoidAndUidSuccess,ssoid:" + ssoid.value_or("") + "Uid:" + Uid.value_or(""));
+  const LoginClients& clients = GameSeams::Current().loginClients;
   if (clients.beginNetworkLogin) clients.beginNetworkLogin();
   if (clients.accountUserName) userName = clients.accountUserName();
 }
@@ -170,6 +173,7 @@ void QuUserManager::GetDeviceUserId() {
   Uid = *id;
   HandOutId(*id);
   LogMag::Log("__GetSsoidAndUidSuccess,ssoid:" + *ssoid + "Uid:" + *Uid);
+  const LoginClients& clients = GameSeams::Current().loginClients;
   if (clients.beginNetworkLogin) clients.beginNetworkLogin();
   if (clients.accountUserName) userName = clients.accountUserName();
 }

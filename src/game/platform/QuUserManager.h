@@ -1,7 +1,7 @@
 // Logs the player in through the host's user centre and hands the user id to the game's
 // own server clients. The host answers on its own thread; every answer is moved to the
-// main loop before it touches anything. The server clients are reached through
-// LoginClients, which start-up connects.
+// main loop before it touches anything. The server clients are reached through the seams'
+// LoginClients, which the session connects.
 #pragma once
 
 #include <functional>
@@ -9,20 +9,12 @@
 #include <optional>
 #include <string>
 
-namespace game {
+#include "game/core/GameSeams.h"
 
-// How the login flow reaches the account client and the mini-game client.
-struct LoginClients {
-  std::function<void(const std::string&)> setAccountSourceId;   // the account client's source id
-  std::function<void(const std::string&)> setMiniGameSourceId;  // the mini-game client's SetSourceID
-  std::function<void()> beginNetworkLogin;                       // the account client's network login
-  std::function<std::string()> accountUserName;                  // the account client's user name
-};
+namespace game {
 
 class QuUserManager : public std::enable_shared_from_this<QuUserManager> {
  public:
-  static inline LoginClients clients;
-
   void BeginLogin();
   bool GetUserIDIsSuccess() const { return isGetUserIDSuccess; }
 

@@ -110,7 +110,8 @@ void CameraHandle::FrameTower() {
 void CameraHandle::StartMove(engine::Tween tween, Done done) {
   m_isMoveing = true;
   tweener = tween;
-  tweener.OnComplete([this, done = std::move(done)] {
+  tweener.OnComplete([this, alive = life_.watch(), done = std::move(done)] {
+    if (!alive) return;
     m_isMoveing = false;
     if (done) done();
   });

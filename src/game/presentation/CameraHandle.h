@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "engine/core/LifeToken.h"
 #include "engine/math/Vector.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Ref.h"
@@ -78,6 +79,8 @@ class CameraHandle {
   bool framing_ = false;
   engine::Quaternion closeRotation_;
   float closeFieldOfView_ = 60;
+  // Its delayed calls and tweens check it: they may outlive it.
+  engine::LifeToken life_;
 };
 
 }  // namespace game

@@ -40,7 +40,7 @@ void ClientModel::OnGameStep(GameStep step) {
   CurStep = step;
   if (step != GameStep::Start) return;
   ToolsManager::Instance().RemoveDelay(m_delStep);
-  m_delStep = ToolsManager::Instance().DelayCall(1.0f, [this] { CountClient(); });
+  m_delStep = ToolsManager::Instance().DelayCall(1.0f, life_.Guard([this] { CountClient(); }));
 }
 
 void ClientModel::ParkLanded() {
@@ -74,7 +74,7 @@ void ClientModel::CountClient() {
       ++departures_;
     }
   }
-  m_delStep = ToolsManager::Instance().DelayCall(StepInterval(m_level), [this] { CountClient(); });
+  m_delStep = ToolsManager::Instance().DelayCall(StepInterval(m_level), life_.Guard([this] { CountClient(); }));
 }
 
 void ClientModel::Fly(engine::Vector3 from, engine::Vector3 to, engine::Vector3 euler) {

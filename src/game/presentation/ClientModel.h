@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "engine/core/LifeToken.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Ref.h"
 #include "game/core/DelayHandle.h"
@@ -59,6 +60,8 @@ class ClientModel {
   int arrivals_ = 0;
   int departures_ = 0;
   bool registered_ = false;
+  // Its delayed calls and tweens check it: they may outlive it.
+  engine::LifeToken life_;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/ObjectLists.h"
 #include "game/core/LogMag.h"
@@ -38,7 +39,8 @@ engine::GameObject* EffectHandle::ShowEffect(const std::string& name, engine::Ve
   m_listObj.emplace_back(obj);
   if (obj && lifeSeconds > 0) {
     const engine::GameObjectRef ref(obj);
-    tools.DelayCall(lifeSeconds, [this, ref] {
+    tools.DelayCall(lifeSeconds, [this, alive = life_.watch(), ref] {
+      if (!alive) return;
       engine::GameObject* g = ref.Get();
       if (!g) return;
       Drop(m_listObj, g);
@@ -81,7 +83,8 @@ engine::GameObject* EffectHandle::ShowEffectPool(const std::string& name, engine
   m_dicScene[name].emplace_back(obj);
   if (lifeSeconds > 0) {
     const engine::GameObjectRef ref(obj);
-    tools.DelayCall(lifeSeconds, [this, ref, name] {
+    tools.DelayCall(lifeSeconds, [this, alive = life_.watch(), ref, name] {
+      if (!alive) return;
       engine::GameObject* g = ref.Get();
       if (!g) return;
       g->SetActive(false);
@@ -96,6 +99,7 @@ engine::GameObject* EffectHandle::ShowEffectPool(const std::string& name, engine
 engine::GameObject* EffectHandle::ShowTextEffect(const std::string& name, engine::Vector3 pos, engine::Vector3 euler,
                                                  float, engine::Transform* parent, const std::string& text,
                                                  const Callback& callback) {
+  const GameSeams::PackLoader& packLoader = GameSeams::Current().packLoader;
   if (!packLoader) return nullptr;  // without a pack loader the effect cannot load and never calls back
   const std::size_t slash = name.find_last_of('/');
   const std::string pack = slash == std::string::npos ? name : name.substr(slash + 1);

@@ -1,5 +1,6 @@
 // Shows visual effects by name ("Effect/" + name): one-off objects with a lifetime, pooled
-// effects per name, and a text effect whose label is filled in after an asynchronous load.
+// effects per name, and a text effect whose label is filled in after an asynchronous load
+// (through the seams' pack loader).
 #pragma once
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LifeToken.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Ref.h"
 
@@ -34,12 +36,6 @@ class EffectHandle {
   void HidePoolEffect(const std::string& name);
   void RemoveAtAll();
 
-  // How a text effect's pack is opened: given the pack name, instantiate its main object at
-  // the placement and call back on the main thread. Filled in by the resource-pack loader.
-  using PackLoader = std::function<void(const std::string& pack, engine::Vector3 pos, engine::Quaternion rot,
-                                        engine::Transform* parent, std::function<void(engine::GameObject*)> done)>;
-  static inline PackLoader packLoader;
-
   std::size_t TrackedCount() const { return m_listObj.size(); }
   std::size_t FreeCount(const std::string& name) const;
 
@@ -51,6 +47,8 @@ class EffectHandle {
   std::vector<engine::GameObjectRef> m_listObj;
   std::map<std::string, std::vector<engine::GameObjectRef>> m_dicPool;
   std::map<std::string, std::vector<engine::GameObjectRef>> m_dicScene;
+  // Its delayed calls and tweens check it: they may outlive it.
+  engine::LifeToken life_;
 };
 
 }  // namespace game

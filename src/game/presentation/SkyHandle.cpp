@@ -55,7 +55,8 @@ void SkyHandle::OnGameStep(GameStep step) {
       m_lists[i].push_back(tools.ResourcesLoadTexture(std::string("SkyBox/") + letters[i] + "/" + face));
     }
   }
-  tools.DelayCall(0.2f, [this] {
+  tools.DelayCall(0.2f, [this, alive = life_.watch()] {
+    if (!alive) return;
     SetSlots(m_lists[0], m_lists[1]);
     if (m_matSky) m_matSky->SetFloat("_Blend", 0);
     if (m_matAerosphere) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/LifeToken.h"
 #include "engine/resources/Assets.h"
 #include "engine/scene/Ref.h"
 #include "game/core/GameTypes.h"
@@ -49,6 +50,8 @@ class SkyHandle {
   int m_intStep = 0;
   float a = 1290, b = 4300, c = 8600, a2b = 3010, b2c = 4300;
   bool registered_ = false;
+  // Its delayed calls and tweens check it: they may outlive it.
+  engine::LifeToken life_;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/store/AtomicFile.h"
+#include "game/core/GameSeams.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainMono.h"
 #include "game/core/LStr.h"
@@ -155,7 +156,7 @@ void ToolsManager::EncryptFile(const std::filesystem::path& resFile) {
 }
 
 std::vector<std::uint8_t>& ToolsManager::Decode(std::vector<std::uint8_t>& data_bytes) {
-  const std::string& key = ScrambleKey;
+  const std::string& key = GameSeams::Current().scrambleKey;
   if (key.empty()) return data_bytes;
   for (std::size_t i = 0; i < data_bytes.size(); ++i) {
     data_bytes[i] ^= static_cast<std::uint8_t>(key[i % key.size()]);

@@ -69,8 +69,7 @@ class ToolsManager : public Service<ToolsManager> {
   static float Str2Float(const std::string& str);
   engine::Tween NumChange(float statr, float end, float time, std::function<void(float)> action);
 
-  // Scrambling with the configured 4-character key.
-  static inline std::string ScrambleKey = "SkyP";
+  // Scrambling with the configured 4-character key (the seams' scrambleKey).
   void EncryptFile(const std::filesystem::path& resFile);
   std::vector<std::uint8_t>& Decode(std::vector<std::uint8_t>& data_bytes);
   void GetPictrue(int index, engine::GameObject* raw);

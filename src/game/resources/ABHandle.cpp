@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/core/Services.h"
@@ -31,7 +32,7 @@ void ABHandle::GetResPack(const std::string& path, PackCallback callback) {
 }
 
 void ABHandle::StartPackRequest(const std::string& path, PackCallback callback) {
-  if (packRequest) {
+  if (const auto& packRequest = GameSeams::Current().packRequest) {
     packRequest(path, std::move(callback));
   } else {
     // Asks this loader, whichever instance it is, whether the path is still wanted.

@@ -45,10 +45,9 @@ class ABHandle : public ABHandleBase {
   void ABLoadAnyAsync(const std::string& name, std::function<void(std::shared_ptr<T>)> callback);
 
   // The frame driver's pack request (a MainMono::GetResPack forwards here): delivers only
-  // while the path is among the main loader's started background opens.
+  // while the path is among the main loader's started background opens. The seams'
+  // packRequest replaces it, for a frame driver that runs it itself.
   static void GetResPack(const std::string& path, PackCallback callback);
-  // Replaces the request, for a frame driver that runs it itself.
-  static inline std::function<void(const std::string&, PackCallback)> packRequest;
 
  protected:
   std::optional<std::string> ReadPath() const override;

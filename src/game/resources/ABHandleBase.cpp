@@ -81,9 +81,9 @@ void ABHandleBase::OpenAsync(const std::string& nameOrPath,
   // same pack do nothing.
   if (CheckIsLoad(path)) return;
   m_isLoadBundle.push_back(path);
-  StartPackRequest(path, [this, alive = std::weak_ptr<char>(alive_), name, path, ready = std::move(ready),
+  StartPackRequest(path, [this, alive = life_.watch(), name, path, ready = std::move(ready),
                           missing = std::move(missing)](std::shared_ptr<engine::Pack> pack) {
-    if (alive.expired()) return;
+    if (!alive) return;
     if (!pack || pack->mainAsset().empty() || !pack->FindAsset(pack->mainAsset())) {
       if (missing) missing(name, path);
       return;

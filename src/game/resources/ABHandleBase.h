@@ -15,6 +15,7 @@
 #include "engine/math/Vector.h"
 #include "engine/resources/Pack.h"
 #include "engine/scene/GameObject.h"
+#include "engine/core/LifeToken.h"
 
 namespace game {
 
@@ -66,7 +67,7 @@ class ABHandleBase {
 
   // Whether this loader (still alive) started a background open of a path.
   std::function<bool(const std::string&)> StillWanted() const {
-    return [this, alive = std::weak_ptr<char>(alive_)](const std::string& p) { return !alive.expired() && CheckIsLoad(p); };
+    return [this, alive = life_.watch()](const std::string& p) { return alive && CheckIsLoad(p); };
   }
 
   // A new scene object from a pack's template at a world placement under a parent.
@@ -77,7 +78,7 @@ class ABHandleBase {
   std::map<std::string, std::shared_ptr<engine::Pack>> m_ABDic;
   std::vector<std::string> m_isLoadBundle;
   // Requests that arrive after the loader is gone find this expired.
-  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  engine::LifeToken life_;
 };
 
 }  // namespace game

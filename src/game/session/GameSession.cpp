@@ -14,12 +14,10 @@
 #include "game/core/GameStats.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
-#include "game/core/PlatformSeam.h"
 #include "game/core/Services.h"
 #include "game/economy/DataManager.h"
 #include "game/network/MiniGameSingleton.h"
 #include "game/network/NetMono.h"
-#include "game/network/NetworkSeam.h"
 #include "game/network/NetworkSetup.h"
 #include "game/network/UserInfoSingleton.h"
 #include "game/platform/PlatformSetup.h"
@@ -40,10 +38,7 @@ namespace game {
 void ResetGameSingletons() {
   // The services go down in their declared order (Services.h).
   ServiceStore::Current().Clear();
-  hotfix::HotFixMono::autoPress = hotfix::HotFixMono::AutoPress::None;
   GameStats::Reset();
-  MainMono::afterDefaults = nullptr;
-  MainMono::debugKeys = false;
 }
 
 void GameSession::RegisterGameComponents() {
@@ -87,25 +82,30 @@ GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions option
     if (online) root.AddComponent<NetMono>();
     root.AddComponent<MainMono>().SetHost(std::make_shared<GameStartUp>(*handlers));
   });
-  if (online) InstallNetworkHooks();
+  // The session's wiring goes over what the program configured (keys, addresses, the page
+  // opener) and is installed as one, to be put back as one when the session ends.
+  GameSeams seams = GameSeams::Current();
+  if (online) FillNetworkSeams(seams);
   hotfix::RegisterStartScene(*engine_);
-  InstallResourceHooks();
+  FillResourceSeams(seams);
   if (options_.platformHost) {
     PlatformSetup::InstallDesktopHost(options_.platform);
+    QuGame::FillSeams(seams);
     platformInstalled_ = true;
   }
-  // The online clients and the login flow reach the platform and each other through hooks.
+  // The online clients and the login flow reach the platform and each other through seams.
   // The clients' result toasts belong to the native library, not the host.
-  NetworkSeam::showToast = [](const std::string& msg) { QuSdk::showToast(msg); };
-  NetworkSeam::platformName = [] { return QuGame::GetPlatformName(); };
-  QuUserManager::clients = LoginClients{
+  seams.showToast = [](const std::string& msg) { QuSdk::showToast(msg); };
+  seams.platformName = [] { return QuGame::GetPlatformName(); };
+  seams.loginClients = LoginClients{
       [](const std::string& id) { UserInfoSingleton::Instance().SetSourceID(id); },
       [](const std::string& id) { MiniGameSingleton::Instance().SetSourceID(id); },
       [] { UserInfoSingleton::Instance().BeginNetwordLogin(); },
       [] { return UserInfoSingleton::Instance().GetUserName(); }};
-  MainMono::debugKeys = options_.debugKeys;
+  seams.autoPress = AutoPress::None;
+  seams.debugKeys = options_.debugKeys;
   const std::vector<StoredSetting> settings = options_.settings;
-  MainMono::afterDefaults = [settings] {
+  seams.afterDefaults = [settings] {
     engine::KeyValueStore& s = engine::Engine::Get().store();
     for (const StoredSetting& v : settings) {
       if (v.isText) {
@@ -115,6 +115,7 @@ GameSession::GameSession(engine::EngineOptions engineOptions, GameOptions option
       }
     }
   };
+  seams_.emplace(std::move(seams));
 }
 
 GameSession::~GameSession() {
@@ -124,12 +125,7 @@ GameSession::~GameSession() {
   engine_->scene().Clear();
   ResetGameSingletons();
   services_.Release();
-  NetworkSeam::showToast = nullptr;
-  NetworkSeam::platformName = nullptr;
-  QuUserManager::clients = {};
-  PlatformSeam::beginGatewayLogin = nullptr;
-  PlatformSeam::showAd = nullptr;
-  RemoveResourceHooks();
+  seams_.reset();
   engine_.reset();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "game/core/GameSeams.h"
 #include "game/core/Services.h"
 #include "game/core/Texts.h"
 #include "game/platform/PlatformConfig.h"
@@ -69,6 +70,8 @@ class GameSession {
   void InstallTexts();
 
   std::unique_ptr<engine::Engine> engine_;
+  // This session's wiring, installed over the program's seams until the session ends.
+  std::optional<ScopedSeams> seams_;
   // The managers and the other process-wide services live here while the session runs.
   ServiceStore services_;
   GameOptions options_;
@@ -77,7 +80,8 @@ class GameSession {
   bool platformInstalled_ = false;
 };
 
-// Takes every game service down and puts the tuning values back; the engine is untouched.
+// Takes every game service down and puts the tuning values back; the engine and the seams
+// are untouched.
 void ResetGameSingletons();
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/session/GameStartUp.h"
 
 #include "engine/core/Engine.h"
+#include "game/core/GameSeams.h"
 #include "game/core/MainManager.h"
 #include "game/core/Texts.h"
 #include "game/economy/DataManager.h"
@@ -28,7 +29,8 @@ void GameStartUp::StartUp(MainMono& mono) {
   // 1. First launch.
   if (e.store().GetInt("MyBest") <= 0) mono.InitShopData();
   DataManager::ClampStoredValues();
-  if (MainMono::afterDefaults) MainMono::afterDefaults();
+  // Stored settings asked for by the run, before anything reads the store.
+  if (const auto& afterDefaults = GameSeams::Current().afterDefaults) afterDefaults();
   // 2.
   e.app().keepScreenOn = true;
   // 3.

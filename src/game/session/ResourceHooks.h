@@ -1,12 +1,12 @@
-// Connects the resource services to the hooks other subsystems expose: the text effect's
+// Connects the resource services to the seams other subsystems read: the text effect's
 // pack loader (the start-up loader, through HotFixManager) and the platform facade's
-// analytics table look-up (BinDataReader). The executable calls it once at start-up.
+// analytics table look-up (BinDataReader). The session fills them before it installs its seams.
 #pragma once
 
 namespace game {
 
-void InstallResourceHooks();
-// Empties the hooks again (tests).
-void RemoveResourceHooks();
+struct GameSeams;
+
+void FillResourceSeams(GameSeams& seams);
 
 }  // namespace game

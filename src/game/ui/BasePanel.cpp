@@ -45,9 +45,8 @@ void BasePanel::CreateMyself(const std::string& path, panelLevel level) {
 
 void BasePanel::DestroyMyselfImpl() {
   OnDestroy();
-  *alive_ = false;
-  alive_ = std::make_shared<bool>(true);
   // A fresh token: the panel's old delays and answers are dropped from now on.
+  life_.Renew();
   if (engine::GameObject* go = m_myGo.Get()) engine::Engine::Get().scene().Destroy(*go);
   m_myGo.Reset();
   m_myTran = nullptr;
@@ -90,17 +89,11 @@ void BasePanel::UnbindAll() {
 }
 
 DelayRef BasePanel::Delay(float seconds, std::function<void()> fn) {
-  std::weak_ptr<bool> alive = alive_;
-  return ToolsManager::Instance().DelayCall(seconds, [alive, fn = std::move(fn)] {
-    if (const auto a = alive.lock(); a && *a) fn();
-  });
+  return ToolsManager::Instance().DelayCall(seconds, life_.Guard(std::move(fn)));
 }
 
 DelayRef BasePanel::RealDelay(float seconds, std::function<void()> fn) {
-  std::weak_ptr<bool> alive = alive_;
-  return ToolsManager::Instance().DelayCallUnScale(seconds, [alive, fn = std::move(fn)] {
-    if (const auto a = alive.lock(); a && *a) fn();
-  });
+  return ToolsManager::Instance().DelayCallUnScale(seconds, life_.Guard(std::move(fn)));
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/LifeToken.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "game/core/DelayHandle.h"
@@ -90,10 +91,7 @@ class BasePanel : public IBasePanel {
   // Wraps an answer action so that it does nothing once the panel is gone.
   template <typename... Args, typename F>
   std::function<void(Args...)> Guard(F fn) {
-    std::weak_ptr<bool> alive = alive_;
-    return [alive, fn = std::move(fn)](Args... args) {
-      if (alive.lock()) fn(args...);
-    };
+    return life_.Guard(std::move(fn));
   }
   engine::CallbackKey Key(const void* tag) const { return engine::CallbackKey::Tagged(this, tag); }
 
@@ -106,7 +104,7 @@ class BasePanel : public IBasePanel {
  private:
   std::vector<engine::Ref<engine::Button>> bound_;
   std::vector<engine::Ref<engine::PressCatcher>> boundPress_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::LifeToken life_;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/GameSeams.h"
 #include "game/characters/CharacterBase.h"
 #include "game/characters/RockerListener.h"
 #include "game/core/CommonHandle.h"
@@ -55,7 +56,7 @@ void PanelMain::OnInit() {
   // The test buttons and their input field only in a debug run.
   for (engine::GameObject* g : {FindObj("Panel/BtnMoney"), FindObj("Panel/BtnResetFloor"),
                                 FindObj("Panel/BtnDeleteAtAll"), FindObj("Panel/InputField")}) {
-    if (g) g->SetActive(MainMono::debugKeys);
+    if (g) g->SetActive(GameSeams::Current().debugKeys);
   }
 
   if (engine::GameObject* rocker = m_goRocker.Get()) {

@@ -96,7 +96,7 @@ void EnsureCanvas(engine::GameObject* root, engine::CanvasLayer layer) {
 UIManager::UIManager() = default;
 
 UIManager::~UIManager() {
-  *alive_ = false;
+  life_.End();
   if (Texts::HasInstance()) Texts::Instance().UnregisterLanguageChange(engine::CallbackKey::Tagged(this, &kLanguageTag));
   if (MainManager::HasInstance()) MainManager::Instance().UnregisterUiMessage(engine::CallbackKey::Tagged(this, &kUiMessageTag));
   // Panels give back what they hold while the engine is still there.
@@ -106,10 +106,9 @@ UIManager::~UIManager() {
 }
 
 void UIManager::Init() {
-  std::weak_ptr<bool> heard = alive_;
   MainManager::Instance().RegisterUiMessage(engine::CallbackKey::Tagged(this, &kUiMessageTag),
-                                            [this, heard](UiMessageType type, const UiMessage& msg) {
-                                              if (heard.lock()) OnUiMessage(type, msg);
+                                            [this, heard = life_.watch()](UiMessageType type, const UiMessage& msg) {
+                                              if (heard) OnUiMessage(type, msg);
                                             });
   if (!Com) return;
   engine::GameObject* canvas = Com->m_tranCanvas.Get();
@@ -123,12 +122,12 @@ void UIManager::Init() {
   EnsureCanvas(Com->tranCanvasMiddle.Get(), engine::CanvasLayer::Middle);
   EnsureCanvas(Com->m_tranCanvasWindow.Get(), engine::CanvasLayer::Window);
   EnsureCanvas(Com->m_tranCanvasTip.Get(), engine::CanvasLayer::Tips);
-  std::weak_ptr<bool> alive = alive_;
+  const engine::LifeToken::Watch alive = life_.watch();
   MainManager::Instance().RegisterUpdate(engine::CallbackKey::Tagged(this, &kBackKeyTag), [this, alive] {
-    if (alive.lock()) OnUpdate();
+    if (alive) OnUpdate();
   });
   Texts::Instance().RegisterLanguageChange(engine::CallbackKey::Tagged(this, &kLanguageTag), [this, alive] {
-    if (alive.lock()) OnLanguage();
+    if (alive) OnLanguage();
   });
 }
 
@@ -372,9 +371,8 @@ void UIManager::DeepCount() {
 
 void UIManager::ScheduleDeepCount() {
   if (!ToolsManager::HasInstance()) return;
-  std::weak_ptr<bool> alive = alive_;
-  ToolsManager::Instance().DelayCall(0.1f, [this, alive] {
-    if (alive.lock()) DeepCount();
+  ToolsManager::Instance().DelayCall(0.1f, [this, alive = life_.watch()] {
+    if (alive) DeepCount();
   });
 }
 

@@ -17,6 +17,7 @@
 #include "game/core/MainManager.h"
 #include "game/core/Services.h"
 #include "engine/scene/GameObject.h"
+#include "engine/core/LifeToken.h"
 #include "game/economy/DisType.h"
 #include "game/ui/BasePanel.h"
 
@@ -125,7 +126,7 @@ class UIManager : public Service<UIManager> {
   std::vector<std::string> tips_;
   std::string pending_;
   HudState hud_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::LifeToken life_;
 };
 
 }  // namespace game

@@ -130,7 +130,8 @@ void SingleFloor::TriBrick(engine::GameObject* PlayerBirck, engine::GameObject* 
   tw.Scale(box, slot.localScale(), 0.25f);
   const std::size_t index = it->second;
   const engine::GameObjectRef boxRef(PlayerBirck);
-  tw.Move(box, slot.position(), 0.3f).OnComplete([this, index, boxRef] {
+  tw.Move(box, slot.position(), 0.3f).OnComplete([this, alive = life_.watch(), index, boxRef] {
+    if (!alive) return;
     ToolsManager::Instance().In2Pool(PoolType::Box, boxRef.Get());
     Show(m_listBrick[index].brick, true);
     CheckProgress();
@@ -223,8 +224,8 @@ void SingleFloor::RiseTo(int level) {
                .tweens()
                .Move(floor->transform(), p, 1.1f)
                .SetEase(engine::Ease::Linear)
-               .OnComplete([this] {
-                 if (m_objStairsPoint) floorRoofPos_ = m_objStairsPoint->transform().position();
+               .OnComplete([this, alive = life_.watch()] {
+                 if (alive && m_objStairsPoint) floorRoofPos_ = m_objStairsPoint->transform().position();
                });
 }
 
@@ -242,7 +243,7 @@ void SingleFloor::Rarnings() {
   DataManager::Instance().IncomeExpensesMoney(static_cast<std::int32_t>(std::floor(pay)));
   // Scheduled from inside the scheduler's pass, which already counts this frame against the
   // new 5 s: payments come every 299 frames of 1/60 s, not 300. Kept so, as the game has it.
-  m_earnings = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::RarningsInterval), [this] { Rarnings(); });
+  m_earnings = ToolsManager::Instance().DelayCall(static_cast<float>(CommonHandle::RarningsInterval), life_.Guard([this] { Rarnings(); }));
 }
 
 const BrickData* SingleFloor::GetEmptyBrick() const {

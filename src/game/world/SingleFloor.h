@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/LifeToken.h"
 #include "engine/scene/Ref.h"
 #include "engine/tween/Tween.h"
 #include "game/core/DelayHandle.h"
@@ -83,6 +84,8 @@ class SingleFloor {
   int m_level = 0;
   engine::Tween m_rise;
   DelayRef m_earnings;
+  // The box tweens, the rise and the earnings call check it: they may outlive the floor.
+  engine::LifeToken life_;
 };
 
 }  // namespace game

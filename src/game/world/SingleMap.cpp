@@ -7,7 +7,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/Button.h"
 #include "game/core/CommonHandle.h"
 #include "game/presentation/ToolsManager.h"
 #include "game/presentation/WorldLabel.h"

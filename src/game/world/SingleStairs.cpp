@@ -55,7 +55,8 @@ void SingleStairs::InStairs(CharacterBase* player, bool GoUp, bool SuperSpeed, s
     player->PlayerAnim(AnimType::ClimbUp);
     player->GetTran()->SetRotation(engine::Quaternion::Identity());
     player->curTween = MoveTo(player, Foot(), kStepTime, engine::kDefaultEase)
-                           .OnComplete([this, player, t, c, complete = std::move(complete)]() mutable {
+                           .OnComplete([this, alive = life_.watch(), player, t, c, complete = std::move(complete)]() mutable {
+                             if (!alive) return;
                              ClimbUpFrom(player, t, c, std::move(complete));
                            });
   } else {
@@ -63,11 +64,13 @@ void SingleStairs::InStairs(CharacterBase* player, bool GoUp, bool SuperSpeed, s
     player->GetTran()->SetRotation(engine::Quaternion::Identity());
     player->PlayerAnim(AnimType::ClimbDown);
     player->curTween = MoveTo(player, Top(hub.GetLevel()), kStepTime, engine::kDefaultEase)
-                           .OnComplete([this, player, t, complete = std::move(complete)]() mutable {
+                           .OnComplete([this, alive = life_.watch(), player, t, complete = std::move(complete)]() mutable {
+                             if (!alive) return;
                              const int level = MainManager::Instance().GetLevel();
                              player->curTween =
                                  MoveTo(player, Foot(), t * static_cast<float>(level), engine::Ease::Linear)
-                                     .OnComplete([this, player, complete = std::move(complete)]() mutable {
+                                     .OnComplete([this, alive, player, complete = std::move(complete)]() mutable {
+                                       if (!alive) return;
                                        DescendFinish(player, std::move(complete));
                                      });
                            });
@@ -76,7 +79,8 @@ void SingleStairs::InStairs(CharacterBase* player, bool GoUp, bool SuperSpeed, s
 
 void SingleStairs::ClimbUpFrom(CharacterBase* player, float t, int c, std::function<void()> complete) {
   player->curTween = MoveTo(player, Top(c), t * static_cast<float>(c), engine::Ease::Linear)
-                         .OnComplete([this, player, t, c, complete = std::move(complete)]() mutable {
+                         .OnComplete([this, alive = life_.watch(), player, t, c, complete = std::move(complete)]() mutable {
+                           if (!alive) return;
                            ArriveTop(player, t, c, std::move(complete));
                          });
 }
@@ -96,9 +100,11 @@ void SingleStairs::ArriveTop(CharacterBase* player, float t, int c, std::functio
     player->IsStairsing = CharaState::StairsUpFinish;
     player->curTween =
         MoveTo(player, Top(L), t * static_cast<float>(L - c), engine::Ease::Linear)
-            .OnComplete([this, player, L, complete = std::move(complete)]() mutable {
+            .OnComplete([this, alive = life_.watch(), player, L, complete = std::move(complete)]() mutable {
+              if (!alive) return;
               player->curTween = MoveTo(player, RoofPoint(L), kStepTime, engine::kDefaultEase)
-                                     .OnComplete([this, player, L, complete = std::move(complete)] {
+                                     .OnComplete([this, alive, player, L, complete = std::move(complete)] {
+                                       if (!alive) return;
                                        if (MainManager::Instance().GetLevel() == L) {
                                          player->PlayerAnim(AnimType::Idle);
                                          player->StairsMoveOver();
@@ -134,7 +140,8 @@ void SingleStairs::InStairsChange(CharacterBase* player, bool GoUp, float t, std
     player->IsStairsing = CharaState::roofReadyStairs;
     player->PlayerAnim(AnimType::ClimbDown);
     player->curTween = MoveTo(player, Foot(), t * static_cast<float>(level), engine::Ease::Linear)
-                           .OnComplete([this, player, complete = std::move(complete)]() mutable {
+                           .OnComplete([this, alive = life_.watch(), player, complete = std::move(complete)]() mutable {
+                             if (!alive) return;
                              DescendFinish(player, std::move(complete));
                            });
   }

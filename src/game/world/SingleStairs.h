@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "engine/core/LifeToken.h"
 #include "engine/math/Vector.h"
 
 namespace game {
@@ -26,6 +27,9 @@ class SingleStairs {
   void ArriveTop(CharacterBase* player, float t, int c, std::function<void()> complete);
   void DescendFinish(CharacterBase* player, std::function<void()> complete);
   void FloorChange(CharacterBase* player, int befaultLevel);
+
+  // The rides call back into the staircase; one that has gone lets them do nothing.
+  engine::LifeToken life_;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Pack.h"
+#include "game/core/GameSeams.h"
 #include "game/network/NetworkConfig.h"
 #include "engine/store/AtomicFile.h"
 #include "game/resources/MD5Manager.h"
@@ -29,6 +30,8 @@ bool SameDigest(const std::string& a, const std::string& b) {
 }  // namespace
 
 void HotFixManager::Init() {
+  // The seams' file server, else the network configuration's; a missing trailing "/" is added.
+  const std::string& serverUrl = GameSeams::Current().hotFixServerUrl;
   strUrlPath = serverUrl.empty() ? NetworkConfig::Current().fileServerBase : serverUrl;
   if (strUrlPath.empty() || strUrlPath.back() != '/') strUrlPath += '/';
   strVersionTxt = "Version.txt";

@@ -29,10 +29,6 @@ class HotFixMono;
 
 class HotFixManager : public HotfixSingleton<HotFixManager> {
  public:
-  // The file server's base address, read when the manager is first used; empty: the
-  // network configuration's file server. A missing trailing "/" is added.
-  static inline std::string serverUrl;
-
   void Init() override;
   void UnInit() override {}
 

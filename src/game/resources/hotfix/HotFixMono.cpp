@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/GameSeams.h"
 #include "game/resources/hotfix/HotFixManager.h"
 #include "game/resources/hotfix/HotFixWidgets.h"
 #include "game/resources/hotfix/HotfixResData.h"
@@ -73,9 +74,9 @@ void HotFixMono::Start() {
   if (engine::GameObject* skip = m_btnStart.Get()) {
     if (auto* rt = skip->GetComponent<engine::RectTransform>()) skipHome_ = rt->anchoredPosition();
   }
-  if (autoPress == AutoPress::Start) {
+  if (GameSeams::Current().autoPress == AutoPress::Start) {
     HotFixStart();
-  } else if (autoPress == AutoPress::Skip) {
+  } else if (GameSeams::Current().autoPress == AutoPress::Skip) {
     StartGame();
   }
 }
@@ -95,15 +96,15 @@ void HotFixMono::Bind(const engine::GameObjectRef& button, std::function<void()>
       if (HotFixButton* s = o->GetComponent<HotFixButton>()) s->Click();
     }
   });
-  if (bindButton) bindButton(*b, std::move(onClick));
+  if (const auto& bindButton = GameSeams::Current().bindButton) bindButton(*b, std::move(onClick));
 }
 
 void HotFixMono::GetText(const std::string& path, TextCallback callback) {
   engine::HttpRequest request;
   request.url = AsUrl(path);
-  engine::Engine::Get().http().Send(std::move(request), [alive = std::weak_ptr<char>(alive_),
+  engine::Engine::Get().http().Send(std::move(request), [alive = life_.watch(),
                                                          callback = std::move(callback)](const engine::HttpResponse& r) {
-    if (alive.expired() || !callback) return;
+    if (!alive || !callback) return;
     if (const auto failure = Failure(r)) {
       engine::Log::Info(*failure);
       callback(std::nullopt);
@@ -127,9 +128,9 @@ void HotFixMono::GetText(const std::string& path, TextCallback callback) {
 void HotFixMono::GetPathByte(const std::string& path, const std::string& name, BytesCallback callback) {
   engine::HttpRequest request;
   request.url = AsUrl(path);
-  engine::Engine::Get().http().Send(std::move(request), [alive = std::weak_ptr<char>(alive_), name,
+  engine::Engine::Get().http().Send(std::move(request), [alive = life_.watch(), name,
                                                          callback = std::move(callback)](const engine::HttpResponse& r) {
-    if (alive.expired() || !callback) return;
+    if (!alive || !callback) return;
     if (const auto failure = Failure(r)) {
       engine::Log::Info(*failure);
       callback(std::nullopt, name);
@@ -146,16 +147,16 @@ void HotFixMono::DownloadToFile(const std::string& path, const std::filesystem::
   request.saveTo = file;
   request.maxBytes = maxBytes;
   request.stallTimeoutMs = kStallTimeoutMs;
-  const std::weak_ptr<char> alive = alive_;
+  const engine::LifeToken::Watch alive = life_.watch();
   auto id = std::make_shared<engine::HttpClient::Id>(0);
   if (progress) {
     request.progress = [alive, progress](std::uint64_t d, std::uint64_t) {
-      if (!alive.expired()) progress(d);
+      if (alive) progress(d);
     };
   }
   *id = engine::Engine::Get().http().Send(std::move(request), [this, id, alive, file, maxBytes, progress,
                                                                done = std::move(done)](const engine::HttpResponse& r) {
-    if (alive.expired()) return;
+    if (!alive) return;
     std::erase(downloads_, *id);
     if (!done) return;
     if (const auto failure = Failure(r)) {
@@ -221,7 +222,7 @@ void HotFixMono::ShowPanelHotFix(std::int64_t size) {
   SetButton(m_btnDownload, true, Tx("start.download"));
   SetButton(m_btnStart, true, Tx("start.skip"));
   PlaceSkip(false);
-  if (autoPress == AutoPress::Start) HotFixDowmload();
+  if (GameSeams::Current().autoPress == AutoPress::Start) HotFixDowmload();
 }
 
 void HotFixMono::ShowChecking() {
@@ -234,7 +235,7 @@ void HotFixMono::ShowChecking() {
 
 void HotFixMono::ShowStopped() {
   // Nobody is there to choose: go in with what is installed.
-  if (autoPress != AutoPress::None) {
+  if (GameSeams::Current().autoPress != AutoPress::None) {
     StartGame();
     return;
   }
@@ -272,7 +273,7 @@ void HotFixMono::SetPanelText(const std::string& text) {
     if (!seam) seam = &label.AddComponent<HotFixLabel>();
     seam->text = text;
     if (auto* widget = label.GetComponent<engine::Text>()) widget->text = text;
-    if (setText) setText(label, text);
+    if (const auto& setText = GameSeams::Current().setText) setText(label, text);
   }
 }
 

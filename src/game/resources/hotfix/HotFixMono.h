@@ -1,7 +1,7 @@
 // The start-up scene's controller: finds the start and update panels, binds the start,
 // download and skip buttons to the pointer (and to the plain seams tests press), and runs
 // the hot update's text, byte and pack requests and its timed waits. Nothing runs until a
-// button is pressed. While the check runs, and after it has stopped, the update panel
+// button is pressed (or the seams' autoPress presses it). While the check runs, and after it has stopped, the update panel
 // offers the way into the game with the packs already installed.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "engine/core/LifeToken.h"
 #include "game/resources/ABHandleBase.h"
 
 namespace game::hotfix {
@@ -68,17 +69,6 @@ class HotFixMono final : public engine::Component {
   void HotFixDowmload();
   void StartGame();
 
-  // Hooks for the interface widgets: bind a click callback to a button object, show a
-  // text on a text object. The plain seams (HotFixButton, HotFixLabel) and a Text widget
-  // on the label are always set.
-  static inline std::function<void(engine::GameObject&, std::function<void()>)> bindButton;
-  static inline std::function<void(engine::GameObject&, const std::string&)> setText;
-
-  // A run without a player: the controller presses the start button (and the download
-  // button once the update panel shows), or the skip button.
-  enum class AutoPress { None, Start, Skip };
-  static inline AutoPress autoPress = AutoPress::None;
-
   // The update panel's current text.
   std::string hotFixText() const;
 
@@ -95,7 +85,7 @@ class HotFixMono final : public engine::Component {
   std::optional<engine::Vector2> skipHome_;
   std::vector<std::uint64_t> downloads_;  // requests of DownloadToFile not yet answered
   // Answers for a controller that has gone find this expired and are dropped.
-  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  engine::LifeToken life_;
 };
 
 }  // namespace game::hotfix

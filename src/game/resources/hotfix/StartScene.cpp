@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "game/core/GameSeams.h"
 #include "game/resources/ABHandle.h"
 #include "game/resources/BinDataReader.h"
 #include "game/resources/hotfix/HotFixManager.h"
@@ -59,12 +60,12 @@ std::optional<HotUpdateMode> ParseHotUpdateMode(std::string_view text) {
 void BeginStartUp(engine::Engine& engine, HotUpdateMode mode) {
   switch (mode) {
     case HotUpdateMode::Off:
-      HotFixMono::autoPress = HotFixMono::AutoPress::None;
+      GameSeams::Current().autoPress = AutoPress::None;
       engine.LoadScene("MainScene");
       return;
-    case HotUpdateMode::Player: HotFixMono::autoPress = HotFixMono::AutoPress::None; break;
-    case HotUpdateMode::Start: HotFixMono::autoPress = HotFixMono::AutoPress::Start; break;
-    case HotUpdateMode::Skip: HotFixMono::autoPress = HotFixMono::AutoPress::Skip; break;
+    case HotUpdateMode::Player: GameSeams::Current().autoPress = AutoPress::None; break;
+    case HotUpdateMode::Start: GameSeams::Current().autoPress = AutoPress::Start; break;
+    case HotUpdateMode::Skip: GameSeams::Current().autoPress = AutoPress::Skip; break;
   }
   engine.LoadScene(kStartSceneName);
 }
@@ -73,7 +74,7 @@ void ResetResourceSingletons() {
   HotFixManager::ResetInstance();
   game::ABHandle::ResetMain();
   BinDataReader::ResetInstance();
-  HotFixMono::autoPress = HotFixMono::AutoPress::None;
+  GameSeams::Current().autoPress = AutoPress::None;
 }
 
 }  // namespace game::hotfix

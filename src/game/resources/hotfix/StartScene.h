@@ -1,6 +1,5 @@
 // The start-up scene and the hooks the executable calls: registering "StartScene" and the
-// start-up component kinds, choosing how a run begins (--hot-update), and filling the
-// game's pack-loading hooks from the loaders.
+// start-up component kinds, and choosing how a run begins (--hot-update).
 #pragma once
 
 #include <optional>
