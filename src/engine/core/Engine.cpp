@@ -26,7 +26,8 @@ Engine* g_engine = nullptr;
 bool CollidersWithoutCamera(const GameObject& g, std::vector<BoxCollider*>& out) {
   // Both classes are final: their exact type is what a cast would find.
   for (const auto& c : g.components()) {
-    const std::type_info& type = typeid(*c);
+    const Component& component = *c;
+    const std::type_info& type = typeid(component);
     if (type == typeid(Camera)) return false;
     if (type == typeid(BoxCollider)) out.push_back(static_cast<BoxCollider*>(c.get()));
   }
