@@ -151,6 +151,8 @@ key() { point_rest; xdotool key "$1"; }
 stacked=0 stacked_shots=
 check_stack() {
   look
+  # A strike's full-screen effect (5 s) dims the HUD like a second cover: look again after it.
+  if [ "$covers" -ge 2 ]; then sleep 5.5; look; fi
   if [ "$covers" -ge 2 ]; then
     stacked=$((stacked + 1))
     local s
