@@ -22,7 +22,7 @@ namespace {
 
 // The schema by version; a database is brought from its PRAGMA user_version to the last.
 // Version 1 is the single-file layout of earlier servers, so their files carry over.
-constexpr std::array<const char*, 3> kMigrations = {
+constexpr std::array<const char*, 4> kMigrations = {
     "CREATE TABLE IF NOT EXISTS players ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, realm INTEGER NOT NULL,"
     " source TEXT NOT NULL, source_id TEXT NOT NULL, game TEXT NOT NULL,"
@@ -65,6 +65,11 @@ constexpr std::array<const char*, 3> kMigrations = {
     "ALTER TABLE used_signs ADD COLUMN amount INTEGER;"
     "ALTER TABLE bonus_payouts ADD COLUMN sign TEXT;"
     "CREATE INDEX bonus_payouts_by_user ON bonus_payouts(user_id, amount);",
+
+    // The boards' order is kept in memory (RankIndex), built from board_scores at open: an
+    // upload rewrites its own score row and nothing else.
+    "DROP INDEX IF EXISTS board_scores_by_rank;"
+    "DROP TABLE IF EXISTS rank_buckets;",
 };
 
 // SQLite reads $N as a named parameter; ?N is its numbered form.
@@ -344,6 +349,39 @@ std::optional<std::int64_t> SqliteStore::BoardNumber(Connection& c, Realm realm,
   return id;
 }
 
+bool SqliteStore::LoadRanks(Connection& c, std::optional<std::int64_t> board) {
+  std::unordered_map<std::int64_t, std::vector<RankIndex::Entry>> scores;
+  if (board) scores[*board];
+  sqlite3_stmt* q = nullptr;
+  const char* sql = board ? "SELECT board_id, user_id, score FROM board_scores WHERE board_id=?1"
+                          : "SELECT board_id, user_id, score FROM board_scores";
+  int rc = sqlite3_prepare_v2(c.db(), sql, -1, &q, nullptr);
+  if (rc == SQLITE_OK && board) sqlite3_bind_int64(q, 1, *board);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+    scores[sqlite3_column_int64(q, 0)].push_back(RankIndex::Entry{sqlite3_column_int64(q, 2), sqlite3_column_int64(q, 1)});
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(q);
+  if (rc != SQLITE_DONE) {
+    NoteStoreFailure(std::string("SQLite: ") + sqlite3_errmsg(c.db()));
+    return false;
+  }
+  std::unique_lock lock(ranksMutex_);
+  for (auto& [id, entries] : scores) {
+    Ranked& r = ranks_[id];
+    r.index.Load(std::move(entries));
+    ++r.version;
+  }
+  return true;
+}
+
+void SqliteStore::BumpBoardsOf(std::int64_t id) {
+  std::unique_lock lock(ranksMutex_);
+  for (auto& [board, r] : ranks_) {
+    if (r.index.ScoreOf(id)) ++r.version;
+  }
+}
+
 std::unique_ptr<SqliteStore::Connection> SqliteStore::Open() {
   const std::string name = file_.empty() ? ":memory:" : file_.string();
   sqlite3* db = nullptr;
@@ -425,6 +463,10 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
     c->Exec("ROLLBACK");
     return;
   }
+  if (!LoadRanks(*c, std::nullopt)) {
+    error_ = "cannot read the scores: " + StoreFailure();
+    return;
+  }
   error_.clear();
   if (!file.empty()) {
     walFile_ = file.string() + "-wal";
@@ -501,82 +543,14 @@ std::optional<Player> SqliteStore::ChangeProfile(Realm realm, std::int64_t id, c
     q.Bind(6, change.props).Bind(7, change.skins).Bind(8, change.sex).Bind(9, change.exp);
     if (!q.Run() || q.changes() == 0) return std::nullopt;
   }
-  {
-    // The player's rows on every board now read differently.
-    Query bump(*c, Sql::BumpPlayerBoards);
-    bump.Bind(1, id);
-    if (!bump.Run()) return std::nullopt;
-  }
   std::optional<Player> p = FindIn(*c, realm, id);
-  if (!p || !Durable(t.Commit())) return std::nullopt;
+  if (!p) return std::nullopt;
+  const bool committed = t.Commit();
+  // The player's rows on every board now read differently.
+  if (committed) BumpBoardsOf(id);
+  if (!Durable(committed)) return std::nullopt;
   return p;
 }
-
-namespace {
-
-// The hundredth score of the board now; nullopt while it has fewer rows (every score then
-// reaches the top). Scores only rise, so it only rises too.
-std::optional<std::int64_t> CutoffIn(Connection& c, std::int64_t boardId, bool& failed) {
-  Query cutoff(c, Sql::Cutoff);
-  cutoff.Bind(1, boardId);
-  std::optional<std::int64_t> at;
-  if (cutoff.Row()) at = cutoff.Int(0);
-  failed = cutoff.failed();
-  return at;
-}
-
-// One upload inside the caller's transaction: the best score after it, or nullopt with failed
-// unset for an unknown player. reachesTop: whether the score is at least cutoff (the board's
-// hundredth score when the batch began, so the test errs toward a change of the top rows).
-std::optional<std::int64_t> UploadIn(Connection& c, Realm realm, std::int64_t boardId, std::int64_t id,
-                                     std::int64_t score, std::optional<std::int64_t> cutoff, bool& reachesTop,
-                                     bool& failed) {
-  failed = true;
-  reachesTop = false;
-  {
-    // Only whether the player is there: the row's texts are not needed.
-    Query known(c, Sql::PlayerKnown);
-    known.Bind(1, RealmId(realm)).Bind(2, id);
-    if (!known.Row()) {
-      failed = known.failed();
-      return std::nullopt;
-    }
-  }
-  std::optional<std::int64_t> before;
-  {
-    Query q(c, Sql::Score);
-    q.Bind(1, boardId).Bind(2, id);
-    if (q.Row()) before = q.Int(0);
-    if (q.failed()) return std::nullopt;
-  }
-  if (before && *before >= score) {
-    failed = false;
-    return before;  // the best stays
-  }
-  {
-    Query q(c, before ? Sql::UpdateScore : Sql::InsertScore);
-    q.Bind(1, boardId).Bind(2, id).Bind(3, score);
-    if (!q.Run()) return std::nullopt;
-  }
-  for (int level = 0; level < kRankLevels; ++level) {
-    const std::int64_t to = RankBucket(score, level);
-    if (before) {
-      const std::int64_t from = RankBucket(*before, level);
-      if (from == to) continue;
-      Query down(c, Sql::BucketDown);
-      down.Bind(1, boardId).Bind(2, std::int64_t{level}).Bind(3, from);
-      if (!down.Run()) return std::nullopt;
-    }
-    Query up(c, Sql::BucketUp);
-    up.Bind(1, boardId).Bind(2, std::int64_t{level}).Bind(3, to);
-    if (!up.Run()) return std::nullopt;
-  }
-  reachesTop = !cutoff || score >= *cutoff;
-  failed = false;
-  return score;
-}
-
-}  // namespace
 
 std::optional<std::int64_t> SqliteStore::UploadScore(Realm realm, const Board& board, std::int64_t id,
                                                      std::int64_t score) {
@@ -592,103 +566,166 @@ void SqliteStore::UploadScoreLater(Realm realm, const Board& board, std::int64_t
   uploads_->Enqueue(realm, board, id, score, std::move(done));
 }
 
-void SqliteStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {
-  Lease c(*this, true);
-  if (!c) return;
-  std::vector<std::optional<std::int64_t>> boards;
-  for (const QueuedUpload* u : batch) boards.push_back(BoardNumber(*c, u->realm, u->board, true));
-  Transaction t(*c, true);
-  if (!t.ok()) return;
-  // Per board of the batch: its hundredth score as the batch began, and whether the batch
-  // changes its top rows (one version change for all of them).
-  struct Touched {
-    std::optional<std::int64_t> cutoff;
-    bool top = false;
-  };
-  std::unordered_map<std::int64_t, Touched> touched;
-  std::vector<std::optional<std::int64_t>> best(batch.size());
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    if (!boards[i]) continue;
-    auto [at, fresh] = touched.try_emplace(*boards[i]);
-    bool failed = false;
-    if (fresh) at->second.cutoff = CutoffIn(*c, *boards[i], failed);
-    bool top = false;
-    if (!failed) {
-      best[i] = UploadIn(*c, batch[i]->realm, *boards[i], batch[i]->id, batch[i]->score, at->second.cutoff, top, failed);
-    }
-    // A statement that failed part way leaves the batch's changes unknown: none of it is kept.
-    if (failed) return;
-    at->second.top = at->second.top || top;
-  }
-  for (const auto& [boardId, b] : touched) {
-    if (!b.top) continue;
-    Query bump(*c, Sql::BumpBoard);
-    bump.Bind(1, boardId);
-    if (!bump.Run()) return;
-  }
-  // Acknowledged only once committed.
-  if (!Durable(t.Commit())) return;
-  for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->best = best[i];
-}
-
 namespace {
 
-std::vector<RankRow> TopIn(Connection& c, std::optional<std::int64_t> boardId, std::int64_t offset, std::int64_t limit,
-                           std::int64_t& version) {
-  version = -1;
-  std::vector<RankRow> rows;
-  if (!boardId || limit <= 0 || offset < 0) return rows;
-  Query q(c, Sql::Top);
-  q.Bind(1, *boardId).Bind(2, limit).Bind(3, offset);
-  std::int64_t rank = offset;
-  while (q.Row()) {
-    RankRow row;
-    row.rank = ++rank;
-    row.score = q.Int(0);
-    row.player = ReadPlayer(q, 1);
-    version = q.Int(12);
-    rows.push_back(std::move(row));
-  }
-  if (q.failed()) version = -1;
-  return rows;
-}
+// A board's rows that change for everyone when an upload lands among them.
+constexpr std::int64_t kTopRows = 100;
 
-std::optional<RankRow> OwnRankIn(Connection& c, Realm realm, std::optional<std::int64_t> boardId, std::int64_t id,
-                                 std::int64_t& version) {
-  version = -1;
-  if (!boardId) {
-    std::optional<Player> p = FindIn(c, realm, id);
-    if (!p) return std::nullopt;
-    return RankRow{0, 0, *p};
+struct BoardUser {
+  std::int64_t board, user;
+  bool operator==(const BoardUser&) const = default;
+};
+struct BoardUserHash {
+  std::size_t operator()(const BoardUser& k) const {
+    return std::hash<std::int64_t>()(k.board * 0x9e3779b97f4a7c15LL ^ k.user);
   }
-  Query q(c, Sql::OwnRank);
-  q.Bind(1, *boardId).Bind(2, id).Bind(3, RealmId(realm));
-  if (!q.Row()) return std::nullopt;
-  RankRow row;
-  row.player = ReadPlayer(q, 0);
-  row.score = q.IsNull(11) ? 0 : q.Int(11);
-  row.rank = q.Int(12);
-  version = q.Int(13);
-  return row;
+};
+
+// Reads the players of entries as rows ranked from offset + 1; false when the store failed.
+bool RowsIn(Connection& c, Realm realm, const std::vector<RankIndex::Entry>& entries, std::int64_t offset,
+            std::vector<RankRow>& rows) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Query q(c, Sql::FindPlayer);
+    q.Bind(1, RealmId(realm)).Bind(2, entries[i].user);
+    if (q.Row()) {
+      rows.push_back(RankRow{offset + static_cast<std::int64_t>(i) + 1, entries[i].score, ReadPlayer(q, 0)});
+    } else if (q.failed()) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
+void SqliteStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {
+  Lease c(*this, true);
+  if (!c) return;
+  // A player's uploads to one board in a batch are one write of their best; each caller still
+  // hears the best as of its own upload, in the order they came.
+  struct Write {
+    Realm realm;
+    std::int64_t board, user;
+    std::optional<std::int64_t> before;  // the stored best
+    std::int64_t best;                   // the best of the batch
+    bool known = true;
+  };
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<Write> writes;
+  std::vector<std::size_t> writeOf(batch.size(), kNone);
+  {
+    std::unordered_map<BoardUser, std::size_t, BoardUserHash> seen;
+    seen.reserve(batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const QueuedUpload& u = *batch[i];
+      const std::optional<std::int64_t> board = BoardNumber(*c, u.realm, u.board, true);
+      if (!board) continue;
+      const auto [at, fresh] = seen.try_emplace(BoardUser{*board, u.id}, writes.size());
+      writeOf[i] = at->second;
+      if (!fresh) {
+        writes[at->second].best = std::max(writes[at->second].best, u.score);
+        continue;
+      }
+      // Only this thread changes the orders (under the writer lock), so it reads them unlocked.
+      const auto ranked = ranks_.find(*board);
+      writes.push_back(Write{u.realm, *board, u.id,
+                             ranked == ranks_.end() ? std::nullopt : ranked->second.index.ScoreOf(u.id), u.score});
+    }
+  }
+  Transaction t(*c, true);
+  if (!t.ok()) return;
+  for (Write& w : writes) {
+    // A player with a score on a board of the realm is known: players are never removed.
+    if (!w.before) {
+      // Only whether the player is there: the row's texts are not needed.
+      Query known(*c, Sql::PlayerKnown);
+      known.Bind(1, RealmId(w.realm)).Bind(2, w.user);
+      if (!known.Row()) {
+        // A statement that failed part way leaves the batch's changes unknown: none of it is kept.
+        if (known.failed()) return;
+        w.known = false;
+        continue;
+      }
+    }
+    if (w.before && *w.before >= w.best) continue;  // the best stays
+    Query q(*c, w.before ? Sql::UpdateScore : Sql::InsertScore);
+    q.Bind(1, w.board).Bind(2, w.user).Bind(3, w.best);
+    if (!q.Run()) return;
+  }
+  const bool committed = t.Commit();
+  if (committed) {
+    // Readers see the new order only once it is in the file, and before anyone hears of it.
+    std::unique_lock lock(ranksMutex_);
+    std::vector<std::int64_t> topChanged;
+    for (const Write& w : writes) {
+      if (!w.known || (w.before && *w.before >= w.best)) continue;
+      Ranked& r = ranks_[w.board];
+      // Scores only rise, so a row that ends below the top ones moved nothing in them.
+      if (r.index.Set(w.user, w.best) <= kTopRows &&
+          std::find(topChanged.begin(), topChanged.end(), w.board) == topChanged.end()) {
+        topChanged.push_back(w.board);
+        ++r.version;
+      }
+    }
+  }
+  // Acknowledged only once committed.
+  if (!Durable(committed)) return;
+  std::vector<std::optional<std::int64_t>> running(writes.size());
+  for (std::size_t k = 0; k < writes.size(); ++k) running[k] = writes[k].before;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (writeOf[i] == kNone || !writes[writeOf[i]].known) continue;
+    std::optional<std::int64_t>& best = running[writeOf[i]];
+    best = best ? std::max(*best, batch[i]->score) : batch[i]->score;
+    batch[i]->best = best;
+  }
+}
+
 std::vector<RankRow> SqliteStore::Top(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit,
                                       std::int64_t* version) {
-  std::int64_t v = -1;
-  Lease c(*this, false);
+  if (version) *version = -1;
   std::vector<RankRow> rows;
-  if (c) rows = TopIn(*c, BoardNumber(*c, realm, board, false), offset, limit, v);
-  if (version) *version = v;
+  Lease c(*this, false);
+  if (!c) return rows;
+  const std::optional<std::int64_t> boardId = BoardNumber(*c, realm, board, false);
+  if (!boardId) return rows;
+  std::vector<RankIndex::Entry> entries;
+  std::int64_t v = -1;
+  {
+    std::shared_lock lock(ranksMutex_);
+    if (const auto r = ranks_.find(*boardId); r != ranks_.end()) {
+      entries = r->second.index.Range(offset, limit);
+      v = r->second.version;
+    }
+  }
+  // The order first, then the players: a profile change commits before it moves the version
+  // on, so rows read after the version are never older than it.
+  Transaction t(*c, false);
+  if (!RowsIn(*c, realm, entries, offset, rows)) return {};
+  if (version && !rows.empty()) *version = v;
   return rows;
 }
 
 std::optional<RankRow> SqliteStore::OwnRank(Realm realm, const Board& board, std::int64_t id, std::int64_t* version) {
-  std::int64_t v = -1;
+  if (version) *version = -1;
   Lease c(*this, false);
-  std::optional<RankRow> row;
-  if (c) row = OwnRankIn(*c, realm, BoardNumber(*c, realm, board, false), id, v);
+  if (!c) return std::nullopt;
+  const std::optional<std::int64_t> boardId = BoardNumber(*c, realm, board, false);
+  RankRow row;
+  std::int64_t v = -1;
+  if (boardId) {
+    std::shared_lock lock(ranksMutex_);
+    const auto r = ranks_.find(*boardId);
+    v = r == ranks_.end() ? 1 : r->second.version;  // a board without scores is at its first version
+    if (r != ranks_.end()) {
+      if (const std::optional<std::int64_t> score = r->second.index.ScoreOf(id)) {
+        row.score = *score;
+        row.rank = r->second.index.RankOf(id);
+      }
+    }
+  }
+  std::optional<Player> p = FindIn(*c, realm, id);
+  if (!p) return std::nullopt;
+  row.player = std::move(*p);
   if (version) *version = v;
   return row;
 }
@@ -698,15 +735,27 @@ std::optional<RankView> SqliteStore::View(Realm realm, const Board& board, std::
   Lease c(*this, false);
   if (!c) return std::nullopt;
   const std::optional<std::int64_t> boardId = BoardNumber(*c, realm, board, false);
-  // One read transaction: both reads see the same snapshot.
-  Transaction t(*c, false);
   RankView view;
-  std::int64_t ownVersion = -1;
-  std::optional<RankRow> mine = OwnRankIn(*c, realm, boardId, id, ownVersion);
-  if (!mine) return std::nullopt;
-  view.mine = std::move(*mine);
-  view.rows = TopIn(*c, boardId, offset, limit, view.version);
-  t.Commit();
+  std::vector<RankIndex::Entry> entries;
+  std::int64_t v = -1;
+  if (boardId) {
+    // The own row and the rows from one moment of the order.
+    std::shared_lock lock(ranksMutex_);
+    if (const auto r = ranks_.find(*boardId); r != ranks_.end()) {
+      if (const std::optional<std::int64_t> score = r->second.index.ScoreOf(id)) {
+        view.mine.score = *score;
+        view.mine.rank = r->second.index.RankOf(id);
+      }
+      entries = r->second.index.Range(offset, limit);
+      v = r->second.version;
+    }
+  }
+  Transaction t(*c, false);
+  std::optional<Player> p = FindIn(*c, realm, id);
+  if (!p) return std::nullopt;
+  view.mine.player = std::move(*p);
+  if (!RowsIn(*c, realm, entries, offset, view.rows)) return std::nullopt;
+  if (!view.rows.empty()) view.version = v;
   return view;
 }
 
@@ -740,12 +789,7 @@ bool SqliteStore::SeedScores(Realm realm, const Board& board, std::int64_t count
     score.Bind(1, *boardId).Bind(2, id).Bind(3, scores(random));
     if (!score.Run()) return false;
   }
-  for (const Sql s : {Sql::ClearBuckets, Sql::FillBuckets, Sql::BumpBoard}) {
-    Query q(*c, s);
-    q.Bind(1, *boardId);
-    if (!q.Run()) return false;
-  }
-  return Durable(t.Commit());
+  return Durable(t.Commit() && LoadRanks(*c, *boardId));
 }
 
 std::optional<BonusAccount> SqliteStore::Bonus(std::int64_t userId) {

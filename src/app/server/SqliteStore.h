@@ -1,8 +1,10 @@
 // The embedded store: one SQLite file in write-ahead-log mode, for a single server process.
 // Each request thread reads on a connection of its own (readers never wait for each other
 // or for the writer); writes take one writer lock and a short immediate transaction, and
-// score uploads are committed in batches by one writer thread. An in-memory store has a
-// single connection.
+// score uploads are committed in batches by one writer thread. Since every write passes
+// through this one process, each board's order is kept in memory (RankIndex, built from the
+// scores at open): an upload writes only its score row, and ranks are read from memory. An
+// in-memory store has a single connection.
 #pragma once
 
 #include <sys/types.h>
@@ -12,11 +14,14 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/server/ConnectionPool.h"
+#include "app/server/RankIndex.h"
 #include "app/server/ServerStore.h"
 #include "app/server/StoreSql.h"
 #include "app/server/UploadQueue.h"
@@ -74,6 +79,10 @@ class SqliteStore : public ServerStore {
   std::unique_ptr<Connection> Open();
   // A board's number; make: create the board when it is missing (needs the writer lock).
   std::optional<std::int64_t> BoardNumber(Connection& c, Realm realm, const Board& board, bool make);
+  // Builds the boards' orders from the stored scores: every board, or the one given.
+  bool LoadRanks(Connection& c, std::optional<std::int64_t> board);
+  // Each board the player has a score on reads differently now.
+  void BumpBoardsOf(std::int64_t id);
 
   // True when a commit went through and what it wrote is in the file that was opened.
   bool Durable(bool committed);
@@ -104,6 +113,14 @@ class SqliteStore : public ServerStore {
   // busy-retry sleeps.
   std::mutex writer_;
   BoardNumbers boards_;
+  // Each board's order and its version (see ServerStore::Top), changed only under the writer
+  // lock and only once what changed is committed; readers take the shared side.
+  struct Ranked {
+    RankIndex index;
+    std::int64_t version = 1;
+  };
+  std::shared_mutex ranksMutex_;
+  std::unordered_map<std::int64_t, Ranked> ranks_;
   // Copies the write-ahead log back into the file off the request path: a checkpoint waits
   // for the disk, and a writer that ran it would hold every upload up.
   void Checkpoints();
