@@ -10,7 +10,7 @@ namespace {
 // No player id is this (ids are positive): it marks a free slot.
 constexpr std::int64_t kFree = std::numeric_limits<std::int64_t>::min();
 // A run is split in two past kRunMax; loaded runs are half full, so early inserts split none.
-constexpr std::size_t kRunMax = 2048;
+constexpr std::size_t kRunMax = 512;
 constexpr std::size_t kRunLoaded = kRunMax / 2;
 
 // Rank order: the higher score first, then the older (lower) id.
@@ -40,11 +40,18 @@ void RankIndex::Load(std::vector<Entry> entries) {
   }
   runs_.clear();
   lengths_.clear();
+  lasts_.clear();
   for (std::size_t at = 0; at < entries.size(); at += kRunLoaded) {
     const auto from = entries.begin() + static_cast<std::ptrdiff_t>(at);
     runs_.emplace_back(from, from + static_cast<std::ptrdiff_t>(std::min(kRunLoaded, entries.size() - at)));
     lengths_.push_back(static_cast<std::uint32_t>(runs_.back().size()));
+    lasts_.push_back(runs_.back().back());
   }
+}
+
+void RankIndex::Refresh(std::size_t run) {
+  lengths_[run] = static_cast<std::uint32_t>(runs_[run].size());
+  lasts_[run] = runs_[run].back();
 }
 
 std::size_t RankIndex::SlotOf(std::int64_t user) const {
@@ -69,7 +76,7 @@ std::optional<std::int64_t> RankIndex::ScoreOf(std::int64_t user) const {
   return s.score;
 }
 
-std::int64_t RankIndex::Set(std::int64_t user, std::int64_t score) {
+void RankIndex::Set(std::int64_t user, std::int64_t score) {
   if ((used_ + 1) * 10 > slots_.size() * 7) Grow();
   Slot& s = slots_[SlotOf(user)];
   if (s.user == user) {
@@ -80,14 +87,12 @@ std::int64_t RankIndex::Set(std::int64_t user, std::int64_t score) {
   }
   s.score = score;
   Insert(Entry{score, user});
-  return RankOf(user);
 }
 
 std::size_t RankIndex::RunFor(const Entry& e) const {
   // The first run that does not end ahead of e; the last one when e goes after them all.
-  const auto it =
-      std::partition_point(runs_.begin(), runs_.end(), [&](const std::vector<Entry>& run) { return Ahead(run.back(), e); });
-  return std::min(static_cast<std::size_t>(it - runs_.begin()), runs_.size() - 1);
+  const auto it = std::partition_point(lasts_.begin(), lasts_.end(), [&](const Entry& last) { return Ahead(last, e); });
+  return std::min(static_cast<std::size_t>(it - lasts_.begin()), runs_.size() - 1);
 }
 
 std::int64_t RankIndex::Before(std::size_t run) const {
@@ -98,19 +103,22 @@ void RankIndex::Insert(const Entry& e) {
   if (runs_.empty()) {
     runs_.push_back({e});
     lengths_.push_back(1);
+    lasts_.push_back(e);
     return;
   }
   const std::size_t r = RunFor(e);
   std::vector<Entry>& run = runs_[r];
   run.insert(std::lower_bound(run.begin(), run.end(), e, Ahead), e);
-  lengths_[r] = static_cast<std::uint32_t>(run.size());
-  if (run.size() <= kRunMax) return;
-  const auto half = run.begin() + static_cast<std::ptrdiff_t>(run.size() / 2);
-  std::vector<Entry> tail(half, run.end());
-  run.erase(half, run.end());
-  lengths_[r] = static_cast<std::uint32_t>(run.size());
-  lengths_.insert(lengths_.begin() + static_cast<std::ptrdiff_t>(r + 1), static_cast<std::uint32_t>(tail.size()));
-  runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r + 1), std::move(tail));
+  if (run.size() > kRunMax) {
+    const auto half = run.begin() + static_cast<std::ptrdiff_t>(run.size() / 2);
+    std::vector<Entry> tail(half, run.end());
+    run.erase(half, run.end());
+    const auto next = static_cast<std::ptrdiff_t>(r + 1);
+    lengths_.insert(lengths_.begin() + next, static_cast<std::uint32_t>(tail.size()));
+    lasts_.insert(lasts_.begin() + next, tail.back());
+    runs_.insert(runs_.begin() + next, std::move(tail));
+  }
+  Refresh(r);
 }
 
 void RankIndex::Erase(const Entry& e) {
@@ -120,10 +128,10 @@ void RankIndex::Erase(const Entry& e) {
   const auto at = std::lower_bound(run.begin(), run.end(), e, Ahead);
   if (at == run.end() || at->user != e.user || at->score != e.score) return;
   run.erase(at);
-  lengths_[r] = static_cast<std::uint32_t>(run.size());
-  if (!run.empty()) return;
+  if (!run.empty()) return Refresh(r);
   runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(r));
   lengths_.erase(lengths_.begin() + static_cast<std::ptrdiff_t>(r));
+  lasts_.erase(lasts_.begin() + static_cast<std::ptrdiff_t>(r));
 }
 
 std::int64_t RankIndex::RankOf(std::int64_t user) const {
@@ -133,6 +141,14 @@ std::int64_t RankIndex::RankOf(std::int64_t user) const {
   const std::size_t r = RunFor(e);
   const std::vector<Entry>& run = runs_[r];
   return Before(r) + (std::lower_bound(run.begin(), run.end(), e, Ahead) - run.begin()) + 1;
+}
+
+bool RankIndex::Within(std::int64_t user, std::int64_t n) const {
+  const std::optional<std::int64_t> score = ScoreOf(user);
+  if (!score || n <= 0) return false;
+  // Against the n-th entry: the walk to it is short, where a rank sums every run above.
+  const std::vector<Entry> nth = Range(n - 1, 1);
+  return nth.empty() || !Ahead(nth.front(), Entry{*score, user});
 }
 
 std::vector<RankIndex::Entry> RankIndex::Range(std::int64_t offset, std::int64_t limit) const {

@@ -24,10 +24,12 @@ class RankIndex {
   std::size_t size() const { return used_; }
 
   std::optional<std::int64_t> ScoreOf(std::int64_t user) const;
-  // Sets the user's score (adding the user when missing); the new 1-based rank.
-  std::int64_t Set(std::int64_t user, std::int64_t score);
+  // Sets the user's score, adding the user when missing.
+  void Set(std::int64_t user, std::int64_t score);
   // The user's 1-based rank; 0 without a score.
   std::int64_t RankOf(std::int64_t user) const;
+  // Whether the user is among the first n.
+  bool Within(std::int64_t user, std::int64_t n) const;
   // Entries [offset, offset + limit) in rank order.
   std::vector<Entry> Range(std::int64_t offset, std::int64_t limit) const;
 
@@ -35,7 +37,10 @@ class RankIndex {
   // Sorted runs of entries, each run after the one before it: an insert moves at most one
   // run's entries, and a rank adds up the run lengths before its own.
   std::vector<std::vector<Entry>> runs_;
-  std::vector<std::uint32_t> lengths_;  // runs_[i].size(), kept apart so the sums stay in cache
+  // Beside the runs, so that finding a run and summing the lengths before it stay in cache.
+  std::vector<std::uint32_t> lengths_;  // runs_[i].size()
+  std::vector<Entry> lasts_;            // runs_[i].back()
+  void Refresh(std::size_t run);
   std::size_t RunFor(const Entry& e) const;
   std::int64_t Before(std::size_t run) const;
   void Insert(const Entry& e);

@@ -72,6 +72,9 @@ constexpr std::array<const char*, 4> kMigrations = {
     "DROP TABLE IF EXISTS rank_buckets;",
 };
 
+// How large the write-ahead log may grow before the checkpoints start it over.
+constexpr std::int64_t kLogLimit = std::int64_t{64} << 20;
+
 // SQLite reads $N as a named parameter; ?N is its numbered form.
 std::string ForSqlite(const char* sql) {
   std::string s(sql);
@@ -399,6 +402,8 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Open() {
   // Waiting for the disk on every commit (FULL) more than halves uploads on a busy disk.
   c->Exec("PRAGMA synchronous=NORMAL");
   c->Exec("PRAGMA wal_autocheckpoint=0");  // see Checkpoints
+  // A log that started over is cut back to this when it grew past it.
+  c->Exec(("PRAGMA journal_size_limit=" + std::to_string(kLogLimit)).c_str());
   return c;
 }
 
@@ -474,6 +479,11 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int connections)
     if (::stat(walFile_.c_str(), &wal) == 0) walInode_ = wal.st_ino;
   }
   pool_.Adopt(std::move(c));
+  if (!file.empty()) {
+    uploader_ = Open();
+    // Room for a large board's score rows, so that an upload rarely reads its page from disk.
+    if (uploader_) uploader_->Exec("PRAGMA cache_size=-65536");
+  }
   uploads_ = std::make_unique<UploadQueue>([this](const std::vector<QueuedUpload*>& batch) { CommitUploads(batch); });
   if (!file.empty()) checkpointer_ = std::thread([this] { Checkpoints(); });
 }
@@ -491,10 +501,26 @@ void SqliteStore::Checkpoints() {
   std::unique_ptr<Connection> c = Open();
   if (!c) return;
   std::unique_lock lock(checkpointMutex_);
+  std::int64_t pageSize = 4096;
+  {
+    sqlite3_stmt* size = nullptr;
+    sqlite3_prepare_v2(c->db(), "PRAGMA page_size", -1, &size, nullptr);
+    if (size && sqlite3_step(size) == SQLITE_ROW) pageSize = sqlite3_column_int64(size, 0);
+    sqlite3_finalize(size);
+  }
+  const std::int64_t restartFrames = kLogLimit / (pageSize + 24);  // a frame is a page and its header
   while (!checkpointStop_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; })) {
     lock.unlock();
     // Passive: copies what no reader still needs, never waiting for readers or the writer.
-    sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int logFrames = 0;
+    sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, nullptr);
+    if (logFrames >= restartFrames) {
+      // Under steady writes the log never starts over by itself (there is always a commit
+      // after the last copy). Writers wait while the little written since the passive copy
+      // goes too and the log starts again from its beginning.
+      std::lock_guard writers(writer_);
+      sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    }
     lock.lock();
   }
   lock.unlock();
@@ -599,8 +625,16 @@ bool RowsIn(Connection& c, Realm realm, const std::vector<RankIndex::Entry>& ent
 }  // namespace
 
 void SqliteStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {
+  if (uploader_) {
+    std::lock_guard lock(writer_);
+    if (Intact()) WriteUploads(*uploader_, batch);
+    return;
+  }
   Lease c(*this, true);
-  if (!c) return;
+  if (c) WriteUploads(*c, batch);
+}
+
+void SqliteStore::WriteUploads(Connection& c, const std::vector<QueuedUpload*>& batch) {
   // A player's uploads to one board in a batch are one write of their best; each caller still
   // hears the best as of its own upload, in the order they came.
   struct Write {
@@ -618,7 +652,7 @@ void SqliteStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {
     seen.reserve(batch.size());
     for (std::size_t i = 0; i < batch.size(); ++i) {
       const QueuedUpload& u = *batch[i];
-      const std::optional<std::int64_t> board = BoardNumber(*c, u.realm, u.board, true);
+      const std::optional<std::int64_t> board = BoardNumber(c, u.realm, u.board, true);
       if (!board) continue;
       const auto [at, fresh] = seen.try_emplace(BoardUser{*board, u.id}, writes.size());
       writeOf[i] = at->second;
@@ -632,13 +666,13 @@ void SqliteStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {
                              ranked == ranks_.end() ? std::nullopt : ranked->second.index.ScoreOf(u.id), u.score});
     }
   }
-  Transaction t(*c, true);
+  Transaction t(c, true);
   if (!t.ok()) return;
   for (Write& w : writes) {
     // A player with a score on a board of the realm is known: players are never removed.
     if (!w.before) {
       // Only whether the player is there: the row's texts are not needed.
-      Query known(*c, Sql::PlayerKnown);
+      Query known(c, Sql::PlayerKnown);
       known.Bind(1, RealmId(w.realm)).Bind(2, w.user);
       if (!known.Row()) {
         // A statement that failed part way leaves the batch's changes unknown: none of it is kept.
@@ -648,7 +682,7 @@ void SqliteStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {
       }
     }
     if (w.before && *w.before >= w.best) continue;  // the best stays
-    Query q(*c, w.before ? Sql::UpdateScore : Sql::InsertScore);
+    Query q(c, w.before ? Sql::UpdateScore : Sql::InsertScore);
     q.Bind(1, w.board).Bind(2, w.user).Bind(3, w.best);
     if (!q.Run()) return;
   }
@@ -660,8 +694,9 @@ void SqliteStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {
     for (const Write& w : writes) {
       if (!w.known || (w.before && *w.before >= w.best)) continue;
       Ranked& r = ranks_[w.board];
+      r.index.Set(w.user, w.best);
       // Scores only rise, so a row that ends below the top ones moved nothing in them.
-      if (r.index.Set(w.user, w.best) <= kTopRows &&
+      if (r.index.Within(w.user, kTopRows) &&
           std::find(topChanged.begin(), topChanged.end(), w.board) == topChanged.end()) {
         topChanged.push_back(w.board);
         ++r.version;

@@ -76,6 +76,7 @@ class SqliteStore : public ServerStore {
   friend class Lease;
   // One transaction for every upload queued while the previous one committed.
   void CommitUploads(const std::vector<QueuedUpload*>& batch);
+  void WriteUploads(Connection& c, const std::vector<QueuedUpload*>& batch);
   std::unique_ptr<Connection> Open();
   // A board's number; make: create the board when it is missing (needs the writer lock).
   std::optional<std::int64_t> BoardNumber(Connection& c, Realm realm, const Board& board, bool make);
@@ -109,6 +110,9 @@ class SqliteStore : public ServerStore {
   bool inUse_ = false;
   std::string openError_;  // why the last Open failed
   ConnectionPool<Connection> pool_;
+  // The upload writer's own connection (a file's store only): its page cache stays warm, since
+  // SQLite drops a connection's cache whenever another one commits.
+  std::unique_ptr<Connection> uploader_;
   // One writer at a time: SQLite allows no more, and waiting here is cheaper than its
   // busy-retry sleeps.
   std::mutex writer_;
@@ -122,7 +126,8 @@ class SqliteStore : public ServerStore {
   std::shared_mutex ranksMutex_;
   std::unordered_map<std::int64_t, Ranked> ranks_;
   // Copies the write-ahead log back into the file off the request path: a checkpoint waits
-  // for the disk, and a writer that ran it would hold every upload up.
+  // for the disk, and a writer that ran it would hold every upload up. Once the log passes
+  // its limit it is started over, holding the writers only for what the last copy missed.
   void Checkpoints();
   std::mutex checkpointMutex_;
   std::condition_variable checkpointStop_;

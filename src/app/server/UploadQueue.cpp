@@ -3,7 +3,8 @@
 
 namespace server {
 
-UploadQueue::UploadQueue(Commit commit) : commit_(std::move(commit)), writer_([this] { Write(); }) {}
+UploadQueue::UploadQueue(Commit commit)
+    : commit_(std::move(commit)), answerer_([this] { Answer(); }), writer_([this] { Write(); }) {}
 
 UploadQueue::~UploadQueue() {
   {
@@ -12,6 +13,12 @@ UploadQueue::~UploadQueue() {
   }
   queued_.notify_one();
   writer_.join();
+  {
+    std::lock_guard lock(answerMutex_);
+    written_ = true;
+  }
+  committed_.notify_one();
+  answerer_.join();
 }
 
 std::optional<std::int64_t> UploadQueue::Upload(Realm realm, const Board& board, std::int64_t id,
@@ -35,7 +42,7 @@ std::optional<std::int64_t> UploadQueue::Upload(Realm realm, const Board& board,
 }
 
 void UploadQueue::Enqueue(Realm realm, const Board& board, std::int64_t id, std::int64_t score, UploadDone done) {
-  auto mine = std::make_unique<Waiting>(Waiting{{realm, board, id, score, std::nullopt}, std::move(done)});
+  auto mine = std::make_unique<Waiting>(Waiting{{realm, board, id, score, std::nullopt}, std::move(done), {}});
   {
     std::lock_guard lock(mutex_);
     if (!stopping_) {
@@ -50,7 +57,7 @@ void UploadQueue::Enqueue(Realm realm, const Board& board, std::int64_t id, std:
 
 void UploadQueue::Write() {
   pthread_setname_np(pthread_self(), "upload-writer");
-  std::vector<std::unique_ptr<Waiting>> batch;
+  Batch batch;
   std::vector<QueuedUpload*> uploads;
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -64,8 +71,36 @@ void UploadQueue::Write() {
     ClearStoreFailure();
     commit_(uploads);
     const std::string failure = StoreFailure().empty() ? "the upload was not stored" : StoreFailure();
-    for (const std::unique_ptr<Waiting>& w : batch) w->done(w->upload.best, w->upload.best ? std::string() : failure);
-    batch.clear();
+    // The reason travels with the upload: the answering thread's failures are its own.
+    for (const std::unique_ptr<Waiting>& w : batch) {
+      if (!w->upload.best) w->failure = failure;
+    }
+    {
+      std::lock_guard answering(answerMutex_);
+      answers_.push_back(std::move(batch));
+      if (answers_.size() == 1) committed_.notify_one();
+    }
+    batch = Batch();
+    lock.lock();
+  }
+}
+
+void UploadQueue::Answer() {
+  pthread_setname_np(pthread_self(), "upload-answers");
+  std::vector<Batch> ready;
+  std::unique_lock lock(answerMutex_);
+  for (;;) {
+    committed_.wait(lock, [this] { return written_ || !answers_.empty(); });
+    if (answers_.empty()) return;
+    ready.swap(answers_);
+    lock.unlock();
+    for (Batch& b : ready) {
+      for (const std::unique_ptr<Waiting>& w : b) {
+        w->done(w->upload.best, w->failure);
+      }
+    }
+    // The batches (and the callers' closures) are freed here, off the writer.
+    ready.clear();
     lock.lock();
   }
 }

@@ -1,7 +1,8 @@
 // Score uploads committed by one writer thread: every upload that arrives while a commit runs
 // waits for the next, and the writer commits all of them as one transaction. Each caller gets
 // its answer only once the transaction that holds its upload is committed, so nothing is
-// acknowledged that is not stored; a failed commit fails every upload in it.
+// acknowledged that is not stored; a failed commit fails every upload in it. The answers go
+// out from a second thread, so the writer starts on the next batch meanwhile.
 #pragma once
 
 #include <condition_variable>
@@ -41,22 +42,31 @@ class UploadQueue {
   // Waits for the commit of the batch that takes this upload; its best, or nullopt (with the
   // store failure noted on the calling thread) when it was not stored.
   std::optional<std::int64_t> Upload(Realm realm, const Board& board, std::int64_t id, std::int64_t score);
-  // The same without waiting: done runs on the writer thread once the batch is committed (or
-  // at once, on the calling thread, when the queue is closing).
+  // The same without waiting: done runs on the queue's answering thread once the batch is
+  // committed (or at once, on the calling thread, when the queue is closing).
   void Enqueue(Realm realm, const Board& board, std::int64_t id, std::int64_t score, UploadDone done);
 
  private:
   struct Waiting {
     QueuedUpload upload;
     UploadDone done;
+    std::string failure;  // why it was not stored
   };
+  using Batch = std::vector<std::unique_ptr<Waiting>>;
   void Write();
+  void Answer();
 
   const Commit commit_;
   std::mutex mutex_;
   std::condition_variable queued_;
-  std::vector<std::unique_ptr<Waiting>> queue_;
+  Batch queue_;
   bool stopping_ = false;
+  // Committed batches, in commit order, for the answering thread.
+  std::mutex answerMutex_;
+  std::condition_variable committed_;
+  std::vector<Batch> answers_;
+  bool written_ = false;  // the writer is done: answer what is left and stop
+  std::thread answerer_;
   std::thread writer_;
 };
 
