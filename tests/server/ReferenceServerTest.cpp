@@ -241,6 +241,25 @@ TEST_F(ReferenceServerTest, RepeatedReadsFollowUploadsBelowTheTop) {
   }
 }
 
+TEST_F(ReferenceServerTest, RowsBelowTheTopHundredFollowUploadsAmongThem) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 160; ++i) {
+    ids.push_back(Register("deep" + std::to_string(i)));
+    Upload(ids.back(), 5000 - i);  // ids[i] is ranked i + 1
+  }
+  const json before = Rank(ids[0], 100, 200);
+  ASSERT_EQ(before["code"], 0);
+  ASSERT_EQ(before["data"]["all_rank"].size(), 60u);
+  EXPECT_EQ(before["data"]["all_rank"][0]["max_score"], 4900);
+  // ids[150] rises to 4896: ranked 106 now (after the older player of that score), among the
+  // rows [100, 200) and below the top hundred, whose rows stay as they were.
+  ASSERT_EQ(Upload(ids[150], 4896)["code"], 0);
+  const json after = Rank(ids[0], 100, 200);
+  ASSERT_EQ(after["code"], 0);
+  EXPECT_EQ(after["data"]["all_rank"][5]["max_score"], 4896) << after["data"]["all_rank"][5];
+  EXPECT_EQ(after["data"]["all_rank"][6]["max_score"], 4895) << after["data"]["all_rank"][6];
+}
+
 TEST_F(ReferenceServerTest, MetricsCountAnswersByRouteAndStatus) {
   Register("m1");
   Register("m2");

@@ -44,7 +44,9 @@ std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& b
   std::int64_t version = -1;
   std::optional<RankRow> mine = ctx.store.OwnRank(realm, board, userId, &version);
   if (!mine) return std::nullopt;
-  if (std::shared_ptr<const std::string> rows = ctx.tops.Find(key, version)) {
+  // A board's version follows its top hundred rows only: rows below them change without it.
+  const bool top = offset + limit <= 100;
+  if (std::shared_ptr<const std::string> rows = top ? ctx.tops.Find(key, version) : nullptr) {
     read.mine = std::move(*mine);
     read.rows = std::move(rows);
     ctx.views.Put(viewKey, stamp, std::make_shared<const RankRead>(read));
@@ -56,7 +58,7 @@ std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& b
   for (const RankRow& r : view->rows) all.push_back(toJson(r));
   read.mine = std::move(view->mine);
   read.rows = std::make_shared<const std::string>(all.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  ctx.tops.Put(key, view->version, read.rows);
+  if (top) ctx.tops.Put(key, view->version, read.rows);
   ctx.views.Put(viewKey, stamp, std::make_shared<const RankRead>(read));
   return read;
 }
