@@ -7,7 +7,8 @@
 // tests do, but durable (every commit flushed to disk, like a production server); without
 // them those cases are skipped. Plus the stores' own rank reads alone.
 // SKYPERCH_BENCH_SCORES sets the board size (e.g. 10000000 for the ranking-at-scale figures).
-// items_per_second is requests per second over all client threads.
+// items_per_second is requests per second over all client threads; wal_MB is the size of the
+// SQLite file's write-ahead log as the upload run left it.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -97,12 +98,14 @@ struct Seeded {
 struct Deployment {
   std::string why;
   std::string fresh;
+  fs::path log;  // the SQLite file's write-ahead log; empty on PostgreSQL
   std::vector<std::unique_ptr<server::ReferenceServer>> instances;
   // Which deployment of the run this is (a new one may get an old one's ports).
   int generation = 0;
 
   Deployment(const Seeded& seeded, int count) : why(seeded.why), fresh(seeded.fresh) {
     if (!why.empty()) return;
+    if (seeded.location.rfind("sqlite:", 0) == 0) log = seeded.location.substr(7) + "-wal";
     server::ServerSettings s;
     s.store = seeded.location;
     for (int i = 0; i < count; ++i) {
@@ -267,6 +270,12 @@ void BM_ScoreUpload(benchmark::State& state, bool postgres) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kConnectionsPerClient);
+  // The log as the run left it: whether sustained uploads let it grow.
+  if (state.thread_index() == 0 && !d.log.empty()) {
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(d.log, ec);
+    if (!ec) state.counters["wal_MB"] = static_cast<double>(bytes) / (1 << 20);
+  }
 }
 
 // midRanked: a seeded player somewhere in the middle of the board; else one without a score.

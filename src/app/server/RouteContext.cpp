@@ -45,7 +45,7 @@ std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& b
   std::optional<RankRow> mine = ctx.store.OwnRank(realm, board, userId, &version);
   if (!mine) return std::nullopt;
   // A board's version follows its top hundred rows only: rows below them change without it.
-  const bool top = offset + limit <= 100;
+  const bool top = offset < 100 && limit <= 100 - offset;
   if (std::shared_ptr<const std::string> rows = top ? ctx.tops.Find(key, version) : nullptr) {
     read.mine = std::move(*mine);
     read.rows = std::move(rows);
