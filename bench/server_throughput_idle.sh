@@ -19,7 +19,7 @@ trap cleanup EXIT
 
 "$server" --port 0 --data-dir "$work/data" > "$work/out" 2> /dev/null &
 pid=$!
-for _ in $(seq 100); do grep -q listening "$work/out" 2>/dev/null && break; sleep 0.05; done
+for _ in $(seq 400); do grep -q listening "$work/out" 2>/dev/null && break; sleep 0.05; done
 port=$(sed -n 's/.*:\([0-9]*\)$/\1/p' "$work/out" | head -1)
 
 python3 - "$port" "$count" "$pid" <<'EOF'

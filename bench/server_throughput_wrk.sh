@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # skyperch-server under Debian's wrk on loopback: top-100 reads of a one-row board, score
 # uploads of one player, and a small static file, each for a few seconds over 64 keep-alive
-# connections. Prints requests per second and the server's own CPU time per request (from
-# /proc, so the load generator's CPU does not count).
+# connections. Prints requests per second and the server's own CPU time per request, split
+# into user and kernel time (from /proc, so the load generator's CPU does not count).
 #   bench/server_throughput_wrk.sh [SERVER_BINARY] [SECONDS]
 set -euo pipefail
 
@@ -55,23 +55,25 @@ request = function()
 end
 EOF
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# User and kernel ticks of the server process (all its threads).
+cpu_ticks() { awk '{print $14, $15}' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)
 
 run() {
   local name=$1 path=$2 script=${3:-}
-  local before after out requests rate
-  before=$(cpu_ticks)
+  local user0 sys0 user1 sys1 out requests rate
+  read -r user0 sys0 < <(cpu_ticks)
   if [ -n "$script" ]; then
     out=$(wrk -t$threads -c$connections -d"${seconds}s" -s "$work/$script.lua" "$base$path")
   else
     out=$(wrk -t$threads -c$connections -d"${seconds}s" "$base$path")
   fi
-  after=$(cpu_ticks)
+  read -r user1 sys1 < <(cpu_ticks)
   requests=$(echo "$out" | sed -n 's/^ *\([0-9]*\) requests in.*/\1/p')
   rate=$(echo "$out" | sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p')
-  awk -v n="$name" -v r="$rate" -v q="$requests" -v t=$((after - before)) -v hz="$hz" \
-    'BEGIN { printf "%-24s %10.0f req/s   %6.1f us server CPU per request\n", n, r, t / hz / q * 1e6 }'
+  awk -v n="$name" -v r="$rate" -v q="$requests" -v u=$((user1 - user0)) -v k=$((sys1 - sys0)) -v hz="$hz" \
+    'BEGIN { printf "%-26s %10.0f req/s   %6.1f us server CPU per request (user %5.1f, kernel %5.1f)\n",
+             n, r, (u + k) / hz / q * 1e6, u / hz / q * 1e6, k / hz / q * 1e6 }'
   if echo "$out" | grep -q "Non-2xx"; then echo "$out" | grep "Non-2xx" >&2; fi
 }
 

@@ -37,8 +37,7 @@ struct Parking {
   }
 };
 
-std::unique_ptr<server::HttpServer> OneLoopServer(Parking& parking) {
-  server::ConnectionLimits limits;
+std::unique_ptr<server::HttpServer> OneLoopServer(Parking& parking, server::ConnectionLimits limits = {}) {
   limits.loops = 1;
   return std::make_unique<server::HttpServer>(
       limits,
@@ -96,6 +95,28 @@ TEST(DeferredAnswers, OneLoopServesOthersWhileAnswersWait) {
   // The connection stays usable after a deferred answer.
   ASSERT_TRUE(waiting[0]->Send(kNow));
   EXPECT_NE(waiting[0]->ReadAnswer(2s).find("\r\n\r\nnow"), std::string::npos);
+  http->Stop();
+  loop.join();
+}
+
+// The request's deadline is for reading it: an answer that waits longer for its commit still
+// goes out, and the connection stays.
+TEST(DeferredAnswers, AnAnswerMayWaitPastTheRequestDeadline) {
+  Parking parking;
+  server::ConnectionLimits limits;
+  limits.requestDeadline = 200ms;
+  std::unique_ptr<server::HttpServer> http = OneLoopServer(parking, limits);
+  std::string error;
+  ASSERT_TRUE(http->Listen("127.0.0.1", 0, error)) << error;
+  std::thread loop([&] { http->Run(); });
+  testraw::Raw client(http->port());
+  ASSERT_TRUE(client.Send(kWait));
+  ASSERT_TRUE(WaitFor([&] { return parking.count() == 1; }));
+  std::this_thread::sleep_for(600ms);
+  parking.ResumeAll();
+  EXPECT_NE(client.ReadAnswer(2s).find("\r\n\r\ndone"), std::string::npos);
+  ASSERT_TRUE(client.Send(kNow));
+  EXPECT_NE(client.ReadAnswer(2s).find("\r\n\r\nnow"), std::string::npos);
   http->Stop();
   loop.join();
 }

@@ -321,6 +321,22 @@ TEST(TopCache, HoldsAtMostItsBytesOldestGoingFirst) {
   EXPECT_LE(cache.bytes(), kCap);
 }
 
+// Each loop counts its own answers; /metrics sums them. Connections are spread over the loops
+// in turn, so a dozen of them reach every loop of a small machine and several of a large one.
+TEST_F(ReferenceServerTest, MetricsSumTheAnswersOfEveryLoop) {
+  constexpr int kConnections = 12, kEach = 5;
+  for (int c = 0; c < kConnections; ++c) {
+    httplib::Client other("127.0.0.1", srv->port());
+    for (int i = 0; i < kEach; ++i) ASSERT_TRUE(other.Get("/tool/random/nick_name"));
+  }
+  auto res = client->Get("/metrics");
+  ASSERT_TRUE(res);
+  const std::string series = R"(skyperch_requests_total{route="/tool/random/nick_name",status="200"} )";
+  const std::size_t at = res->body.find(series);
+  ASSERT_NE(at, std::string::npos) << res->body;
+  EXPECT_EQ(std::stoll(res->body.substr(at + series.size())), kConnections * kEach) << res->body;
+}
+
 TEST_F(ReferenceServerTest, CachedLeaderboardsStayWithinTheirBytes) {
   server::ServerSettings s;
   s.topCacheBytes = 256 * 1024;

@@ -91,12 +91,12 @@ void Rank(RouteContext& ctx, const Request& req, Response& res) {
   const Board board = RankBoard(type);
   // end - start + 1 overflows for the widest ranges; those ask for the most rows anyway.
   const std::int64_t rowCount = end - start >= kMaxRows ? kMaxRows : end - start + 1;
-  const std::optional<RankRead> read = ReadRanks(ctx, Realm::Account, board, start, rowCount, id, RankJson);
+  const std::shared_ptr<const RankRead> read = ReadRanks(ctx, Realm::Account, board, start, rowCount, id, RankJson);
   if (!read) {
     if (!StoreFailed() && unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr);
     return Reply(res, kStorageError, kTryAgain, nullptr);
   }
-  ReplyRank(res, *read->rows, RankJson(read->mine));
+  ReplyRank(res, *read);
 }
 
 void Score(RouteContext& ctx, const Request& req, Response& res) {

@@ -103,13 +103,13 @@ void GetRank(RouteContext& ctx, const Request& req, Response& res) {
     if (StoreFailed()) return Reply(res, kStorageError, kTryAgain, nullptr, &ctx);
     return Reply(res, kBadValue, "bad range", nullptr, &ctx);
   }
-  const std::optional<RankRead> read =
-      id ? ReadRanks(ctx, Realm::Gateway, board, start, std::min(end - start, kMaxRows), *id, RankJson) : std::nullopt;
+  const std::shared_ptr<const RankRead> read =
+      id ? ReadRanks(ctx, Realm::Gateway, board, start, std::min(end - start, kMaxRows), *id, RankJson) : nullptr;
   if (!read) {
     if (!StoreFailed() && unknown()) return Reply(res, kUnknownUser, "unknown user", nullptr, &ctx);
     return Reply(res, kStorageError, kTryAgain, nullptr, &ctx);
   }
-  ReplyRank(res, *read->rows, RankJson(read->mine), &ctx);
+  ReplyRank(res, *read, &ctx);
 }
 
 void UploadGameData(RouteContext& ctx, const Request& req, Response& res) {
@@ -125,19 +125,21 @@ void UploadGameData(RouteContext& ctx, const Request& req, Response& res) {
   if (!p) return;
   if (std::string problem = BoardProblem(board); !problem.empty()) return Reply(res, kBadValue, problem, nullptr, &ctx);
   UploadLater(ctx, res, Realm::Gateway, board, p->id, score,
-              [&ctx, player = *p](Response& answer, std::optional<std::int64_t> best) {
+              [&ctx, exp = p->exp, gold = p->gold, diamonds = p->diamonds, gateAll = p->gateAll](
+                  Response& answer, std::optional<std::int64_t> best) {
                 if (!best) return Reply(answer, kStorageError, "cannot store score", nullptr, &ctx);
-                Reply(answer, kOk, "ok",
-                      {{"user_level", 1},
-                       {"user_upgrade_exp", 0},
-                       {"user_now_exp", player.exp},
-                       {"user_gold", player.gold},
-                       {"user_diamonds", player.diamonds},
-                       {"user_gate_all", player.gateAll},
-                       {"max_score", *best},
-                       {"week_max_score", *best},
-                       {"day_max_score", *best}},
-                      &ctx);
+                // Every upload is answered so: written without a document.
+                ReplyNumbers(answer,
+                             {{"day_max_score", *best},
+                              {"max_score", *best},
+                              {"user_diamonds", diamonds},
+                              {"user_gate_all", gateAll},
+                              {"user_gold", gold},
+                              {"user_level", 1},
+                              {"user_now_exp", exp},
+                              {"user_upgrade_exp", 0},
+                              {"week_max_score", *best}},
+                             &ctx);
               });
 }
 

@@ -1,6 +1,7 @@
 #include "app/server/HttpMessage.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 namespace server {
 namespace {
@@ -17,6 +18,19 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+OpenFile& OpenFile::operator=(OpenFile&& o) noexcept {
+  if (this != &o) {
+    if (fd >= 0) ::close(fd);
+    fd = std::exchange(o.fd, -1);
+    size = o.size;
+  }
+  return *this;
+}
+
+OpenFile::~OpenFile() {
+  if (fd >= 0) ::close(fd);
+}
 
 bool Request::HasParam(std::string_view name) const {
   for (const auto& [k, v] : params) {
@@ -48,6 +62,12 @@ bool Request::HasHeader(std::string_view name) const {
 
 std::string PercentDecode(std::string_view text, bool plusIsSpace) {
   std::string out;
+  PercentDecode(text, plusIsSpace, out);
+  return out;
+}
+
+void PercentDecode(std::string_view text, bool plusIsSpace, std::string& out) {
+  out.clear();
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -61,7 +81,6 @@ std::string PercentDecode(std::string_view text, bool plusIsSpace) {
     }
     out += plusIsSpace && c == '+' ? ' ' : c;
   }
-  return out;
 }
 
 void ParseParams(std::string_view text, std::vector<std::pair<std::string, std::string>>& params) {

@@ -34,6 +34,19 @@ using Finish = std::function<void()>;
 // Hands a Finish back to the request's loop; callable from any thread, once.
 using Resume = std::function<void(Finish)>;
 
+// A file opened for an answer, with its size; closed with its holder.
+struct OpenFile {
+  int fd = -1;
+  std::uint64_t size = 0;
+
+  OpenFile() = default;
+  OpenFile(int f, std::uint64_t bytes) : fd(f), size(bytes) {}
+  OpenFile(OpenFile&& o) noexcept : fd(std::exchange(o.fd, -1)), size(o.size) {}
+  OpenFile& operator=(OpenFile&& o) noexcept;
+  ~OpenFile();
+  explicit operator bool() const { return fd >= 0; }
+};
+
 struct Response {
   int status = 200;
   std::string body;
@@ -41,6 +54,8 @@ struct Response {
   std::vector<std::pair<std::string, std::string>> headers;
   // Set: the answer is this file, streamed (ranges honoured) instead of body.
   std::filesystem::path file;
+  // With file, when it is already open: it is not looked up again.
+  OpenFile opened;
   // The connection closes once the answer is written.
   bool closeAfter = false;
   // Set by a handler whose answer waits for something slow (a commit): the front end calls it
@@ -57,6 +72,8 @@ struct Response {
 // %XX decoded; with plusIsSpace (queries and forms) '+' too. Nullopt-free: a bad escape
 // stays as it was sent.
 std::string PercentDecode(std::string_view text, bool plusIsSpace);
+// The same into out, which keeps its room.
+void PercentDecode(std::string_view text, bool plusIsSpace, std::string& out);
 // name=value&... into params.
 void ParseParams(std::string_view text, std::vector<std::pair<std::string, std::string>>& params);
 

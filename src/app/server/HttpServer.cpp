@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,13 +35,23 @@ using Clock = std::chrono::steady_clock;
 using boost::system::error_code;
 
 std::int64_t Now() { return Clock::now().time_since_epoch().count(); }
+std::int64_t Ticks(std::chrono::milliseconds d) { return std::chrono::duration_cast<Clock::duration>(d).count(); }
+
+// No I/O under way, so no deadline.
+constexpr std::int64_t kNever = INT64_MAX;
+// How often each loop looks for connections past their deadline: one look at every
+// connection now and then costs less than arming a timer for every read and write.
+constexpr std::chrono::milliseconds kSweepEvery{100};
 
 // One open connection as the registry sees it.
 struct Conn {
   std::string address;
   asio::any_io_executor executor;
   // While the session runs; only touched on its loop.
-  beast::tcp_stream* stream = nullptr;
+  tcp::socket* socket = nullptr;
+  // When the read or write under way must have ended; only touched on its loop.
+  std::int64_t deadline = kNever;
+  std::size_t slot = 0;  // in its loop's list
   std::atomic<bool> idle{true};
   std::atomic<bool> closing{false};
   std::atomic<std::int64_t> idleSince{Now()};
@@ -50,6 +62,128 @@ struct Conn {
     idle = true;
   }
 };
+
+// One event loop and the connections it serves.
+struct Loop {
+  // Before the context: the sessions it ends when destroyed still leave this list.
+  std::vector<Conn*> conns;
+  bool sweeping = false;
+  asio::io_context context{1};
+  asio::steady_timer sweep{context};
+};
+
+// Closes the connections whose read or write has run past its deadline (their coroutine sees
+// the operation aborted), while the loop has any.
+void Sweep(Loop& loop) {
+  loop.sweep.expires_after(kSweepEvery);
+  loop.sweep.async_wait([&loop](const error_code& ec) {
+    if (ec || loop.conns.empty()) {
+      loop.sweeping = false;
+      return;
+    }
+    const std::int64_t now = Now();
+    for (Conn* c : loop.conns) {
+      if (c->deadline > now || !c->socket) continue;
+      c->deadline = kNever;
+      error_code ignored;
+      c->socket->close(ignored);
+    }
+    Sweep(loop);
+  });
+}
+
+// Reads one request straight into a Request kept by its connection, whose strings keep their
+// room from the request before, so a kept-alive connection parses without allocating. The
+// framing rules (lengths, codings, limits) are the library parser's own.
+class RequestReader : public http::basic_parser<true> {
+ public:
+  explicit RequestReader(Request& req) : req_(req) {}
+
+  bool transferEncoding() const { return transferEncoding_; }
+  // The first value of a field, empty when absent.
+  std::string_view contentEncoding() const { return Value(contentEncoding_); }
+  std::string_view expect() const { return Value(expect_); }
+  std::string_view contentType() const { return Value(contentType_); }
+
+ private:
+  std::string_view Value(std::size_t at) const {
+    return at < req_.headers.size() ? std::string_view(req_.headers[at].second) : std::string_view{};
+  }
+  void on_request_impl(http::verb, std::string_view method, std::string_view target, int, error_code&) override {
+    req_.method.assign(method);
+    req_.target.assign(target);
+    req_.body.clear();
+  }
+  void on_response_impl(int, std::string_view, int, error_code&) override {}
+  void on_field_impl(http::field f, std::string_view name, std::string_view value, error_code&) override {
+    const auto first = [this](std::size_t& at) {
+      if (at == kNone) at = used_;
+    };
+    if (f == http::field::transfer_encoding) transferEncoding_ = true;
+    if (f == http::field::content_encoding) first(contentEncoding_);
+    if (f == http::field::expect) first(expect_);
+    if (f == http::field::content_type) first(contentType_);
+    auto& headers = req_.headers;
+    if (used_ < headers.size()) {
+      headers[used_].first.assign(name);
+      headers[used_].second.assign(value);
+    } else {
+      headers.emplace_back(name, value);
+    }
+    ++used_;
+  }
+  void on_header_impl(error_code&) override { req_.headers.resize(used_); }
+  void on_body_init_impl(const boost::optional<std::uint64_t>& length, error_code&) override {
+    // The parser has held the length to the body limit already.
+    if (length) req_.body.reserve(static_cast<std::size_t>(*length));
+  }
+  std::size_t on_body_impl(std::string_view body, error_code&) override {
+    req_.body.append(body);
+    return body.size();
+  }
+  void on_chunk_header_impl(std::uint64_t, std::string_view, error_code&) override {}
+  std::size_t on_chunk_body_impl(std::uint64_t, std::string_view body, error_code&) override {
+    req_.body.append(body);
+    return body.size();
+  }
+  void on_finish_impl(error_code&) override {}
+
+  static constexpr std::size_t kNone = SIZE_MAX;
+  Request& req_;
+  std::size_t used_ = 0;
+  bool transferEncoding_ = false;
+  std::size_t contentEncoding_ = kNone, expect_ = kNone, contentType_ = kNone;
+};
+
+// An answer's status line and fields, built by hand into a string the connection keeps, so
+// the header and the body go out in one write without a field container per answer.
+void StartHead(std::string& out, int status) {
+  out.assign("HTTP/1.1 ");
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, status).ptr);
+  out += ' ';
+  out += http::obsolete_reason(static_cast<http::status>(status));
+  out += "\r\n";
+}
+
+void AddField(std::string& out, std::string_view name, std::string_view value) {
+  out += name;
+  out += ": ";
+  out += value;
+  out += "\r\n";
+}
+
+void EndHead(std::string& out, int status, bool keep, std::uint64_t length) {
+  if (!keep) out += "Connection: close\r\n";
+  // Answers that never carry a body carry no length either.
+  if (!(status >= 100 && status < 200) && status != 204 && status != 304) {
+    char digits[24];
+    out += "Content-Length: ";
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, length).ptr);
+    out += "\r\n";
+  }
+  out += "\r\n";
+}
 
 // A single byte range of a file: [first, last].
 struct ByteRange {
@@ -121,6 +255,7 @@ bool HugeLength(const beast::flat_buffer& buffer) {
     ++at;
     constexpr std::string_view kName = "content-length:";
     if (text.size() - at < kName.size()) break;
+    if ((text[at] | 0x20) != 'c') continue;
     bool same = true;
     for (std::size_t i = 0; i < kName.size() && same; ++i) same = std::tolower(static_cast<unsigned char>(text[at + i])) == kName[i];
     if (!same) continue;
@@ -145,7 +280,7 @@ struct HttpServer::Impl {
   std::unordered_map<std::string, std::size_t> perAddress;
   std::atomic<std::size_t> open{0};
 
-  std::vector<std::unique_ptr<asio::io_context>> loops;
+  std::vector<std::unique_ptr<Loop>> loops;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
   std::unique_ptr<tcp::acceptor> acceptor;
   std::atomic<std::size_t> next{0};
@@ -160,9 +295,9 @@ struct HttpServer::Impl {
   std::shared_ptr<Conn> Admit(const tcp::socket& sock, asio::any_io_executor executor);
   void Leave(const std::shared_ptr<Conn>& c);
   asio::awaitable<void> Accept();
-  asio::awaitable<void> Session(tcp::socket sock, std::shared_ptr<Conn> conn);
-  asio::awaitable<bool> WriteFile(beast::tcp_stream& stream, const Request& req, Response& res, bool keep,
-                                  Exchange& ex, Clock::time_point began);
+  asio::awaitable<void> Session(tcp::socket sock, std::shared_ptr<Conn> conn, Loop& loop);
+  asio::awaitable<bool> WriteFile(tcp::socket& sock, Conn& conn, const Request& req, Response& res, bool keep,
+                                  Exchange& ex, Clock::time_point began, std::string& head);
   asio::awaitable<Finish> Deferred(std::function<void(Resume)> start);
   // The access log and the metrics hear of an answer as it is sent (so a server stopped right
   // after an answer has still logged it).
@@ -202,7 +337,7 @@ std::shared_ptr<Conn> HttpServer::Impl::Admit(const tcp::socket& sock, asio::any
   if (victim) {
     asio::post(victim->executor, [victim] {
       error_code ignored;
-      if (victim->stream) victim->stream->socket().close(ignored);
+      if (victim->socket) victim->socket->close(ignored);
     });
   }
   return c;
@@ -219,9 +354,9 @@ void HttpServer::Impl::Leave(const std::shared_ptr<Conn>& c) {
 asio::awaitable<void> HttpServer::Impl::Accept() {
   asio::steady_timer pause(acceptor->get_executor());
   for (;;) {
-    asio::io_context& loop = *loops[next++ % loops.size()];
+    Loop& loop = *loops[next++ % loops.size()];
     error_code ec;
-    tcp::socket sock = co_await acceptor->async_accept(loop, asio::redirect_error(asio::use_awaitable, ec));
+    tcp::socket sock = co_await acceptor->async_accept(loop.context, asio::redirect_error(asio::use_awaitable, ec));
     if (stopping || !acceptor->is_open()) co_return;
     if (ec) {
       // Out of descriptors: let connections end before taking more.
@@ -231,12 +366,12 @@ asio::awaitable<void> HttpServer::Impl::Accept() {
       }
       continue;
     }
-    std::shared_ptr<Conn> conn = Admit(sock, loop.get_executor());
+    std::shared_ptr<Conn> conn = Admit(sock, loop.context.get_executor());
     if (!conn) {
       sock.close(ec);
       continue;
     }
-    asio::co_spawn(loop, Session(std::move(sock), std::move(conn)), asio::detached);
+    asio::co_spawn(loop.context, Session(std::move(sock), std::move(conn), loop), asio::detached);
   }
 }
 
@@ -252,12 +387,15 @@ asio::awaitable<Finish> HttpServer::Impl::Deferred(std::function<void(Resume)> s
           std::lock_guard lock(pendingMutex);
           ++pending;
         }
-        begin([this, loop, held](Finish finish) {
-          asio::post(loop, [held, finish = std::move(finish)]() mutable {
+        begin([this, loop, held](Finish finish) mutable {
+          // The waiting coroutine goes with the post, so the caller's copy of this resume
+          // holds nothing of the loop once the teardown may go on.
+          asio::post(loop, [held = std::move(held), finish = std::move(finish)]() mutable {
             Handler h = std::move(**held);
             held->reset();
             std::move(h)(std::move(finish));
           });
+          // Under the lock: the teardown goes on only once this is past touching the server.
           std::lock_guard lock(pendingMutex);
           if (--pending == 0) pendingDone.notify_all();
         });
@@ -265,83 +403,82 @@ asio::awaitable<Finish> HttpServer::Impl::Deferred(std::function<void(Resume)> s
       asio::use_awaitable, std::move(start));
 }
 
-asio::awaitable<bool> HttpServer::Impl::WriteFile(beast::tcp_stream& stream, const Request& req, Response& res,
-                                                  bool keep, Exchange& ex, Clock::time_point began) {
-  const int fd = ::open(res.file.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    if (fd >= 0) ::close(fd);
-    http::response<http::string_body> r{http::status::not_found, 11};
-    r.keep_alive(keep);
-    r.prepare_payload();
+asio::awaitable<bool> HttpServer::Impl::WriteFile(tcp::socket& sock, Conn& conn, const Request& req, Response& res,
+                                                  bool keep, Exchange& ex, Clock::time_point began, std::string& head) {
+  error_code ec;
+  OpenFile file = std::move(res.opened);
+  if (!file) {
+    // Not opened when it was looked up (a path through links): by its resolved path.
+    const int fd = ::open(res.file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0) file = OpenFile(fd, static_cast<std::uint64_t>(st.st_size));
+    else if (fd >= 0) ::close(fd);
+  }
+  if (!file) {
+    StartHead(head, 404);
+    EndHead(head, 404, keep, 0);
     ex.status = 404;
     ex.bytes = 0;
     Announce(ex, began);
-    error_code ec;
-    co_await http::async_write(stream, r, asio::redirect_error(asio::use_awaitable, ec));
+    conn.deadline = Now() + Ticks(limits.ioTimeout);
+    co_await asio::async_write(sock, asio::buffer(head), asio::redirect_error(asio::use_awaitable, ec));
     co_return !ec;
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  const int fd = file.fd;
+  const std::uint64_t size = file.size;
   bool unsatisfiable = false;
   const std::string rangeHeader = req.Header("Range");
   std::optional<ByteRange> range = rangeHeader.empty() ? std::nullopt : OneRange(rangeHeader, size, unsatisfiable);
-  http::response<http::empty_body> r{unsatisfiable ? http::status::range_not_satisfiable
-                                                   : (range ? http::status::partial_content : http::status::ok),
-                                     11};
-  ex.status = static_cast<int>(r.result_int());
-  if (!res.contentType.empty()) r.set(http::field::content_type, res.contentType);
-  for (const auto& [k, v] : res.headers) r.insert(k, v);
-  r.set(http::field::accept_ranges, "bytes");
+  const int status = unsatisfiable ? 416 : (range ? 206 : 200);
+  ex.status = status;
+  StartHead(head, status);
+  if (!res.contentType.empty()) AddField(head, "Content-Type", res.contentType);
+  for (const auto& [k, v] : res.headers) AddField(head, k, v);
+  AddField(head, "Accept-Ranges", "bytes");
   std::uint64_t first = 0, count = size;
   if (unsatisfiable) {
-    r.set(http::field::content_range, "bytes */" + std::to_string(size));
+    AddField(head, "Content-Range", "bytes */" + std::to_string(size));
     count = 0;
   } else if (range) {
     first = range->first;
     count = range->last - range->first + 1;
-    r.set(http::field::content_range,
-          "bytes " + std::to_string(range->first) + "-" + std::to_string(range->last) + "/" + std::to_string(size));
+    AddField(head, "Content-Range",
+             "bytes " + std::to_string(range->first) + "-" + std::to_string(range->last) + "/" + std::to_string(size));
   }
-  r.keep_alive(keep);
-  error_code ec;
+  EndHead(head, status, keep, count);
+  const bool headOnly = req.method == "HEAD";
   // A small answer goes out with its header in one write.
   constexpr std::uint64_t kSmall = 64 * 1024;
-  if (count <= kSmall && req.method != "HEAD") {
-    http::response<http::string_body> whole(std::move(r));
-    whole.body().resize(static_cast<std::size_t>(count));
+  if (count <= kSmall && !headOnly) {
+    std::string& body = res.body;
+    body.resize(static_cast<std::size_t>(count));
     std::uint64_t got = 0;
     while (got < count) {
-      const ssize_t n = ::pread(fd, whole.body().data() + got, count - got, static_cast<off_t>(first + got));
+      const ssize_t n = ::pread(fd, body.data() + got, count - got, static_cast<off_t>(first + got));
       if (n <= 0) co_return false;
       got += static_cast<std::uint64_t>(n);
     }
-    whole.prepare_payload();
     ex.bytes = static_cast<std::size_t>(count);
     Announce(ex, began);
-    stream.expires_after(limits.ioTimeout);
-    co_await http::async_write(stream, whole, asio::redirect_error(asio::use_awaitable, ec));
+    conn.deadline = Now() + Ticks(limits.ioTimeout);
+    const std::array<asio::const_buffer, 2> out{asio::buffer(head), asio::buffer(body)};
+    co_await asio::async_write(sock, out, asio::redirect_error(asio::use_awaitable, ec));
     co_return !ec;
   }
-  r.set(http::field::content_length, std::to_string(count));
-  http::response_serializer<http::empty_body> sr(r);
-  ex.bytes = req.method == "HEAD" ? 0 : static_cast<std::size_t>(count);
+  ex.bytes = headOnly ? 0 : static_cast<std::size_t>(count);
   Announce(ex, began);
-  stream.expires_after(limits.ioTimeout);
-  co_await http::async_write_header(stream, sr, asio::redirect_error(asio::use_awaitable, ec));
+  conn.deadline = Now() + Ticks(limits.ioTimeout);
+  co_await asio::async_write(sock, asio::buffer(head), asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return false;
-  if (req.method == "HEAD") co_return true;
+  if (headOnly) co_return true;
   // Streamed in pieces: an answer never holds more than one buffer of the file.
   std::vector<char> piece(std::min<std::uint64_t>(count, 64 * 1024));
   std::uint64_t at = first, left = count;
   while (left > 0) {
     const ssize_t n = ::pread(fd, piece.data(), std::min<std::uint64_t>(left, piece.size()), static_cast<off_t>(at));
     if (n <= 0) co_return false;  // the file shrank: the connection must end short
-    stream.expires_after(limits.ioTimeout);
-    co_await asio::async_write(stream, asio::buffer(piece.data(), static_cast<std::size_t>(n)),
+    conn.deadline = Now() + Ticks(limits.ioTimeout);
+    co_await asio::async_write(sock, asio::buffer(piece.data(), static_cast<std::size_t>(n)),
                                asio::redirect_error(asio::use_awaitable, ec));
     if (ec) co_return false;
     at += static_cast<std::uint64_t>(n);
@@ -350,36 +487,51 @@ asio::awaitable<bool> HttpServer::Impl::WriteFile(beast::tcp_stream& stream, con
   co_return true;
 }
 
-asio::awaitable<void> HttpServer::Impl::Session(tcp::socket sock, std::shared_ptr<Conn> conn) {
+asio::awaitable<void> HttpServer::Impl::Session(tcp::socket sock, std::shared_ptr<Conn> conn, Loop& loop) {
   error_code ec;
   sock.set_option(tcp::no_delay(true), ec);
-  beast::tcp_stream stream(std::move(sock));
-  conn->stream = &stream;
+  conn->socket = &sock;
+  conn->slot = loop.conns.size();
+  loop.conns.push_back(conn.get());
+  if (!loop.sweeping) {
+    loop.sweeping = true;
+    Sweep(loop);
+  }
   struct Leaving {
     Impl& s;
+    Loop& loop;
     const std::shared_ptr<Conn>& c;
     ~Leaving() {
-      c->stream = nullptr;
+      Conn* const last = loop.conns.back();
+      loop.conns[c->slot] = last;
+      last->slot = c->slot;
+      loop.conns.pop_back();
+      c->socket = nullptr;
       s.Leave(c);
     }
-  } leaving{*this, conn};
+  } leaving{*this, loop, conn};
   if (conn->closing) co_return;
   // Room for the largest header, and a little of what follows it.
   beast::flat_buffer buffer(limits.maxHeaderBytes + 16 * 1024);
+  // Kept from one request to the next, so their strings keep their room.
+  Request req;
+  req.client = conn->address;
+  std::string head;
+  const std::int64_t requestTicks = Ticks(limits.requestDeadline);
   for (std::size_t served = 0; served < limits.maxRequestsPerConnection && !stopping; ++served) {
     if (buffer.size() == 0) {
       conn->MarkIdle();
       if (buffer.capacity() > 8 * 1024) buffer.shrink_to_fit();
-      stream.expires_after(limits.keepAliveIdle);
-      const std::size_t n = co_await stream.async_read_some(buffer.prepare(2048), asio::redirect_error(asio::use_awaitable, ec));
+      conn->deadline = Now() + Ticks(limits.keepAliveIdle);
+      const std::size_t n = co_await sock.async_read_some(buffer.prepare(2048), asio::redirect_error(asio::use_awaitable, ec));
       if (ec) break;
       buffer.commit(n);
     }
     conn->idle = false;
     if (conn->closing) break;
     const Clock::time_point began = Clock::now();
-    stream.expires_after(limits.requestDeadline);
-    http::request_parser<http::string_body> parser;
+    conn->deadline = began.time_since_epoch().count() + requestTicks;
+    RequestReader parser(req);
     parser.header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(limits.maxHeaderBytes, UINT32_MAX)));
     parser.body_limit(limits.maxBodyBytes);
     Exchange ex;
@@ -394,7 +546,7 @@ asio::awaitable<void> HttpServer::Impl::Session(tcp::socket sock, std::shared_pt
     };
     // Looked at before parsing, which consumes what it rejects.
     const bool hugeLength = HugeLength(buffer);
-    co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+    co_await http::async_read_header(sock, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
     if (ec) {
       if (Quiet(ec)) break;
       if (ec == http::error::header_limit || ec == http::error::buffer_overflow || ec == http::error::body_limit ||
@@ -405,26 +557,27 @@ asio::awaitable<void> HttpServer::Impl::Session(tcp::socket sock, std::shared_pt
         refuse(400, "bad request: " + ec.message());
       }
     }
+    std::string_view path;
     if (!refused) {
-      const auto& h = parser.get();
-      ex.method = std::string(h.method_string());
-      ex.path = std::string(h.target().substr(0, h.target().find('?')));
+      ex.method = req.method;
+      path = std::string_view(req.target).substr(0, req.target.find('?'));
+      ex.path = path;
       // A transfer coding other than chunked leaves the body's end unknown.
-      if (h.count(http::field::transfer_encoding) > 0 && !parser.chunked()) {
+      if (parser.transferEncoding() && !parser.chunked()) {
         refuse(400, "bad request: unsupported transfer encoding");
-      } else if (const auto enc = h[http::field::content_encoding]; !enc.empty() && !beast::iequals(enc, "identity")) {
+      } else if (const std::string_view enc = parser.contentEncoding(); !enc.empty() && !beast::iequals(enc, "identity")) {
         // A compressed body could unpack past every limit; the game never sends one.
         refuse(415, "compressed bodies are not accepted");
       }
     }
     if (!refused && !parser.is_done()) {
-      if (beast::iequals(parser.get()[http::field::expect], "100-continue")) {
+      if (beast::iequals(parser.expect(), "100-continue")) {
         static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-        co_await asio::async_write(stream, asio::buffer(kContinue.data(), kContinue.size()),
+        co_await asio::async_write(sock, asio::buffer(kContinue.data(), kContinue.size()),
                                    asio::redirect_error(asio::use_awaitable, ec));
         if (ec) break;
       }
-      co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      co_await http::async_read(sock, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
       if (ec) {
         if (Quiet(ec)) break;
         if (ec == http::error::body_limit || ec == http::error::buffer_overflow) {
@@ -434,29 +587,24 @@ asio::awaitable<void> HttpServer::Impl::Session(tcp::socket sock, std::shared_pt
         }
       }
     }
-    Request req;
-    req.client = conn->address;
     bool keep = false;
     if (!refused) {
-      http::request<http::string_body> m = parser.release();
-      req.method = std::string(m.method_string());
-      req.target = std::string(m.target());
+      PercentDecode(path, false, req.path);
+      req.params.clear();
       const std::size_t q = req.target.find('?');
-      req.path = PercentDecode(std::string_view(req.target).substr(0, q), false);
       if (q != std::string::npos) ParseParams(std::string_view(req.target).substr(q + 1), req.params);
-      for (const auto& f : m) req.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
-      req.body = std::move(m.body());
-      if (beast::iequals(m[http::field::content_type].substr(0, 33), "application/x-www-form-urlencoded"))
+      if (beast::iequals(parser.contentType().substr(0, 33), "application/x-www-form-urlencoded"))
         ParseParams(req.body, req.params);
-      keep = m.keep_alive();
+      keep = parser.keep_alive();
       ex.request = &req;
-      ex.method = req.method;
       ex.path = req.path;
       const auto failed = [&res] {
         res = Response{};
         res.status = 500;
         res.SetContent(R"({"code":7,"msg":"internal error","data":null})", "application/json;charset=utf-8");
       };
+      // No deadline while the answer is made: a deferred one may wait for a commit.
+      conn->deadline = kNever;
       try {
         handle(req, res);
       } catch (...) {
@@ -478,31 +626,34 @@ asio::awaitable<void> HttpServer::Impl::Session(tcp::socket sock, std::shared_pt
     bool written = false;
     ex.status = res.status;
     if (!res.file.empty()) {
-      written = co_await WriteFile(stream, req, res, keep, ex, began);
+      written = co_await WriteFile(sock, *conn, req, res, keep, ex, began, head);
     } else {
-      http::response<http::string_body> r{static_cast<http::status>(res.status), 11};
-      if (!res.contentType.empty()) r.set(http::field::content_type, res.contentType);
-      for (const auto& [k, v] : res.headers) r.insert(k, v);
+      StartHead(head, res.status);
+      if (!res.contentType.empty()) AddField(head, "Content-Type", res.contentType);
+      for (const auto& [k, v] : res.headers) AddField(head, k, v);
+      EndHead(head, res.status, keep, res.body.size());
       ex.bytes = res.body.size();
-      r.body() = std::move(res.body);
-      r.keep_alive(keep);
-      r.prepare_payload();
       Announce(ex, began);
-      stream.expires_after(limits.ioTimeout);
-      co_await http::async_write(stream, r, asio::redirect_error(asio::use_awaitable, ec));
+      conn->deadline = Now() + Ticks(limits.ioTimeout);
+      const std::array<asio::const_buffer, 2> out{asio::buffer(head), asio::buffer(res.body)};
+      co_await asio::async_write(sock, out, asio::redirect_error(asio::use_awaitable, ec));
       written = !ec;
     }
+    // A kept connection keeps no more room than an ordinary request needs.
+    if (req.body.capacity() > 64 * 1024) std::string().swap(req.body);
+    if (req.headers.capacity() > 64) decltype(req.headers)().swap(req.headers);
+    if (head.capacity() > 4 * 1024) std::string().swap(head);
     if (!written || !keep) {
       if (written && refused) {
         // Closing with the client's body unread would reset the connection and could take
         // the answer with it: stop sending, then drain a little before closing.
-        stream.socket().shutdown(tcp::socket::shutdown_send, ec);
-        stream.expires_after(std::chrono::milliseconds(500));
+        sock.shutdown(tcp::socket::shutdown_send, ec);
+        conn->deadline = Now() + Ticks(std::chrono::milliseconds(500));
         std::size_t drained = 0;
         while (drained < 4 * 1024 * 1024) {
           buffer.consume(buffer.size());
           const std::size_t n =
-              co_await stream.async_read_some(buffer.prepare(16 * 1024), asio::redirect_error(asio::use_awaitable, ec));
+              co_await sock.async_read_some(buffer.prepare(16 * 1024), asio::redirect_error(asio::use_awaitable, ec));
           if (ec) break;
           drained += n;
         }
@@ -510,8 +661,8 @@ asio::awaitable<void> HttpServer::Impl::Session(tcp::socket sock, std::shared_pt
       break;
     }
   }
-  stream.socket().shutdown(tcp::socket::shutdown_both, ec);
-  stream.socket().close(ec);
+  sock.shutdown(tcp::socket::shutdown_both, ec);
+  sock.close(ec);
 }
 
 HttpServer::HttpServer(ConnectionLimits limits, Handler handle, Done done) : impl_(std::make_unique<Impl>()) {
@@ -521,8 +672,8 @@ HttpServer::HttpServer(ConnectionLimits limits, Handler handle, Done done) : imp
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t n = limits.loops > 0 ? static_cast<std::size_t>(limits.loops) : cores;
   for (std::size_t i = 0; i < n; ++i) {
-    impl_->loops.push_back(std::make_unique<asio::io_context>(1));
-    impl_->guards.push_back(asio::make_work_guard(*impl_->loops.back()));
+    impl_->loops.push_back(std::make_unique<Loop>());
+    impl_->guards.push_back(asio::make_work_guard(impl_->loops.back()->context));
   }
 }
 
@@ -546,7 +697,7 @@ bool HttpServer::Listen(const std::string& host, int port, std::string& error) {
     error = "cannot listen on " + host + ": not an IP address";
     return false;
   }
-  auto acceptor = std::make_unique<tcp::acceptor>(*impl_->loops[0]);
+  auto acceptor = std::make_unique<tcp::acceptor>(impl_->loops[0]->context);
   const tcp::endpoint at(address, static_cast<unsigned short>(port));
   const auto fail = [&](const char* what) {
     error = std::string("cannot ") + what + " " + host + ":" + std::to_string(port) + ": " + ec.message();
@@ -570,18 +721,18 @@ int HttpServer::port() const { return impl_->port; }
 
 void HttpServer::Run() {
   if (!impl_->acceptor || impl_->stopping) return;
-  asio::co_spawn(*impl_->loops[0], impl_->Accept(), asio::detached);
+  asio::co_spawn(impl_->loops[0]->context, impl_->Accept(), asio::detached);
   std::vector<std::thread> others;
-  for (std::size_t i = 1; i < impl_->loops.size(); ++i) others.emplace_back([this, i] { impl_->loops[i]->run(); });
+  for (std::size_t i = 1; i < impl_->loops.size(); ++i) others.emplace_back([this, i] { impl_->loops[i]->context.run(); });
   impl_->running = true;
-  impl_->loops[0]->run();
+  impl_->loops[0]->context.run();
   for (std::thread& t : others) t.join();
   impl_->running = false;
 }
 
 void HttpServer::Stop() {
   if (impl_->stopping.exchange(true)) return;
-  for (auto& loop : impl_->loops) loop->stop();
+  for (auto& loop : impl_->loops) loop->context.stop();
 }
 
 bool HttpServer::running() const { return impl_->running; }

@@ -11,11 +11,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/server/HttpMessage.h"
 
 namespace server {
 
+// The deadlines are looked at every tenth of a second by each loop, so each holds to within that.
 struct ConnectionLimits {
   // From the first byte of a request to its last.
   std::chrono::milliseconds requestDeadline{10'000};
@@ -34,11 +36,11 @@ struct ConnectionLimits {
   int loops = 0;
 };
 
-// How an answer went, for the access log and the metrics.
+// How an answer went, for the access log and the metrics; its texts are valid while Done runs.
 struct Exchange {
   const Request* request = nullptr;  // null when the request could not be read
-  std::string client;
-  std::string method, path;
+  std::string_view client;
+  std::string_view method, path;
   int status = 0;
   std::size_t bytes = 0;              // of the answer's body
   std::chrono::microseconds took{0};  // from the first byte of the request to its answer going out

@@ -150,7 +150,7 @@ bool ReferenceServer::Listen(const std::string& host, int port) {
   }
   routes_ = std::make_unique<RouteContext>(*store_, words_, settings_.bonusKey, settings_.topCacheBytes);
   for (const std::vector<Route>& service : {GatewayRoutes(), AccountRoutes(), BonusRoutes()}) {
-    for (const Route& route : service) handlers_[std::string(route.method) + ' ' + route.path] = route.handle;
+    for (const Route& route : service) handlers_[std::string(route.method) + ' ' + route.path] = {route.handle, route.path};
   }
   // The word list is served even without a files folder (a served copy wins when present).
   wordFile_ = ChooseWordList(settings_);
@@ -199,17 +199,20 @@ bool ReferenceServer::ServeWeb(const Request& req, Response& res) {
   }
   if (req.path[kPlay.size()] != '/') return false;
   const std::string inside = req.path.substr(kPlay.size());
-  const std::optional<std::filesystem::path> file = web_->Resolve(inside);
+  OpenFile opened;
+  const std::optional<std::filesystem::path> file = web_->Resolve(inside, &opened);
   if (!file) return false;
   res.file = *file;
+  res.opened = std::move(opened);
   res.contentType = StaticFiles::ContentType(*file);
   // A compressed copy beside the file is sent to a client that takes it.
   const std::optional<std::filesystem::path> packed =
-      inside.back() == '/' ? std::nullopt : web_->Resolve(inside + ".gz");
+      inside.back() == '/' ? std::nullopt : web_->Resolve(inside + ".gz", &opened);
   if (packed) {
     res.headers.emplace_back("Vary", "Accept-Encoding");
     if (AcceptsGzip(req.Header("Accept-Encoding"))) {
       res.file = *packed;
+      res.opened = std::move(opened);
       res.headers.emplace_back("Content-Encoding", "gzip");
     }
   }
@@ -225,14 +228,16 @@ bool ReferenceServer::ServeWeb(const Request& req, Response& res) {
 
 bool ReferenceServer::ServeFile(const Request& req, Response& res) {
   if (ServeWeb(req, res)) return true;
-  std::optional<std::filesystem::path> file = files_ ? files_->Resolve(req.path) : std::nullopt;
+  OpenFile opened;
+  std::optional<std::filesystem::path> file = files_ ? files_->Resolve(req.path, &opened) : std::nullopt;
   constexpr std::string_view kPages = "/pages/";
   if (!file && pages_ && req.path.compare(0, kPages.size(), kPages) == 0)
-    file = pages_->Resolve(req.path.substr(kPages.size() - 1));
+    file = pages_->Resolve(req.path.substr(kPages.size() - 1), &opened);
   if (!file && req.path == kWordListPath && !wordFile_.empty() && std::filesystem::is_regular_file(wordFile_))
     file = wordFile_;
   if (!file) return false;
   res.file = *file;
+  res.opened = std::move(opened);
   res.contentType = file == wordFile_ ? "text/plain;charset=utf-8" : StaticFiles::ContentType(*file);
   return true;
 }
@@ -253,13 +258,13 @@ void ReferenceServer::Handle(const Request& req, Response& res) {
     return;
   }
   if ((req.method == "GET" || req.method == "HEAD") && ServeFile(req, res)) return;
-  const auto it = handlers_.find(req.method + ' ' + req.path);
-  if (it == handlers_.end()) {
+  const RouteEntry* route = FindRoute(req.method, req.path);
+  if (!route) {
     res.status = 404;
     return;
   }
   ClearStoreFailure();
-  it->second(*routes_, req, res);
+  route->handle(*routes_, req, res);
   if (res.later) {
     // The store errors of a deferred answer are known once it is finished, on the loop.
     res.later = [this, start = std::move(res.later)](Resume resume) {
@@ -299,41 +304,86 @@ void ReferenceServer::Log(const std::string& line) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-std::string ReferenceServer::RouteLabel(const std::string& method, const std::string& path, int status) const {
-  if (handlers_.count(method + ' ' + path) > 0 || path == "/healthz" || path == "/metrics" || path == kWordListPath)
-    return path;
-  if (path.rfind("/play", 0) == 0) return "/play/";
-  if (path.rfind("/pages/", 0) == 0) return "/pages/";
+const ReferenceServer::RouteEntry* ReferenceServer::FindRoute(std::string_view method, std::string_view path) const {
+  // The key built in a buffer each thread keeps, so a lookup allocates nothing.
+  thread_local std::string key;
+  key.assign(method);
+  key += ' ';
+  key += path;
+  const auto it = handlers_.find(key);
+  return it == handlers_.end() ? nullptr : &it->second;
+}
+
+std::string_view ReferenceServer::RouteLabel(std::string_view method, std::string_view path, int status) const {
+  if (const RouteEntry* route = FindRoute(method, path)) return route->label;
+  for (const std::string_view fixed : {std::string_view("/healthz"), std::string_view("/metrics"), std::string_view(kWordListPath)})
+    if (path == fixed) return fixed;
+  if (path.substr(0, 5) == "/play") return "/play/";
+  if (path.substr(0, 7) == "/pages/") return "/pages/";
   return status < 400 ? "files" : "other";
 }
+
+namespace {
+
+// Appends text with its unprintable bytes, quotes and backslashes escaped, so a request
+// cannot forge log lines.
+void AppendEscaped(std::string& line, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u >= 0x20 && u != 0x7f && u != '"' && u != '\\') continue;
+    line.append(text.data() + run, i - run);
+    const char hex[4] = {'\\', 'x', kHex[u >> 4], kHex[u & 15]};
+    line.append(hex, 4);
+    run = i + 1;
+  }
+  line.append(text.data() + run, text.size() - run);
+}
+
+void AppendNumber(std::string& line, std::uint64_t n) {
+  char digits[24];
+  line.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+}  // namespace
 
 void ReferenceServer::Answered(const Exchange& ex) {
   metrics_.Answered(RouteLabel(ex.method, ex.path, ex.status), ex.status, ex.took);
   if (!settings_.accessLog) return;
-  // time client "method path" status bytes µs; the path's unprintable bytes escaped, so a
-  // request cannot forge log lines.
-  char when[80];
+  // time client "method path" status bytes µs. The time's date and second are written once a
+  // second per thread, and the line is built in a buffer the thread keeps.
+  thread_local std::time_t stampSecond = -1;
+  thread_local char stamp[80];
+  thread_local std::string line;
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::snprintf(when, sizeof when, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-  std::string line = std::string(when) + ' ' + ex.client + " \"";
-  const std::string request = (ex.method.empty() ? "-" : ex.method) + ' ' + (ex.path.empty() ? "-" : ex.path.substr(0, 512));
-  for (const char c : request) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f || c == '"' || c == '\\') {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", u);
-      line += hex;
-    } else {
-      line += c;
-    }
+  if (seconds != stampSecond) {
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    stampSecond = seconds;
   }
-  line += "\" " + std::to_string(ex.status) + ' ' + std::to_string(ex.bytes) + ' ' + std::to_string(ex.took.count()) + "us";
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  line.assign(stamp);
+  const char ms[5] = {static_cast<char>('0' + millis / 100), static_cast<char>('0' + millis / 10 % 10),
+                      static_cast<char>('0' + millis % 10), 'Z', ' '};
+  line.append(ms, 5);
+  line += ex.client;
+  line += " \"";
+  AppendEscaped(line, ex.method.empty() ? "-" : ex.method);
+  line += ' ';
+  AppendEscaped(line, ex.path.empty() ? "-" : ex.path.substr(0, 512));
+  line += "\" ";
+  AppendNumber(line, static_cast<std::uint64_t>(ex.status));
+  line += ' ';
+  AppendNumber(line, ex.bytes);
+  line += ' ';
+  AppendNumber(line, static_cast<std::uint64_t>(ex.took.count()));
+  line += "us";
   Log(line);
+  if (line.capacity() > 4096) std::string().swap(line);
 }
 
 std::string ReferenceServer::StoreDescription() const {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -90,8 +91,14 @@ class ReferenceServer {
   // After each answer: the access log and the metrics.
   void Answered(const Exchange& ex);
   void Log(const std::string& line);
+  // One endpoint's handler and its metrics label (the path, kept here so the label stays).
+  struct RouteEntry {
+    void (*handle)(RouteContext&, const Request&, Response&) = nullptr;
+    std::string label;
+  };
+  const RouteEntry* FindRoute(std::string_view method, std::string_view path) const;
   // The metrics label of a request: its route, or the tree it was served from.
-  std::string RouteLabel(const std::string& method, const std::string& path, int status) const;
+  std::string_view RouteLabel(std::string_view method, std::string_view path, int status) const;
 
   ServerSettings settings_;
   std::unique_ptr<ServerStore> store_;
@@ -102,7 +109,7 @@ class ReferenceServer {
   std::unique_ptr<StaticFiles> pages_;
   std::unique_ptr<StaticFiles> web_;
   // "METHOD path" to its handler.
-  std::unordered_map<std::string, void (*)(RouteContext&, const Request&, Response&)> handlers_;
+  std::unordered_map<std::string, RouteEntry> handlers_;
   std::filesystem::path wordFile_;
   // Standard error's lines when no log is set; it outlives the front end that feeds it.
   std::unique_ptr<LineLog> log_;

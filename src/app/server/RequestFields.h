@@ -1,13 +1,15 @@
 // Reads the members of a JSON request body with their types checked. Anything unexpected
 // (not JSON, not an object, a member of the wrong type, a required member missing) marks the
-// request bad instead of throwing, so every handler answers with a result code.
+// request bad instead of throwing, so every handler answers with a result code. The body is
+// checked whole by the JSON library, but only the top level's members are kept (a nested
+// value only as "something else"), so no document is built for a request.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
 
 namespace server {
 
@@ -29,10 +31,34 @@ class RequestFields {
   bool RequiredBool(const char* key);
 
  private:
-  const nlohmann::json* Member(const char* key);
+  // A top-level member as read.
+  struct Value {
+    enum class Kind { kNull,
+                      kText,
+                      kSigned,
+                      kUnsigned,
+                      kFloat,
+                      kBool,
+                      kOther };
+    Kind kind = Kind::kNull;
+    std::string key;
+    std::string text;
+    std::int64_t signedValue = 0;
+    std::uint64_t unsignedValue = 0;
+    bool boolValue = false;
+  };
+  class Reader;
+
+  // Reads the common body (one flat object of plain texts, whole numbers, booleans and
+  // nulls) without the JSON library, as the library would read it: false for anything else
+  // (escapes, bytes past ASCII, nested values, fractions, long numbers, bad JSON), which the
+  // library then reads or refuses.
+  bool ReadPlain(std::string_view body);
+  // The member named key (the last one, as when a name repeats), null when absent or null.
+  const Value* Member(const char* key) const;
   void Fail(std::string problem);
 
-  nlohmann::json json_;
+  std::vector<Value> members_;
   bool ok_ = true;
   std::string problem_;
 };

@@ -131,28 +131,22 @@ class TopCache : public VersionedCache<std::string> {
   static constexpr std::size_t kDefaultBytes = 64 * 1024 * 1024;
 };
 
-// A leaderboard read: the player's own row and the range's rows serialised by toJson, from
-// the cache when the board has not changed since.
+// A leaderboard read: the range's rows serialised by toJson (shared with the TopCache) and the
+// whole answer made of them and the player's own row, up to where the request id goes.
 struct RankRead {
-  RankRow mine;
   std::shared_ptr<const std::string> rows;
+  std::shared_ptr<const std::string> answer;
 };
 
-// Whole leaderboard reads (own row and rows) by range and player, each valid for one change
-// stamp of the store (ServerStore::ChangeStamp): while nothing at all was written, the read
-// is the one the store would give, and it is answered without asking the store.
+// Whole leaderboard answers (own row and rows) by range and player, each valid for one change
+// stamp of the store (ServerStore::ChangeStamp): while nothing at all was written, the answer
+// is the one the store would give, and it is sent as it is without asking the store.
 class ViewCache : public VersionedCache<RankRead> {
  public:
   explicit ViewCache(std::size_t maxBytes) : VersionedCache(maxBytes, Bytes) {}
 
  private:
-  static std::size_t Bytes(const RankRead& r) {
-    std::size_t n = r.rows ? r.rows->size() : 0;
-    for (const OptText* t : {&r.mine.player.name, &r.mine.player.image, &r.mine.player.phone, &r.mine.player.props,
-                             &r.mine.player.skins})
-      n += *t ? (*t)->size() : 0;
-    return n + sizeof(RankRead);
-  }
+  static std::size_t Bytes(const RankRead& r) { return (r.answer ? r.answer->size() : 0) + sizeof(RankRead); }
 };
 
 struct RouteContext {
@@ -181,9 +175,10 @@ struct RouteContext {
 std::string TopKey(Realm realm, const Board& board, std::int64_t offset, std::int64_t limit);
 
 // A leaderboard read, from the caches when the board (or the whole store) has not changed
-// since. Nullopt when the player is unknown or the store fails.
-std::optional<RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& board, std::int64_t offset,
-                                  std::int64_t limit, std::int64_t userId, nlohmann::json (*toJson)(const RankRow&));
+// since; the player's own row is serialised by toJson too. Nullopt when the player is unknown
+// or the store fails.
+std::shared_ptr<const RankRead> ReadRanks(RouteContext& ctx, Realm realm, const Board& board, std::int64_t offset,
+                                          std::int64_t limit, std::int64_t userId, nlohmann::json (*toJson)(const RankRow&));
 
 // Stores an upload without holding up the request's loop: the answer waits for the commit
 // (Response::later), then answer fills it in on the loop with the player's best, or nullopt
@@ -211,9 +206,14 @@ inline nlohmann::json TextOrNull(const OptText& t, std::size_t maxBytes) {
 }
 
 // Writes {"code":0,"data":{"all_rank":<rows>,"my_rank":<mine>},"msg":"ok"[,"request_id"]}
-// with rows already serialised, as Reply would.
-void ReplyRank(Response& res, const std::string& rows, const nlohmann::json& mine,
-               RouteContext* withRequestId = nullptr);
+// from a read's answer, as Reply would.
+void ReplyRank(Response& res, const RankRead& read, RouteContext* withRequestId = nullptr);
+
+// Writes {"code":0,"data":{<members>},"msg":"ok"[,"request_id"]} as Reply would, for members
+// that are whole numbers, given with plain names in the order Reply writes them (sorted), without
+// building a document.
+void ReplyNumbers(Response& res, std::initializer_list<std::pair<std::string_view, std::int64_t>> data,
+                  RouteContext* withRequestId = nullptr);
 
 // Writes {code, msg, data[, request_id]} as the answer body with status 200.
 void Reply(Response& res, int code, const std::string& msg, nlohmann::json data,

@@ -3,21 +3,29 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
+#include <string_view>
+#include <vector>
 
 namespace server {
 
 class ServerMetrics {
  public:
+  ServerMetrics();
+  ~ServerMetrics();
+  ServerMetrics(const ServerMetrics&) = delete;
+  ServerMetrics& operator=(const ServerMetrics&) = delete;
+
   // route: one of a fixed set of labels (never a path as sent, so the series stay few).
-  void Answered(const std::string& route, int status, std::chrono::microseconds took);
+  void Answered(std::string_view route, int status, std::chrono::microseconds took);
   void StoreError();
   std::uint64_t storeErrors() const;
+  // The counts of every thread summed.
   std::string Text(std::size_t openConnections) const;
 
  private:
@@ -29,9 +37,24 @@ class ServerMetrics {
     double seconds = 0;
     std::array<std::uint64_t, kBounds.size()> buckets{};
   };
-  mutable std::mutex mutex_;
-  std::map<std::pair<std::string, int>, Series> series_;
-  std::uint64_t storeErrors_ = 0;
+  struct Entry {
+    std::string route;
+    int status = 0;
+    Series series;
+  };
+  // One thread's counts: each answering thread counts into its own under a lock nobody else
+  // takes until /metrics is read, so answers on different loops never wait for each other.
+  struct Shard {
+    std::mutex mutex;
+    std::vector<Entry> entries;
+  };
+  Shard& Mine();
+
+  // Tells this instance's shards from those of an instance gone before at the same address.
+  const std::uint64_t id_;
+  mutable std::mutex shardsMutex_;
+  std::vector<std::unique_ptr<Shard>> shards_;
+  std::atomic<std::uint64_t> storeErrors_{0};
 };
 
 }  // namespace server

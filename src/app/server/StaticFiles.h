@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/server/HttpMessage.h"
+
 namespace server {
 
 class StaticFiles {
@@ -19,8 +21,9 @@ class StaticFiles {
   // False when the folder does not exist.
   bool ok() const { return !root_.empty(); }
   // The real path of the file a decoded request path names; a folder path ("/" or ending
-  // in "/") names its "index.html".
-  std::optional<std::filesystem::path> Resolve(const std::string& requestPath) const;
+  // in "/") names its "index.html". With opened, the file is left open there for reading
+  // when the check could open it (a path without links), so it is not looked up again.
+  std::optional<std::filesystem::path> Resolve(const std::string& requestPath, OpenFile* opened = nullptr) const;
   // A content type by file extension.
   static const char* ContentType(const std::filesystem::path& file);
 
