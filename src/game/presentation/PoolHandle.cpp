@@ -40,12 +40,12 @@ engine::GameObject* PoolHandle::GetObjPool(PoolType kind, engine::Vector3 pos, e
                                            engine::Transform* parent, const Callback& callback) {
   if (!parent && Com && Com->m_tranEffectGroup) parent = &Com->m_tranEffectGroup->transform();
   const engine::Quaternion rot = engine::Quaternion::Euler(euler);
-  const std::string path = std::string("Pool/") + PoolTypeName(kind);
+  const auto path = [kind] { return std::string("Pool/") + PoolTypeName(kind); };
   ToolsManager& tools = ToolsManager::Instance();
   engine::GameObject* obj = nullptr;
   auto free = m_dicPool.find(kind);
   if (free == m_dicPool.end()) {
-    obj = tools.ResourcesLoad(path, pos, rot, parent);
+    obj = tools.ResourcesLoad(path(), pos, rot, parent);
     m_dicPool[kind];
     m_dicScene[kind];
   } else {
@@ -53,7 +53,7 @@ engine::GameObject* PoolHandle::GetObjPool(PoolType kind, engine::Vector3 pos, e
     auto& list = free->second;
     while (!list.empty() && !list.back()) list.pop_back();
     if (list.empty()) {
-      obj = tools.ResourcesLoad(path, pos, rot, parent);
+      obj = tools.ResourcesLoad(path(), pos, rot, parent);
     } else {
       obj = list.back().Get();
       list.pop_back();
@@ -82,6 +82,24 @@ void PoolHandle::In2Pool(PoolType kind, engine::GameObject* obj) {
     free->second.emplace_back(obj);
   }
   if (auto scene = m_dicScene.find(kind); scene != m_dicScene.end()) Drop(scene->second, obj);
+}
+
+engine::GameObject* PoolHandle::HandOutAgain(PoolType kind, engine::GameObject& obj, engine::Vector3 pos,
+                                             engine::Vector3 euler) {
+  const engine::Transform* parent = Com && Com->m_tranEffectGroup ? &Com->m_tranEffectGroup->transform() : nullptr;
+  const auto free = m_dicPool.find(kind);
+  const auto scene = m_dicScene.find(kind);
+  // Anything else would end differently from the round trip: take it.
+  if (!parent || !obj.activeSelf() || obj.transform().parent() != parent || free == m_dicPool.end() ||
+      scene == m_dicScene.end() || Holds(free->second, &obj)) {
+    In2Pool(kind, &obj);
+    return GetObjPool(kind, pos, euler);
+  }
+  obj.transform().SetPositionAndRotation(pos, engine::Quaternion::Euler(euler));
+  if (!Holds(m_listObj, &obj)) m_listObj.emplace_back(&obj);
+  Drop(scene->second, &obj);
+  scene->second.emplace_back(&obj);
+  return &obj;
 }
 
 void PoolHandle::HideAllPool(PoolType kind) { objectlists::HideAll(m_dicPool, m_dicScene, kind); }

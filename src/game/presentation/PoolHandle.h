@@ -24,6 +24,10 @@ class PoolHandle {
   engine::GameObject* GetObjPool(PoolType kind, engine::Vector3 pos, engine::Vector3 euler,
                                  engine::Transform* parent = nullptr, const Callback& callback = nullptr);
   void In2Pool(PoolType kind, engine::GameObject* obj);
+  // In2Pool followed by GetObjPool at the default parent, for an object that would come
+  // straight back out: it stays in the scene and is only placed anew (a figure nobody sees
+  // landing and setting out again in one step).
+  engine::GameObject* HandOutAgain(PoolType kind, engine::GameObject& obj, engine::Vector3 pos, engine::Vector3 euler);
   void HideAllPool(PoolType kind);
   void RemoveAtAll();
 
