@@ -1,6 +1,7 @@
 #include "game/presentation/PoolHandle.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -36,10 +37,20 @@ void PoolHandle::Init() {
   if (Com) m_tranPool = Com->m_tranPool;
 }
 
+engine::Quaternion PoolHandle::Turn(engine::Vector3 euler) {
+  for (const auto& [e, q] : m_turns) {
+    if (e && *e == euler) return q;
+  }
+  const engine::Quaternion q = engine::Quaternion::Euler(euler);
+  m_turns[m_turnNext] = {euler, q};
+  m_turnNext = (m_turnNext + 1) % m_turns.size();
+  return q;
+}
+
 engine::GameObject* PoolHandle::GetObjPool(PoolType kind, engine::Vector3 pos, engine::Vector3 euler,
                                            engine::Transform* parent, const Callback& callback) {
   if (!parent && Com && Com->m_tranEffectGroup) parent = &Com->m_tranEffectGroup->transform();
-  const engine::Quaternion rot = engine::Quaternion::Euler(euler);
+  const engine::Quaternion rot = Turn(euler);
   const auto path = [kind] { return std::string("Pool/") + PoolTypeName(kind); };
   ToolsManager& tools = ToolsManager::Instance();
   engine::GameObject* obj = nullptr;
@@ -95,10 +106,15 @@ engine::GameObject* PoolHandle::HandOutAgain(PoolType kind, engine::GameObject& 
     In2Pool(kind, &obj);
     return GetObjPool(kind, pos, euler);
   }
-  obj.transform().SetPositionAndRotation(pos, engine::Quaternion::Euler(euler));
-  if (!Holds(m_listObj, &obj)) m_listObj.emplace_back(&obj);
-  Drop(scene->second, &obj);
-  scene->second.emplace_back(&obj);
+  // Out of this pool, so tracked; it moves to the end of the list as the round trip moves it.
+  std::vector<engine::GameObjectRef>& inScene = scene->second;
+  const auto it = std::find(inScene.begin(), inScene.end(), engine::GameObjectRef(&obj));
+  if (it == inScene.end()) {
+    In2Pool(kind, &obj);
+    return GetObjPool(kind, pos, euler);
+  }
+  std::rotate(it, std::next(it), inScene.end());
+  obj.transform().SetPositionAndRotation(pos, Turn(euler));
   return &obj;
 }
 

@@ -2,8 +2,12 @@
 // bricks, HUD icons, list rows, customers, coins); re-use takes the most recently parked.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -36,7 +40,12 @@ class PoolHandle {
   std::size_t InSceneCount(PoolType kind) const;
 
  private:
+  // Euler turns, the last two asked for kept: objects come out at a few fixed turns.
+  engine::Quaternion Turn(engine::Vector3 euler);
+
   MainMono* Com = nullptr;
+  std::array<std::pair<std::optional<engine::Vector3>, engine::Quaternion>, 2> m_turns{};
+  std::size_t m_turnNext = 0;
   std::vector<engine::GameObjectRef> m_listObj;
   std::map<PoolType, std::vector<engine::GameObjectRef>> m_dicPool;
   std::map<PoolType, std::vector<engine::GameObjectRef>> m_dicScene;
