@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "game/core/MainManager.h"
 
 namespace game {
@@ -17,6 +18,7 @@ SecondTicker::SecondTicker(engine::Routines& routines, engine::Routines::Id time
 
 std::size_t SecondTicker::QuietFrames(const engine::FrameSteps& steps) const {
   before_ = routines_.Remaining(timer_);
+  beforeFrame_ = engine::Engine::Get().time().frameCount;
   if (!before_ || !MainManager::HasInstance()) return steps.size();
   const std::int64_t spare = std::max<std::int64_t>(0, MainManager::Instance().OneSecondSpare());
   // The first tick the listeners must hear comes after at least this much game time; a
@@ -37,7 +39,7 @@ std::size_t SecondTicker::QuietFrames(const engine::FrameSteps& steps) const {
 
 void SecondTicker::SkipFrames(const engine::FrameSteps& steps, std::size_t frames) {
   // Only a skip the look-ahead was asked about can be followed.
-  if (!before_ || !MainManager::HasInstance()) return;
+  if (!before_ || beforeFrame_ != engine::Engine::Get().time().frameCount || !MainManager::HasInstance()) return;
   double left = *before_;
   before_.reset();
   std::int64_t ticks = 0;

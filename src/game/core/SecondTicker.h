@@ -31,6 +31,7 @@ class SecondTicker final : public engine::Countdown {
   // The timer's countdown as the look-ahead found it: the skip that follows starts there
   // (the timer itself is counted down first).
   mutable std::optional<double> before_;
+  mutable std::int64_t beforeFrame_ = -1;  // the frame count it was found at
 };
 
 }  // namespace game
