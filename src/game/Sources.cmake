@@ -10,6 +10,7 @@ set(game_core_sources
   MainManager.cpp
   MainMono.cpp
   PlatformPaths.cpp
+  SecondTicker.cpp
   Services.cpp
   SingleLevelHandle.cpp
   Texts.cpp

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "game/core/MainManager.h"
@@ -132,6 +135,7 @@ class IdleTest : public GameFixture {
     seams_.emplace();
     seams_->seams().showAd = [this](const std::string& occasion, std::function<void()>, const std::string& plan) {
       requests.push_back(engine().time().time);
+      requestFrames.push_back(engine().time().frameCount);
       EXPECT_EQ(occasion, "on_hook");
       EXPECT_EQ(plan, "0+100");
     };
@@ -143,6 +147,7 @@ class IdleTest : public GameFixture {
   }
   std::optional<game::ScopedSeams> seams_;
   std::vector<double> requests;
+  std::vector<std::int64_t> requestFrames;
 };
 
 TEST_F(IdleTest, AsksEveryThirtySecondsWithoutATouch) {
@@ -180,6 +185,32 @@ TEST_F(IdleTest, KeysStartTheCountAgain) {
   EXPECT_TRUE(requests.empty());
   Seconds(2);
   EXPECT_EQ(requests.size(), 1u);
+}
+
+// The seconds counted in skipped frames: the requests come in the very frames they come in
+// when every frame runs, a touch between them included, and the count does not make every
+// second's frame run.
+TEST_F(IdleTest, SkippedFramesAskInTheSameFramesWithoutRunningEverySecond) {
+  const auto play = [&](bool skip) {
+    session_.reset();
+    requests.clear();
+    requestFrames.clear();
+    StartGame();
+    engine().SetSkipQuietFrames(skip);
+    const std::int64_t before = engine().framesRun();
+    Seconds(47.3);
+    engine().input().SetMouseButton(0, true);
+    Frames(1);
+    engine().input().SetMouseButton(0, false);
+    Seconds(95);
+    return std::pair{requestFrames, engine().framesRun() - before};
+  };
+  const auto [skipped, skippedRun] = play(true);
+  const auto [stepped, steppedRun] = play(false);
+  ASSERT_EQ(stepped.size(), 4u);  // at 30 s, then 30, 60 and 90 s after the touch
+  EXPECT_EQ(skipped, stepped);
+  EXPECT_GT(steppedRun, 142 * 60 - 2);
+  EXPECT_LT(skippedRun, 142 / 2) << "frames still run for every second";
 }
 
 TEST_F(IdleTest, TheCountStandsStillAtTimeScaleZero) {

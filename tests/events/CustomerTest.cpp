@@ -93,4 +93,47 @@ TEST_F(Customers, AnUnseenFigureWaitsAtItsStartAndIsParkedAfterItsFlight) {
   EXPECT_LE(InScene(), 4u);
 }
 
+// A figure back from an unseen flight that sets out again in the same step is placed anew
+// instead of going through the pool: it must end exactly as the round trip leaves it, also
+// when it no longer hangs where the pool put it.
+TEST_F(Customers, HandingAFigureOutAgainEndsAsParkingAndTakingItDoes) {
+  Start({{"CurLevel", 1}});
+  Seconds(1);
+  game::PoolHandle& pool = *game::ToolsManager::Instance().GetPoolHandle();
+  engine::GameObject* group = session().mono()->m_tranEffectGroup.Get();
+  ASSERT_NE(group, nullptr);
+  const engine::Vector3 start{-7.3f, 12.25f, -44.1f}, to{3.7f, 38.5f, 0.2f}, turn{0, 180, 0};
+  const struct {
+    const char* name;
+    bool moved;  // hung elsewhere before it sets out again
+  } rows[] = {{"where the pool put it", false}, {"moved elsewhere", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine::GameObject* a = pool.GetObjPool(game::PoolType::ClientModel, start, {0, 0, 0});
+    engine::GameObject* b = pool.GetObjPool(game::PoolType::ClientModel, start, {0, 0, 0});
+    ASSERT_TRUE(a && b && a != b);
+    if (row.moved) {
+      a->transform().SetParent(nullptr, true);
+      b->transform().SetParent(nullptr, true);
+    }
+    const std::size_t inScene = pool.InSceneCount(game::PoolType::ClientModel);
+    const std::size_t free = pool.FreeCount(game::PoolType::ClientModel);
+    pool.In2Pool(game::PoolType::ClientModel, a);
+    ASSERT_EQ(pool.GetObjPool(game::PoolType::ClientModel, to, turn), a);
+    ASSERT_EQ(pool.HandOutAgain(game::PoolType::ClientModel, *b, to, turn), b);
+    for (engine::GameObject* g : {a, b}) {
+      EXPECT_TRUE(g->activeSelf());
+      EXPECT_EQ(g->transform().parent(), &group->transform());
+    }
+    EXPECT_EQ(b->transform().position(), a->transform().position());
+    EXPECT_EQ(b->transform().localPosition(), a->transform().localPosition());
+    EXPECT_EQ(b->transform().localRotation(), a->transform().localRotation());
+    EXPECT_EQ(b->transform().localScale(), a->transform().localScale());
+    EXPECT_EQ(pool.InSceneCount(game::PoolType::ClientModel), inScene);
+    EXPECT_EQ(pool.FreeCount(game::PoolType::ClientModel), free);
+    pool.In2Pool(game::PoolType::ClientModel, a);
+    pool.In2Pool(game::PoolType::ClientModel, b);
+  }
+}
+
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(HudLayout, StrikeTextsNameTheDisasterAndTheFloors) {
     StopGame();
   }
   const std::pair<double, const char*> countdowns[] = {{0, "0:00"}, {0.2, "0:01"}, {59.5, "1:00"}, {300, "5:00"},
-                                                       {61, "1:01"}};
+                                                       {61, "1:01"}, {5999.5, "100:00"}, {-3, "0:00"}};
   for (const auto& [s, text] : countdowns) EXPECT_EQ(game::PanelMain::CountdownText(s), text) << s;
 }
 

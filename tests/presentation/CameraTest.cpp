@@ -1,6 +1,8 @@
 // The camera rig: mode glides, repeats ignored, the shake, the pitch clamp.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainManager.h"
@@ -8,6 +10,7 @@
 #include "game/presentation/CameraHandle.h"
 #include "game/presentation/ToolsManager.h"
 #include "support/GameFixture.h"
+#include "support/DrawnFrames.h"
 
 namespace {
 
@@ -82,6 +85,7 @@ TEST_F(CameraTest, FieldOfViewGlidesAndEndsExactly) {
 // The overview frames the tower: its middle near the screen's centre line, its foot above the
 // joystick at the bottom, turned view or not; the close view gets its own look back.
 TEST_F(CameraTest, TheOverviewFramesTheTowerClearOfTheJoystick) {
+  session().engine().SetRenderer(std::make_unique<testing_support::DrawnFrames>());
   engine::Transform& camT = session().mono()->m_mainCamera->transform();
   engine::Camera* camera = session().mono()->m_mainCamera->GetComponent<engine::Camera>();
   ASSERT_TRUE(camera);
@@ -106,6 +110,29 @@ TEST_F(CameraTest, TheOverviewFramesTheTowerClearOfTheJoystick) {
     EXPECT_LT(engine::Quaternion::Angle(camT.localRotation(), closeLook), 0.01f);
     EXPECT_FLOAT_EQ(camera->fieldOfView, closeFov);
   }
+}
+
+// The framing is for the eye: frames nobody sees leave the camera's look alone, and the first
+// drawn one frames the tower from wherever the camera is by then.
+TEST_F(CameraTest, TheFramingWaitsForTheFirstDrawnFrame) {
+  engine::Transform& camT = session().mono()->m_mainCamera->transform();
+  engine::Camera* camera = session().mono()->m_mainCamera->GetComponent<engine::Camera>();
+  ASSERT_TRUE(camera);
+  const engine::Quaternion closeLook = camT.localRotation();
+  const float closeFov = camera->fieldOfView;
+  Send(MessageType::InLandscapePattern);
+  Seconds(0.6);
+  ASSERT_EQ(Offset(), game::CommonHandle::CameraOffsetLock);
+  EXPECT_EQ(camT.localRotation(), closeLook);
+  EXPECT_EQ(camera->fieldOfView, closeFov);
+  session().engine().SetRenderer(std::make_unique<testing_support::DrawnFrames>());
+  Seconds(1.0 / 60);
+  EXPECT_GT(engine::Quaternion::Angle(camT.localRotation(), closeLook), 1.0f);
+  // Back in the close view the close look returns.
+  Send(MessageType::InHandlePattern);
+  Seconds(0.6);
+  EXPECT_LT(engine::Quaternion::Angle(camT.localRotation(), closeLook), 0.01f);
+  EXPECT_FLOAT_EQ(camera->fieldOfView, closeFov);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // plain click on the view (no drag) back to the close view.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/CameraHandle.h"
 #include "game/presentation/ToolsManager.h"
+#include "support/DrawnFrames.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -44,6 +47,8 @@ TEST_F(Overview, TheRoofStaysBelowTheHudAtEveryHeight) {
   for (const int level : {1, 6, 30, 80, 200}) {
     SCOPED_TRACE(level);
     Start(level);
+    // The framing is worked out for drawn frames.
+    engine().SetRenderer(std::make_unique<testing_support::DrawnFrames>());
     engine::Camera* camera = session().mono()->m_mainCamera->GetComponent<engine::Camera>();
     ASSERT_TRUE(camera);
     RightDrag();

@@ -32,6 +32,15 @@ void Routines::Cancel(Id id) {
   }
 }
 
+std::optional<double> Routines::Remaining(Id id) const {
+  for (const auto* list : {&entries_, &added_}) {
+    for (const Entry& e : *list) {
+      if (e.id == id && !e.done) return e.remaining;
+    }
+  }
+  return std::nullopt;
+}
+
 void Routines::Step(double deltaTime, double unscaledDeltaTime) {
   stepping_ = true;
   for (std::size_t i = 0; i < entries_.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Countdown.h"
@@ -27,6 +28,8 @@ class Routines {
   void Cancel(Id id);
   void Step(double deltaTime, double unscaledDeltaTime);
   std::size_t Count() const { return entries_.size() + added_.size(); }
+  // The time a wait has left (a repeating one: until its next call); nothing once it is over.
+  std::optional<double> Remaining(Id id) const;
 
   // Frames of these steps that pass before any wait is due (at most limit), and counting
   // such frames down in one go, bit for bit as the steps would.

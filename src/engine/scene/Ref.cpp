@@ -11,10 +11,4 @@ GameObjectRef::GameObjectRef(GameObject* object) {
   }
 }
 
-GameObject* GameObjectRef::Get() const {
-  const Scene* scene = Scene::Current();
-  if (!scene || scene->serial() != sceneSerial_) return nullptr;
-  return scene->Resolve(id_);
-}
-
 }  // namespace engine

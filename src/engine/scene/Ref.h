@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -17,7 +18,11 @@ class GameObjectRef {
   GameObjectRef(GameObject& object) : GameObjectRef(&object) {}  // NOLINT
 
   // The object, or nullptr when it was destroyed (at the end of the frame) or never set.
-  GameObject* Get() const;
+  GameObject* Get() const {
+    const Scene* scene = Scene::Current();
+    if (!scene || scene->serial() != sceneSerial_) return nullptr;
+    return scene->Resolve(id_);
+  }
   explicit operator bool() const { return Get() != nullptr; }
   GameObject* operator->() const {
     GameObject* g = Get();

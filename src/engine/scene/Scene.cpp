@@ -10,7 +10,6 @@
 namespace engine {
 namespace {
 
-Scene* g_current = nullptr;
 std::atomic<std::uint64_t> g_nextSerial{1};
 
 template <typename Fn>
@@ -26,14 +25,12 @@ void Guarded(const char* what, Fn&& fn) {
 
 }  // namespace
 
-Scene::Scene() : serial_(g_nextSerial++), previous_(g_current) { g_current = this; }
+Scene::Scene() : serial_(g_nextSerial++), previous_(current_) { current_ = this; }
 
 Scene::~Scene() {
   Clear();
-  if (g_current == this) g_current = previous_;
+  if (current_ == this) current_ = previous_;
 }
-
-Scene* Scene::Current() { return g_current; }
 
 GameObject& Scene::Adopt(std::unique_ptr<GameObject> object, Transform* parent) {
   std::uint32_t index;
@@ -168,13 +165,6 @@ void Scene::Clear() {
     MarkDestroyed(g);
     DestroyNow(g);
   }
-}
-
-GameObject* Scene::Resolve(ObjectId id) const {
-  if (id.index >= slots_.size()) return nullptr;
-  const Slot& slot = slots_[id.index];
-  if (slot.generation != id.generation) return nullptr;
-  return slot.object.get();
 }
 
 GameObject* Scene::Find(std::string_view path) const {

@@ -21,7 +21,7 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   // The scene handles resolve against; set while a Scene exists.
-  static Scene* Current();
+  static Scene* Current() { return current_; }
   std::uint64_t serial() const { return serial_; }
 
   GameObject& CreateObject(std::string name, Transform* parent = nullptr);
@@ -36,7 +36,11 @@ class Scene {
   // Destroys every object (a scene change).
   void Clear();
 
-  GameObject* Resolve(ObjectId id) const;
+  GameObject* Resolve(ObjectId id) const {
+    if (id.index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[id.index];
+    return slot.generation == id.generation ? slot.object.get() : nullptr;
+  }
   // Root object by name, or a path whose first part names a root: "Canvas/PanelStart".
   GameObject* Find(std::string_view path) const;
   std::vector<GameObject*> Roots() const;
@@ -77,6 +81,8 @@ class Scene {
   std::vector<Component*> hooks_[3];
   bool hookHoles_[3] = {false, false, false};
   std::size_t liveCount_ = 0;
+  // Inline: every handle resolves through it, thousands of times a frame.
+  static inline Scene* current_ = nullptr;
   std::uint64_t serial_;
   Scene* previous_;
 };

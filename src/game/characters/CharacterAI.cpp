@@ -1,6 +1,8 @@
 #include "game/characters/CharacterAI.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -50,8 +52,14 @@ void CharacterAI::CreateCharacter() {
 void CharacterAI::SetCurOrder(AIOver order) {
   lastOder = aa;
   aa = order;
-  SetWorldText(m_txtLog.Get(), std::string("Last:") + AIOverName(lastOder) + "   curPos：" + AIOverName(aa) +
-                                  "   IsStairsing:" + CharaStateName(IsStairsing));
+  engine::GameObject* label = m_txtLog.Get();
+  if (!label) return;
+  // Written in one buffer: workers change orders thousands of times a day.
+  std::string text;
+  text.reserve(96);
+  text.append("Last:").append(AIOverName(lastOder)).append("   curPos：").append(AIOverName(aa));
+  text.append("   IsStairsing:").append(CharaStateName(IsStairsing));
+  SetWorldText(label, std::move(text));
 }
 
 void CharacterAI::FaceLabel(const engine::Quaternion& view) {

@@ -44,7 +44,7 @@ DelayHandle::~DelayHandle() {
 
 DelayRef DelayHandle::DelayCall(float time, std::function<void()> callback) {
   auto d = std::make_shared<strDelay>();
-  d->name = FloatText(engine::Engine::Get().random().Range(0.0f, 100.0f));
+  d->nameDraw = engine::Engine::Get().random().Range(0.0f, 100.0f);
   d->delayTime = time;
   d->callback = std::move(callback);
   m_list.push_back(d);
@@ -53,7 +53,7 @@ DelayRef DelayHandle::DelayCall(float time, std::function<void()> callback) {
 
 DelayRef DelayHandle::DelayCallUnScale(float time, std::function<void()> callback) {
   auto d = std::make_shared<strDelay>();
-  d->name = FloatText(engine::Engine::Get().random().Range(100.0f, 200.0f));
+  d->nameDraw = engine::Engine::Get().random().Range(100.0f, 200.0f);
   d->delayTime = time;
   d->callback = std::move(callback);
   m_listUnScale.push_back(d);
@@ -95,7 +95,7 @@ std::string DelayHandle::ShowDelayLog() const {
   std::string joined;
   for (std::size_t i = 0; i < m_list.size(); ++i) {
     const DelayRef& d = m_list[i];
-    joined += "   当前索引:" + std::to_string(i) + "  前名:" + (d ? d->name : std::string()) +
+    joined += "   当前索引:" + std::to_string(i) + "  前名:" + (d ? FloatText(d->nameDraw) : std::string()) +
               "   时间:" + (d ? FloatText(d->delayTime) : std::string());
   }
   return "总长度:" + std::to_string(m_list.size()) + "延迟日志:" + joined;

@@ -15,7 +15,9 @@ namespace game {
 
 // One pending call, shared between the scheduler and the caller that keeps it to cancel.
 struct strDelay {
-  std::string name;
+  // The random number its name is written from (in the delay log); kept as drawn, as
+  // writing it at every call cost more than the call itself.
+  float nameDraw = 0;
   float delayTime = 0;
   std::function<void()> callback;
 };

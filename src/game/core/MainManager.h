@@ -3,6 +3,9 @@
 // level, next free brick, a climb) to the handlers the session hands it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,9 +156,21 @@ class MainManager : public Service<MainManager> {
   // Whether anybody listens to the fixed-step and the fixed-time events.
   bool FixedUpdateHeard() const { return !m_FixedUpdateEvent.Empty(); }
   bool FixedTimeHeard() const { return !m_FixedTimeEvent.Empty(); }
+  // Seconds of the one-second event that fell in skipped frames (counted there, not raised),
+  // in all: a listener that counts seconds adds those since it last looked.
+  std::int64_t UnheardSeconds() const { return unheardSeconds_; }
+  void AddUnheardSeconds(std::int64_t n) { unheardSeconds_ += n; }
+  // How many more seconds may pass unheard before the event must be raised again, as the
+  // listener that counts them says; without one, any number.
+  void SetOneSecondSpare(std::function<std::int64_t()> spare) { oneSecondSpare_ = std::move(spare); }
+  std::int64_t OneSecondSpare() const {
+    return oneSecondSpare_ ? oneSecondSpare_() : std::numeric_limits<std::int64_t>::max();
+  }
 
  private:
   HubHandlers* handlers_ = nullptr;
+  std::int64_t unheardSeconds_ = 0;
+  std::function<std::int64_t()> oneSecondSpare_;
 
   GameState myGameState = GameState::Runtime;
   GameStep myStep = GameStep::Ready;

@@ -79,8 +79,12 @@ void MainMono::StartTimers() {
   const engine::GameObjectRef self(&gameObject());
   // Routines tied to this object stop with it. Each waits again from its own call, so a
   // failing listener does not stop it.
-  r.Every(
-      1.0, [] { MainManager::Instance().InvokeOneSecond(); }, false, self);
+  // Frames that are skipped need not stop for it: the ticker counts its seconds there and
+  // keeps a skip from passing over one a listener must hear.
+  constexpr double kSecond = 1.0;
+  const engine::Routines::Id second = r.Every(
+      kSecond, [] { MainManager::Instance().InvokeOneSecond(); }, false, self, [] { return true; });
+  secondTicker_ = std::make_unique<SecondTicker>(r, second, kSecond);
   r.Every(
       0.05, [] { MainManager::Instance().InvokeFixedTime(); }, false, self,
       [] { return !MainManager::HasInstance() || !MainManager::Instance().FixedTimeHeard(); });

@@ -14,6 +14,7 @@
 #include "engine/resources/Assets.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/core/SecondTicker.h"
 
 namespace engine {
 class Input;
@@ -88,6 +89,7 @@ class MainMono final : public engine::Component {
   void ReadPictureFile(const std::string& url, engine::GameObject* raw);
   bool started_ = false;
   std::shared_ptr<MainMonoHost> host_;
+  std::unique_ptr<SecondTicker> secondTicker_;
 };
 
 }  // namespace game

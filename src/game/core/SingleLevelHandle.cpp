@@ -1,5 +1,7 @@
 #include "game/core/SingleLevelHandle.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "game/core/MainManager.h"
 #include "game/core/GameSeams.h"
@@ -19,6 +21,7 @@ SingleLevelHandle::~SingleLevelHandle() {
   hub.UnregisterOneSecond(this, &SingleLevelHandle::OnSecond);
   hub.UnregisterMouseDown(this, &SingleLevelHandle::MouseDown);
   hub.UnregisterUpdate(this, &SingleLevelHandle::WatchKeys);
+  hub.SetOneSecondSpare({});
 }
 
 void SingleLevelHandle::EnterGame() {
@@ -28,6 +31,9 @@ void SingleLevelHandle::EnterGame() {
   hub.RegisterOneSecond(this, &SingleLevelHandle::OnSecond);
   hub.RegisterMouseDown(this, &SingleLevelHandle::MouseDown);
   hub.RegisterUpdate(this, &SingleLevelHandle::WatchKeys);
+  // Seconds skipped before it listened are not its; the 30th one it must hear.
+  m_seenUnheard = hub.UnheardSeconds();
+  hub.SetOneSecondSpare([this] { return std::max(0, 29 - idleSeconds()); });
   entered_ = true;
 }
 
@@ -35,7 +41,18 @@ void SingleLevelHandle::ExitGame() {
   engine::Engine::Get().resources().UnloadUnusedAssets();
 }
 
+int SingleLevelHandle::idleSeconds() const {
+  const std::int64_t unheard = MainManager::HasInstance() ? MainManager::Instance().UnheardSeconds() : m_seenUnheard;
+  return m_HoleTime + static_cast<int>(unheard - m_seenUnheard);
+}
+
+void SingleLevelHandle::CatchUp() {
+  m_HoleTime = idleSeconds();
+  if (MainManager::HasInstance()) m_seenUnheard = MainManager::Instance().UnheardSeconds();
+}
+
 void SingleLevelHandle::OnSecond() {
+  CatchUp();
   ++m_HoleTime;
   if (m_HoleTime >= 30) {
     m_HoleTime = 0;
@@ -43,7 +60,12 @@ void SingleLevelHandle::OnSecond() {
   }
 }
 
-void SingleLevelHandle::MouseDown() { m_HoleTime = 0; }
+void SingleLevelHandle::MouseDown() { Reset(); }
+
+void SingleLevelHandle::Reset() {
+  CatchUp();
+  m_HoleTime = 0;
+}
 
 void SingleLevelHandle::WatchKeys() {
   // A player who walks with the keys or types a name is not idle either.
@@ -51,12 +73,12 @@ void SingleLevelHandle::WatchKeys() {
   // Most frames have no input at all: no key to look through.
   if (input.Untouched()) return;
   if (!input.inputString().empty()) {
-    m_HoleTime = 0;
+    Reset();
     return;
   }
   for (int k = 0; k < static_cast<int>(engine::KeyCode::Count); ++k) {
     if (input.GetKey(static_cast<engine::KeyCode>(k))) {
-      m_HoleTime = 0;
+      Reset();
       return;
     }
   }

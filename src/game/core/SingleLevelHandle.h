@@ -24,15 +24,21 @@ class SingleLevelHandle {
   void ExitGame();
   void RemoveAtAll() {}
 
-  int idleSeconds() const { return m_HoleTime; }
+  // Seconds counted since the player last did something, those of skipped frames included.
+  int idleSeconds() const;
 
  private:
   void OnSecond();
   void MouseDown();
   void WatchKeys();
+  // Takes in the seconds that went by in skipped frames since the last look.
+  void CatchUp();
+  // The player did something: counting starts again.
+  void Reset();
 
   MainMono* Com = nullptr;
   std::int32_t m_HoleTime = 0;
+  std::int64_t m_seenUnheard = 0;  // the hub's unheard seconds when last taken in
   bool entered_ = false;
 };
 

@@ -59,6 +59,9 @@ void CameraHandle::OnGameMessage(MessageType type, MessagePtr) {
 }
 
 void CameraHandle::FrameTower() {
+  // The framing is for the eye only and is worked out afresh from the camera's place on the
+  // first drawn frame.
+  if (!engine::Engine::Get().drawing()) return;
   engine::Transform* cam = CameraTransform();
   if (!cam) return;
   engine::Camera* camera = MainCamera();

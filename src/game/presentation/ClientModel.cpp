@@ -1,9 +1,11 @@
 #include "game/presentation/ClientModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "game/core/CommonHandle.h"
+#include "game/presentation/PoolHandle.h"
 #include "game/presentation/ToolsManager.h"
 
 namespace game {
@@ -32,8 +34,12 @@ void ClientModel::RemoveAtAll() {
 float ClientModel::StepInterval(int level) { return static_cast<float>(std::max(30 / std::max(level, 1), 2)); }
 
 std::size_t ClientModel::InFlight() const {
-  return static_cast<std::size_t>(
-      std::count_if(m_flying.begin(), m_flying.end(), [](const engine::GameObjectRef& r) { return r && r->activeSelf(); }));
+  std::vector<const engine::GameObject*> flying;
+  for (const engine::GameObjectRef& r : m_flying) {
+    if (const engine::GameObject* g = r.Get(); g && g->activeSelf()) flying.push_back(g);
+  }
+  std::sort(flying.begin(), flying.end());
+  return static_cast<std::size_t>(std::unique(flying.begin(), flying.end()) - flying.begin());
 }
 
 void ClientModel::OnGameStep(GameStep step) {
@@ -43,18 +49,27 @@ void ClientModel::OnGameStep(GameStep step) {
   m_delStep = ToolsManager::Instance().DelayCall(1.0f, life_.Guard([this] { CountClient(); }));
 }
 
-void ClientModel::ParkLanded() {
+engine::GameObject* ClientModel::ParkLanded(bool keepLast) {
   const double now = engine::Engine::Get().time().time;
+  engine::GameObject* kept = nullptr;
   while (!m_unseen.empty() && m_unseen.front().endsAt <= now) {
     if (engine::GameObject* g = m_unseen.front().figure.Get(); g && g->activeSelf() && ToolsManager::HasInstance()) {
-      ToolsManager::Instance().In2Pool(PoolType::ClientModel, g);
+      if (kept) ToolsManager::Instance().In2Pool(PoolType::ClientModel, kept);
+      kept = g;
     }
     m_unseen.pop_front();
   }
+  if (kept && !keepLast) {
+    ToolsManager::Instance().In2Pool(PoolType::ClientModel, kept);
+    kept = nullptr;
+  }
+  return kept;
 }
 
 void ClientModel::CountClient() {
-  ParkLanded();
+  // The pool hands out the figure parked last; one that would be parked and taken again at
+  // once is kept out for the next unseen flight instead.
+  engine::GameObject* landed = ParkLanded(!engine::Engine::Get().drawing());
   m_intBrokenLevel = engine::Engine::Get().store().GetInt("BrokenLevel");
   m_level = MainManager::Instance().GetLevel();
   if (m_level > 2) {
@@ -64,26 +79,32 @@ void ClientModel::CountClient() {
     if (f > m_intBrokenLevel) {
       const float x = random.Range(-15.0f, 15.0f);
       const float z = random.Range(-50.0f, -40.0f);
-      Fly({x, h, z}, {kDoorX, h, kDoorZ}, {0, 180, 0});
+      Fly({x, h, z}, {kDoorX, h, kDoorZ}, {0, 180, 0}, std::exchange(landed, nullptr));
       ++arrivals_;
     } else {
       const float x = random.Range(-15.0f, 15.0f);
       const float y = random.Range(20.0f, 40.0f);
       const float z = random.Range(-50.0f, -40.0f);
-      Fly({kDoorX, h, kDoorZ}, {x, h + y, z}, {0, 0, 0});
+      Fly({kDoorX, h, kDoorZ}, {x, h + y, z}, {0, 0, 0}, std::exchange(landed, nullptr));
       ++departures_;
     }
   }
+  if (landed) ToolsManager::Instance().In2Pool(PoolType::ClientModel, landed);
   m_delStep = ToolsManager::Instance().DelayCall(StepInterval(m_level), life_.Guard([this] { CountClient(); }));
 }
 
-void ClientModel::Fly(engine::Vector3 from, engine::Vector3 to, engine::Vector3 euler) {
+void ClientModel::Fly(engine::Vector3 from, engine::Vector3 to, engine::Vector3 euler, engine::GameObject* landed) {
   ToolsManager& tools = ToolsManager::Instance();
-  engine::GameObject* figure = tools.GetObjPool(PoolType::ClientModel, from, euler);
+  engine::GameObject* figure = landed ? tools.GetPoolHandle()->HandOutAgain(PoolType::ClientModel, *landed, from, euler)
+                                      : tools.GetObjPool(PoolType::ClientModel, from, euler);
   if (!figure) return;
-  // Forget figures that have landed (or were destroyed) before tracking a new one.
-  // A parked figure may come straight back out of the pool.
-  std::erase_if(m_flying, [figure](const engine::GameObjectRef& r) { return !r || !r->activeSelf() || r.Get() == figure; });
+  // Forget figures that have landed (or were destroyed) once the list has doubled, not at
+  // every flight: a step would otherwise look at every figure of the last half minute.
+  // A parked figure may come straight back out of the pool; InFlight counts it once.
+  if (m_flying.size() >= m_flyingKept * 2 + 16) {
+    std::erase_if(m_flying, [figure](const engine::GameObjectRef& r) { return !r || !r->activeSelf() || r.Get() == figure; });
+    m_flyingKept = m_flying.size();
+  }
   m_flying.emplace_back(figure);
   const engine::GameObjectRef ref(figure);
   auto park = [ref] {

@@ -41,8 +41,11 @@ class ClientModel {
  private:
   void OnGameStep(GameStep step);
   void CountClient();
-  void Fly(engine::Vector3 from, engine::Vector3 to, engine::Vector3 euler);
-  void ParkLanded();
+  // landed: a figure just back from an unseen flight, to set out again (else one from the pool).
+  void Fly(engine::Vector3 from, engine::Vector3 to, engine::Vector3 euler, engine::GameObject* landed);
+  // Parks the figures whose unseen flight is over; with keepLast the one the pool would hand
+  // out next stays out and is returned.
+  engine::GameObject* ParkLanded(bool keepLast);
 
   int m_intBrokenLevel = 0;
   int m_level = 0;
@@ -51,6 +54,7 @@ class ClientModel {
   GameStep CurStep = GameStep::Ready;
   DelayRef m_delStep;
   std::vector<engine::GameObjectRef> m_flying;
+  std::size_t m_flyingKept = 0;  // its length after the last clean-up
   // Flights made while nothing was drawn, oldest first: the figure stays at its start.
   struct Unseen {
     double endsAt;  // game time

@@ -1,6 +1,7 @@
 #include "game/presentation/PoolHandle.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -36,16 +37,26 @@ void PoolHandle::Init() {
   if (Com) m_tranPool = Com->m_tranPool;
 }
 
+engine::Quaternion PoolHandle::Turn(engine::Vector3 euler) {
+  for (const auto& [e, q] : m_turns) {
+    if (e && *e == euler) return q;
+  }
+  const engine::Quaternion q = engine::Quaternion::Euler(euler);
+  m_turns[m_turnNext] = {euler, q};
+  m_turnNext = (m_turnNext + 1) % m_turns.size();
+  return q;
+}
+
 engine::GameObject* PoolHandle::GetObjPool(PoolType kind, engine::Vector3 pos, engine::Vector3 euler,
                                            engine::Transform* parent, const Callback& callback) {
   if (!parent && Com && Com->m_tranEffectGroup) parent = &Com->m_tranEffectGroup->transform();
-  const engine::Quaternion rot = engine::Quaternion::Euler(euler);
-  const std::string path = std::string("Pool/") + PoolTypeName(kind);
+  const engine::Quaternion rot = Turn(euler);
+  const auto path = [kind] { return std::string("Pool/") + PoolTypeName(kind); };
   ToolsManager& tools = ToolsManager::Instance();
   engine::GameObject* obj = nullptr;
   auto free = m_dicPool.find(kind);
   if (free == m_dicPool.end()) {
-    obj = tools.ResourcesLoad(path, pos, rot, parent);
+    obj = tools.ResourcesLoad(path(), pos, rot, parent);
     m_dicPool[kind];
     m_dicScene[kind];
   } else {
@@ -53,7 +64,7 @@ engine::GameObject* PoolHandle::GetObjPool(PoolType kind, engine::Vector3 pos, e
     auto& list = free->second;
     while (!list.empty() && !list.back()) list.pop_back();
     if (list.empty()) {
-      obj = tools.ResourcesLoad(path, pos, rot, parent);
+      obj = tools.ResourcesLoad(path(), pos, rot, parent);
     } else {
       obj = list.back().Get();
       list.pop_back();
@@ -82,6 +93,29 @@ void PoolHandle::In2Pool(PoolType kind, engine::GameObject* obj) {
     free->second.emplace_back(obj);
   }
   if (auto scene = m_dicScene.find(kind); scene != m_dicScene.end()) Drop(scene->second, obj);
+}
+
+engine::GameObject* PoolHandle::HandOutAgain(PoolType kind, engine::GameObject& obj, engine::Vector3 pos,
+                                             engine::Vector3 euler) {
+  const engine::Transform* parent = Com && Com->m_tranEffectGroup ? &Com->m_tranEffectGroup->transform() : nullptr;
+  const auto free = m_dicPool.find(kind);
+  const auto scene = m_dicScene.find(kind);
+  // Anything else would end differently from the round trip: take it.
+  if (!parent || !obj.activeSelf() || obj.transform().parent() != parent || free == m_dicPool.end() ||
+      scene == m_dicScene.end() || Holds(free->second, &obj)) {
+    In2Pool(kind, &obj);
+    return GetObjPool(kind, pos, euler);
+  }
+  // Out of this pool, so tracked; it moves to the end of the list as the round trip moves it.
+  std::vector<engine::GameObjectRef>& inScene = scene->second;
+  const auto it = std::find(inScene.begin(), inScene.end(), engine::GameObjectRef(&obj));
+  if (it == inScene.end()) {
+    In2Pool(kind, &obj);
+    return GetObjPool(kind, pos, euler);
+  }
+  std::rotate(it, std::next(it), inScene.end());
+  obj.transform().SetPositionAndRotation(pos, Turn(euler));
+  return &obj;
 }
 
 void PoolHandle::HideAllPool(PoolType kind) { objectlists::HideAll(m_dicPool, m_dicScene, kind); }

@@ -1,13 +1,15 @@
 #include "game/presentation/WorldLabel.h"
 
+#include <utility>
+
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
 
 namespace game {
 
-void SetWorldText(engine::GameObject* obj, const std::string& text) {
+void SetWorldText(engine::GameObject* obj, std::string text) {
   if (!obj) return;
-  if (engine::Text* t = obj->GetComponent<engine::Text>()) t->text = text;
+  if (engine::Text* t = obj->GetComponent<engine::Text>()) t->text = std::move(text);
 }
 
 std::string GetWorldText(const engine::GameObject* obj) {

@@ -11,7 +11,7 @@ class GameObject;
 namespace game {
 
 // Sets the text of the UI text on obj, if it has one.
-void SetWorldText(engine::GameObject* obj, const std::string& text);
+void SetWorldText(engine::GameObject* obj, std::string text);
 // The text on obj, or the empty text.
 std::string GetWorldText(const engine::GameObject* obj);
 

@@ -117,7 +117,12 @@ void PanelMain::RefreshDisaster() {
 std::string PanelMain::CountdownText(double seconds) {
   const long long s = static_cast<long long>(std::ceil(std::max(0.0, seconds)));
   const long long sec = s % 60;
-  return std::to_string(s / 60) + (sec < 10 ? ":0" : ":") + std::to_string(sec);
+  // One string and two digits: the HUD rewrites it every second of the run.
+  std::string text = std::to_string(s / 60);
+  text += ':';
+  text += static_cast<char>('0' + sec / 10);
+  text += static_cast<char>('0' + sec % 10);
+  return text;
 }
 
 std::string PanelMain::StrikeText(DisType type, int first, int last) {

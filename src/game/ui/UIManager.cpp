@@ -182,7 +182,9 @@ void UIManager::OnUpdate() {
 }
 
 bool UIManager::FreeFor(const std::string& reminder) const {
-  if (!IsPanelShown(PanelMain::kClassName)) return false;
+  // The HUD as IsPanelShown finds it, without the look-up: a waiting reminder asks every frame.
+  const engine::GameObject* hud = mainPanel_ ? mainPanel_->gameObject() : nullptr;
+  if (!hud || !hud->activeInHierarchy()) return false;
   // The time-away panel stands outside the manager, over everything.
   if (const engine::GameObject* away = engine::Engine::Get().scene().Find(PanelAway::kCanvasName);
       away && !away->IsDestroyed() && away->activeInHierarchy()) {
@@ -287,6 +289,7 @@ BasePanel* UIManager::ShowPanelNamed(const std::string& className, panelLevel le
   p->SetCom(Com);
   // Registered first, so a panel that looks itself up while it initialises finds itself.
   m_dicPanelList[className] = std::move(panel);
+  if (className == PanelMain::kClassName) mainPanel_ = p;
   listPanel.push_back(p);
   p->Create(level);
   p->OnShow();
@@ -304,6 +307,7 @@ void UIManager::HidePanel(const std::string& className) {
   if (it == m_dicPanelList.end()) return;
   std::unique_ptr<BasePanel> panel = std::move(it->second);
   m_dicPanelList.erase(it);
+  if (mainPanel_ == panel.get()) mainPanel_ = nullptr;
   std::erase(listPanel, panel.get());
   panel->DestroyMyself();
   panel->RemoveAtAll();
