@@ -375,6 +375,8 @@ away_check() {
     sleep 0.5
   done
   look
+  # A strike at the end of the absence dims the HUD for 5 s, like a second cover.
+  if [ "$covers" -ge 2 ]; then sleep 5.5; look; fi
   s=$(shot "away-$back")
   away_line=$(tail -n +"$((lines + 1))" "$data/skyperch.log" | grep -m1 -o "away: replaying.*")
   note "absence of $back s more: ${away_line:-no replay}; panel logged $shown, covers on the HUD $covers, $s"
