@@ -166,27 +166,6 @@ class Engine {
   bool skipQuiet_ = true;
   std::int64_t framesRun_ = 0;
   std::vector<Countdown*> countdowns_;
-  std::vector<float> skipDt_, skipUnscaledDt_;
-  std::vector<double> skipReal_;
-  // Fixed steps and game and real seconds up to each coming frame, counted from the making
-  // of the table (their values ahead of its first frame beside them).
-  std::vector<std::size_t> skipFixed_;
-  std::vector<double> skipGameSum_, skipRealSum_;
-  std::size_t skipFixedBefore_ = 0;
-  double skipGameBefore_ = 0, skipRealBefore_ = 0;
-  std::vector<double> skipNow_, skipAcc_;  // the clock and the fixed-step remainder after each
-  // What the table of coming frames was made for, and which of its frames runs next.
-  struct SkipKey {
-    double seconds = 0;
-    bool simulated = false, manual = false;
-    float timeScale = 0, maximumDeltaTime = 0, fixedDeltaTime = 0;
-    bool operator==(const SkipKey&) const = default;
-  };
-  SkipKey skipKey_;
-  std::size_t skipRun_ = SIZE_MAX;
-  std::size_t skipBase_ = 0;  // the table's first frame still to come
-  void ClearSkipTable();
-  void CompactSkipTable();
   Engine* previous_;
 };
 
