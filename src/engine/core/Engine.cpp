@@ -238,67 +238,117 @@ bool Engine::FrameQuiet() const {
 }
 
 std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool simulated) {
-  if (!skipQuiet_ || inFrame_ || limit <= 0) return 0;
+  if (!skipQuiet_ || inFrame_) return 0;
+  std::int64_t done = 0;
+  while (done < limit) {
+    const Stretch stretch = SkipStretch(seconds, limit - done, simulated);
+    done += stretch.skipped;
+    if (!stretch.waitsDue) break;
+    RunWaitsFrame(stretch.steps, seconds, simulated);
+    ++done;
+  }
+  return done;
+}
+
+Engine::Stretch Engine::SkipStretch(double seconds, std::int64_t limit, bool simulated) {
+  if (limit <= 0) return {};
   ManualClock* manual = manualClock();
   // Frames that poll input or read a real clock cannot be told in advance.
-  if (!simulated && (!manual || inputSource_ || !input_.Untouched())) return 0;
-  if (!FrameQuiet()) return 0;
+  if (!simulated && (!manual || inputSource_ || !input_.Untouched())) return {};
+  if (!FrameQuiet()) return {};
   // Every coming frame has the same step: a simulated frame is `seconds` long; a manual
   // clock's frame is what a sum of `seconds` moves its time by, the same all through one
   // binade of it (a frame that crosses into the next runs in full).
   double real = seconds;
   std::int64_t most = limit;
-  const double now = clock_->Now();
   if (!simulated) {
-    if (lastNow_ != now) return 0;
+    const double now = clock_->Now();
+    if (lastNow_ != now) return {};
     const steady::Straight<double> run = steady::StraightRun(now, seconds);
-    if (run.steps == 0) return 0;
+    if (run.steps == 0) return {};
     if (run.steps > 0) most = std::min(most, run.steps);
     real = std::max(0.0, run.step);
   }
   const float realDt = static_cast<float>(real);
   const float dt = std::min(realDt, time_.maximumDeltaTime) * time_.timeScale;
   const FrameSteps steps{dt, realDt, real, static_cast<std::size_t>(most)};
-  std::size_t quiet = routines_.QuietFrames(steps);
+  // The frame in which a wait falls due runs without its updates when nothing else is
+  // due in it either: ask the rest up to and with that frame.
+  const std::size_t due = routines_.QuietFrames(steps);
+  const std::size_t look = due < steps.size() ? due + 1 : due;
+  std::size_t quiet = look;
   if (quiet > 0) quiet = tweens_->QuietFrames(steps.First(quiet));
   for (const Countdown* c : countdowns_) {
     if (quiet == 0) break;
     quiet = std::min(quiet, c->QuietFrames(steps.First(quiet)));
   }
-  if (quiet == 0) return 0;
-  // The fixed steps of the stretch, as the frame loop takes them.
+  bool waitsDue = due < steps.size() && quiet == look;
+  quiet = std::min(quiet, due);
+  // Bodies walking in a straight line: as long a stretch as keeps them clear of the zones.
+  const bool moving = physics_ && physics_->Moving();
+  const auto clear = [&](std::size_t frames) {
+    return !moving || frames == 0 || physics_->MovesClear(static_cast<std::size_t>(FixedOver(dt, frames).steps),
+                                                         time_.fixedDeltaTime);
+  };
+  if (waitsDue && !clear(quiet + 1)) waitsDue = false;
+  while (!waitsDue && quiet > 0 && !clear(quiet)) quiet /= 2;
+  if (quiet > 0) {
+    CountFrames(steps, quiet, seconds, simulated);
+    time_.frameCount += static_cast<std::int64_t>(quiet);
+    const FrameSteps skipped = steps.First(quiet);
+    routines_.SkipFrames(skipped, quiet);
+    tweens_->SkipFrames(skipped, quiet);
+    for (Countdown* c : countdowns_) c->SkipFrames(skipped, quiet);
+  }
+  return {static_cast<std::int64_t>(quiet), waitsDue, steps.First(1)};
+}
+
+steady::FixedSteps Engine::FixedOver(float dt, std::size_t frames) const {
   const float fixedDt = time_.fixedDeltaTime;
   const int maxSteps =
       static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / fixedDt)) + 1;
-  const auto fixedOver = [&](std::size_t frames) {
-    return steady::FixedStepsOver(fixedAccumulator_, dt, fixedDt, maxSteps, static_cast<std::int64_t>(frames));
-  };
-  steady::FixedSteps fixed = fixedOver(quiet);
-  // Bodies walking in a straight line: as long a stretch as keeps them clear of the zones.
-  const bool moving = physics_ && physics_->Moving();
-  while (moving && quiet > 0 && !physics_->MovesClear(static_cast<std::size_t>(fixed.steps), fixedDt)) {
-    quiet /= 2;
-    fixed = fixedOver(quiet);
-  }
-  if (quiet == 0) return 0;
-  const auto frames = static_cast<std::int64_t>(quiet);
+  return steady::FixedStepsOver(fixedAccumulator_, dt, fixedDt, maxSteps, static_cast<std::int64_t>(frames));
+}
+
+void Engine::CountFrames(const FrameSteps& steps, std::size_t count, double seconds, bool simulated) {
+  const auto frames = static_cast<std::int64_t>(count);
+  const float fixedDt = time_.fixedDeltaTime;
+  const steady::FixedSteps fixed = FixedOver(steps.deltaTime, count);
   // Time and the clock as RunFrame counts them, sum after sum.
-  time_.unscaledTime = steady::Repeat(time_.unscaledTime, real, frames);
-  time_.time = steady::Repeat(time_.time, static_cast<double>(dt), frames);
+  time_.unscaledTime = steady::Repeat(time_.unscaledTime, steps.realSeconds, frames);
+  time_.time = steady::Repeat(time_.time, static_cast<double>(steps.deltaTime), frames);
   time_.fixedTime = steady::Repeat(time_.fixedTime, static_cast<double>(fixedDt), fixed.steps);
-  for (std::int64_t i = 0; moving && i < fixed.steps; ++i) physics_->MoveBodies(fixedDt);
+  if (physics_ && physics_->Moving()) {
+    for (std::int64_t i = 0; i < fixed.steps; ++i) physics_->MoveBodies(fixedDt);
+  }
   fixedAccumulator_ = fixed.accumulator;
-  if (manual) manual->AdvanceTo(steady::Repeat(now, seconds, frames));
-  time_.deltaTime = dt;
-  time_.unscaledDeltaTime = realDt;
+  // Each frame moves a manual clock on by its length.
+  if (ManualClock* manual = manualClock()) manual->AdvanceTo(steady::Repeat(manual->Now(), seconds, frames));
+  time_.deltaTime = steps.deltaTime;
+  time_.unscaledDeltaTime = steps.unscaledDeltaTime;
   lastNow_ = clock_->Now();
-  const FrameSteps skipped = steps.First(quiet);
-  routines_.SkipFrames(skipped, quiet);
-  tweens_->SkipFrames(skipped, quiet);
-  for (Countdown* c : countdowns_) c->SkipFrames(skipped, quiet);
   if (simulated) input_ = Input{};
-  time_.frameCount += frames;
-  return frames;
+}
+
+void Engine::RunWaitsFrame(const FrameSteps& step, double seconds, bool simulated) {
+  // A frame in which nothing is due but waits: its updates and fixed steps would change
+  // nothing, so it is counted as a skipped one up to the waits, and runs in full from there.
+  KeyValueStore::Batch storeBatch(*store_);
+  CountFrames(step, 1, seconds, simulated);
+  for (Countdown* c : countdowns_) c->SkipFrames(step, 1);
+  inFrame_ = true;
+  simulating_ = simulated;
+  routines_.Step(step.deltaTime, step.realSeconds);
+  tweens_->Step(step.deltaTime, step.unscaledDeltaTime);
+  scene_->RunLateUpdate();
+  audio_->Update(*scene_, step.unscaledDeltaTime);
+  if (renderingEnabled_ && !simulating_) renderer_->Render(*scene_);
+  scene_->FlushDestroyed();
+  input_.EndFrame();
+  ++time_.frameCount;
+  simulating_ = false;
+  inFrame_ = false;
+  ApplySceneLoad();
 }
 
 void Engine::PresentFrame(const std::function<void()>& onInput) {

@@ -20,6 +20,7 @@
 #include "engine/core/MainLoop.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routines.h"
+#include "engine/core/SteadySteps.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/resources/AssetLocator.h"
@@ -119,9 +120,12 @@ class Engine {
   bool skipsQuietFrames() const { return skipQuiet_; }
   // Skips up to `limit` of the coming frames of `seconds` while they are quiet: frames as
   // StepFrame runs them on a manual clock, or as SimulateFrame runs them with `simulated`.
-  // Returns how many were skipped; the caller runs the next one in full.
+  // A frame in which only waits fall due runs them (and what follows them in a frame)
+  // without the updates, and the skipping goes on after it. Returns how many frames went
+  // by so; the caller runs the next one in full.
   std::int64_t SkipQuietFrames(double seconds, std::int64_t limit, bool simulated = false);
-  // Frames run in full (the skipped ones count in time().frameCount only).
+  // Frames run in full (the skipped ones and those that only ran waits count in
+  // time().frameCount only).
   std::int64_t framesRun() const { return framesRun_; }
 
   void AddCountdown(Countdown& c);
@@ -135,6 +139,18 @@ class Engine {
   void ApplySceneLoad();
   // Whether a frame would only count time: nothing due anywhere but in countdowns.
   bool FrameQuiet() const;
+  // One stretch of quiet frames skipped, and whether the frame after it has nothing due
+  // but waits (then its step).
+  struct Stretch {
+    std::int64_t skipped = 0;
+    bool waitsDue = false;
+    FrameSteps steps;
+  };
+  Stretch SkipStretch(double seconds, std::int64_t limit, bool simulated);
+  steady::FixedSteps FixedOver(float dt, std::size_t frames) const;
+  // Time, fixed steps, moving bodies and the clock over frames of one step.
+  void CountFrames(const FrameSteps& steps, std::size_t count, double seconds, bool simulated);
+  void RunWaitsFrame(const FrameSteps& step, double seconds, bool simulated);
 
   Application app_;
   std::unique_ptr<Clock> clock_;

@@ -94,6 +94,11 @@ bool Unmoved(T before, T after) {
 // v after n steps of v = v + s.
 template <typename T>
 T Repeat(T v, T s, std::int64_t n) {
+  if (n <= 0) return v;
+  // A clock or a sum far from zero goes all the way in one straight run.
+  if (const Straight<T> run = StraightRun(v, s); run.steps < 0 || run.steps >= n) {
+    return run.steps < 0 ? v : v + static_cast<T>(n) * run.step;
+  }
   if (n <= kPlainSteps) {
     for (; n > 0; --n) v = v + s;
     return v;
@@ -182,8 +187,11 @@ inline FixedSteps FixedStepsOver(double acc, float dt, float fixedDt, int maxSte
   constexpr std::int64_t kLook = 64;
   const double start = acc;
   std::int64_t steps = 0;
-  std::int64_t prefix[kLook + 1] = {0};
-  double after[kLook + 1] = {start};
+  // Filled as the frames go: the steps up to and the accumulator after each.
+  std::int64_t prefix[kLook + 1];
+  double after[kLook + 1];
+  prefix[0] = 0;
+  after[0] = start;
   std::int64_t f = 0;
   while (f < frames && f < kLook) {
     steps += FixedStepsOfFrame(acc, dt, fixedDt, maxSteps);
