@@ -243,6 +243,7 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
   while (done < limit) {
     const Stretch stretch = SkipStretch(seconds, limit - done, simulated);
     done += stretch.skipped;
+    if (stretch.clockEdge) continue;
     if (!stretch.waitsDue) break;
     RunWaitsFrame(stretch.steps, seconds, simulated);
     ++done;
@@ -265,9 +266,13 @@ Engine::Stretch Engine::SkipStretch(double seconds, std::int64_t limit, bool sim
     const double now = clock_->Now();
     if (lastNow_ != now) return {};
     const steady::Straight<double> run = steady::StraightRun(now, seconds);
-    if (run.steps == 0) return {};
     if (run.steps > 0) most = std::min(most, run.steps);
     real = std::max(0.0, run.step);
+    if (run.steps == 0) {
+      // At an edge: one frame, as the sum makes it.
+      most = 1;
+      real = std::max(0.0, (now + seconds) - now);
+    }
   }
   const float realDt = static_cast<float>(real);
   const float dt = std::min(realDt, time_.maximumDeltaTime) * time_.timeScale;
@@ -300,7 +305,9 @@ Engine::Stretch Engine::SkipStretch(double seconds, std::int64_t limit, bool sim
     tweens_->SkipFrames(skipped, quiet);
     for (Countdown* c : countdowns_) c->SkipFrames(skipped, quiet);
   }
-  return {static_cast<std::int64_t>(quiet), waitsDue, steps.First(1)};
+  // Quiet up to where the clock's step changes: the skipping goes on from there.
+  const bool clockEdge = !waitsDue && quiet > 0 && quiet == steps.size() && most < limit;
+  return {static_cast<std::int64_t>(quiet), waitsDue, clockEdge, steps.First(1)};
 }
 
 steady::FixedSteps Engine::FixedOver(float dt, std::size_t frames) const {

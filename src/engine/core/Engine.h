@@ -144,6 +144,7 @@ class Engine {
   struct Stretch {
     std::int64_t skipped = 0;
     bool waitsDue = false;
+    bool clockEdge = false;  // quiet up to a change of the clock's step
     FrameSteps steps;
   };
   Stretch SkipStretch(double seconds, std::int64_t limit, bool simulated);
