@@ -126,7 +126,11 @@ TEST(SteadySteps, CountdownsFallDueInTheStepThatStepByStepFinds) {
   for (const float dt : FloatSteps()) {
     for (const float v : Starts(dt)) {
       for (const std::int64_t n : kCounts) {
-        ASSERT_EQ(steady::StepsBefore(v, -dt, n, dueF), PlainBefore(v, -dt, n, dueF)) << v << " " << dt << " " << n;
+        float last = 0;
+        const std::int64_t before = steady::StepsBefore(v, -dt, n, dueF, &last);
+        ASSERT_EQ(before, PlainBefore(v, -dt, n, dueF)) << v << " " << dt << " " << n;
+        // And the value it leaves is the one those steps make.
+        ASSERT_TRUE(SameBits(last, Plain(v, -dt, before))) << v << " " << dt << " " << n;
         const double vd = v, sd = -static_cast<double>(dt);
         ASSERT_EQ(steady::StepsBefore(vd, sd, n, dueD), PlainBefore(vd, sd, n, dueD)) << vd << " " << sd << " " << n;
       }

@@ -100,12 +100,13 @@ namespace {
 // skipped frames and wait again, calling nobody: from then on the frames go in rounds.
 double CountDown(double left, double s, std::int64_t frames, double period) {
   if (period <= 0) return steady::Repeat(left, s, frames);
-  const std::int64_t before = steady::StepsBefore(left, s, frames, Due);
-  if (before >= frames) return steady::Repeat(left, s, frames);
-  std::int64_t rest = frames - before - 1;
-  const std::int64_t round = steady::StepsBefore(period, s, rest, Due);
-  if (round < rest) rest %= round + 1;
-  return steady::Repeat(period, s, rest);
+  double last = left;
+  const std::int64_t before = steady::StepsBefore(left, s, frames, Due, &last);
+  if (before >= frames) return last;
+  const std::int64_t rest = frames - before - 1;
+  const std::int64_t round = steady::StepsBefore(period, s, rest, Due, &last);
+  if (round >= rest) return last;
+  return steady::Repeat(period, s, rest % (round + 1));
 }
 
 }  // namespace

@@ -121,18 +121,24 @@ T Repeat(T v, T s, std::int64_t n) {
 }
 
 // How many of n steps of v = v + s pass with no value `due` (the index of the step that
-// makes it due, or n). `due` must stay true once it is: a threshold the values cross.
+// makes it due, or n); `last`, when given, gets the value after those steps. `due` must
+// stay true once it is: a threshold the values cross.
 template <typename T, typename Due>
-std::int64_t StepsBefore(T v, T s, std::int64_t n, Due due) {
+std::int64_t StepsBefore(T v, T s, std::int64_t n, Due due, T* last = nullptr) {
+  const auto found = [&](std::int64_t steps, T at) {
+    if (last) *last = at;
+    return steps;
+  };
   // Most countdowns fall due within a few steps: those go one by one.
   std::int64_t done = 0;
   for (const std::int64_t plain = std::min(n, kPlainSteps); done < plain; ++done) {
-    v = v + s;
-    if (due(v)) return done;
+    const T next = v + s;
+    if (due(next)) return found(done, v);
+    v = next;
   }
   while (done < n) {
     const Straight<T> run = StraightRun(v, s);
-    if (run.steps < 0) return due(v) ? done : n;
+    if (run.steps < 0) return found(due(v) ? done : n, v);
     if (run.steps > 0) {
       const std::int64_t take = std::min(run.steps, n - done);
       const auto at = [&](std::int64_t j) { return v + static_cast<T>(j) * run.step; };
@@ -147,19 +153,19 @@ std::int64_t StepsBefore(T v, T s, std::int64_t n, Due due) {
             lo = mid + 1;
           }
         }
-        return done + lo - 1;
+        return found(done + lo - 1, at(lo - 1));
       }
       v = at(take);
       done += take;
       continue;
     }
-    const T before = v;
-    v = v + s;
-    if (due(v)) return done;
+    const T next = v + s;
+    if (due(next)) return found(done, v);
     ++done;
-    if (Unmoved(before, v)) return n;
+    if (Unmoved(v, next)) return found(n, next);
+    v = next;
   }
-  return n;
+  return found(n, v);
 }
 
 // The frame loop's fixed steps over frames of game step dt: the accumulator's arithmetic
