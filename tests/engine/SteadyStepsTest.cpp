@@ -52,8 +52,8 @@ std::vector<float> FloatSteps() {
 // Values around the edges of binades, near zero on both sides, large ones, and no number.
 template <typename T>
 std::vector<T> Starts(T step) {
-  std::vector<T> v{0,    step,     step / 2, -step,   T(1e-7), T(-1e-7), T(0.5), T(1),    T(2.5), T(30),
-                   T(60), T(86400), T(1e6),   T(-3.7), std::numeric_limits<T>::quiet_NaN(),
+  std::vector<T> v{0, step, step / 2, -step, T(1e-7), T(-1e-7), T(0.5), T(1), T(2.5), T(30),
+                   T(60), T(86400), T(1e6), T(-3.7), std::numeric_limits<T>::quiet_NaN(),
                    std::numeric_limits<T>::infinity()};
   for (const int e : {-6, -5, -4, -1, 0, 1, 4, 10, 16, 23, 24}) {
     const T edge = std::ldexp(T(1), e);

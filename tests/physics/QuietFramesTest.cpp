@@ -139,7 +139,8 @@ Log PlayWaits(bool skip, bool simulated, float timeScale, double frameSeconds, i
     note("second");
     const float x = static_cast<float>(++seconds);
     e.tweens().Move(icon.transform(), {x, 0, 0}, 0.4f).OnComplete([&note] { note("moved"); });
-    if (seconds % 3 == 0) e.routines().Wait(0.25, [&note] { note("quarter"); }, seconds % 2 == 0);
+    if (seconds % 3 == 0) e.routines().Wait(
+        0.25, [&note] { note("quarter"); }, seconds % 2 == 0);
   });
   long long done = 0;
   while (done < frames) {

@@ -292,8 +292,7 @@ Engine::Stretch Engine::SkipStretch(double seconds, std::int64_t limit, bool sim
   // Bodies walking in a straight line: as long a stretch as keeps them clear of the zones.
   const bool moving = physics_ && physics_->Moving();
   const auto clear = [&](std::size_t frames) {
-    return !moving || frames == 0 || physics_->MovesClear(static_cast<std::size_t>(FixedOver(dt, frames).steps),
-                                                         time_.fixedDeltaTime);
+    return !moving || frames == 0 || physics_->MovesClear(static_cast<std::size_t>(FixedOver(dt, frames).steps), time_.fixedDeltaTime);
   };
   if (waitsDue && !clear(quiet + 1)) waitsDue = false;
   while (!waitsDue && quiet > 0 && !clear(quiet)) quiet /= 2;
