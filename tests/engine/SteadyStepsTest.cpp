@@ -2,7 +2,6 @@
 // that taking the steps one by one gives, bit for bit.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -35,7 +34,7 @@ template <typename T>
 bool SameBits(T a, T b) {
   if (std::isnan(a) && std::isnan(b)) return true;
   using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
-  return std::bit_cast<U>(a) == std::bit_cast<U>(b);
+  return engine::steady::BitsAs<U>(a) == engine::steady::BitsAs<U>(b);
 }
 
 // The frame steps of the game: a frame of 1/60, 1/30, 0.02 and 0.1 s at time scales 1, 2

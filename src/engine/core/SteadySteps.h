@@ -6,9 +6,9 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -38,6 +38,16 @@ struct FloatBits<double> {
   static constexpr int kMantissa = 52, kBias = 1023, kExponents = 2047;
 };
 
+// The bits of a value as another type of its size (the browser build's library has no
+// std::bit_cast).
+template <typename To, typename From>
+To BitsAs(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 template <typename T>
 Straight<T> StraightRun(T v, T s) {
   using B = FloatBits<T>;
@@ -46,7 +56,7 @@ Straight<T> StraightRun(T v, T s) {
   constexpr int kMant = B::kMantissa;
   constexpr U kSign = U{1} << (sizeof(U) * 8 - 1);
   constexpr U kFraction = (U{1} << kMant) - 1;
-  const U vb = std::bit_cast<U>(v), sb = std::bit_cast<U>(s);
+  const U vb = BitsAs<U>(v), sb = BitsAs<U>(s);
   const int ve = static_cast<int>((vb >> kMant) & B::kExponents);
   const int se = static_cast<int>((sb >> kMant) & B::kExponents);
   // Zero, tiny, infinite or no number: stepped one at a time.
@@ -79,7 +89,7 @@ Straight<T> StraightRun(T v, T s) {
   I steps = -1;
   if (kq > 0) steps = (hi - units) / kq;
   if (kq < 0) steps = (units - lo) / -kq;
-  const T u = std::bit_cast<T>(static_cast<U>(ulpBits) << kMant);
+  const T u = BitsAs<T>(static_cast<U>(ulpBits) << kMant);
   const T q = static_cast<T>(kq) * u;
   return {negative ? -q : q, steps};
 }
@@ -88,7 +98,7 @@ Straight<T> StraightRun(T v, T s) {
 template <typename T>
 bool Unmoved(T before, T after) {
   if (std::isnan(before) && std::isnan(after)) return true;
-  return std::bit_cast<typename FloatBits<T>::U>(before) == std::bit_cast<typename FloatBits<T>::U>(after);
+  return BitsAs<typename FloatBits<T>::U>(before) == BitsAs<typename FloatBits<T>::U>(after);
 }
 
 // v after n steps of v = v + s.
