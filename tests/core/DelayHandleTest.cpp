@@ -266,12 +266,10 @@ std::vector<std::string> FireFrames(DelayHandle& d, bool skip) {
   d.DelayCall(0.5f, nullptr);
   engine::Engine& e = engine::Engine::Get();
   const float dt = 1.0f / 60.0f;
-  const std::vector<float> steps(64, dt);
-  const std::vector<double> real(64, static_cast<double>(dt));
   while (frame < 200) {
     if (skip) {
       const std::size_t most = std::min<std::size_t>(64, static_cast<std::size_t>(200 - frame));
-      const engine::FrameSteps s{std::span(steps).first(most), std::span(steps).first(most), std::span(real).first(most)};
+      const engine::FrameSteps s{dt, dt, static_cast<double>(dt), most};
       const std::size_t quiet = d.QuietFrames(s);
       d.SkipFrames(s, quiet);
       frame += static_cast<int>(quiet);
@@ -303,9 +301,7 @@ TEST_F(DelayTest, ACountdownThatIsNotANumberIsDueAtTheNextPass) {
   int calls = 0;
   delays->DelayCall(5.0f, [] {});
   delays->DelayCall(std::numeric_limits<float>::quiet_NaN(), [&] { ++calls; });
-  const std::vector<float> steps(8, 1.0f / 60.0f);
-  const std::vector<double> real(8, 1.0 / 60.0);
-  EXPECT_EQ(delays->QuietFrames(engine::FrameSteps{steps, steps, real}), 0u);
+  EXPECT_EQ(delays->QuietFrames(engine::FrameSteps{1.0f / 60.0f, 1.0f / 60.0f, 1.0 / 60.0, 8}), 0u);
   engine::Engine::Get().time().deltaTime = 1.0f / 60.0f;
   MainManager::Instance().InvokeUpdate();
   EXPECT_EQ(calls, 1);

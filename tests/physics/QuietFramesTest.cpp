@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,6 +117,66 @@ TEST(QuietFrames, SkippingThemPlaysTheSameFramesAsRunningThem) {
   EXPECT_EQ(run.framesRun, kFrames);
   // And most frames were only counted.
   EXPECT_LT(skipped.framesRun, kFrames / 4);
+}
+
+// A repeating wait every second that notes the time it sees, starts a short move of
+// something unseen and a wait of its own: frames in which only waits fall due run them
+// without the updates, with the same time as a full frame and the same frames after.
+Log PlayWaits(bool skip, bool simulated, float timeScale, double frameSeconds, int frames, std::int64_t* framesRun) {
+  engine::Engine e;
+  e.time().timeScale = timeScale;
+  Log log;
+  engine::GameObject& icon = e.scene().CreateObject("icon");
+  const auto note = [&e, &log](const std::string& what) {
+    const engine::Time& t = e.time();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s@%lld %a %a %a %a %a", what.c_str(), static_cast<long long>(t.frameCount), t.time,
+                  t.unscaledTime, t.fixedTime, static_cast<double>(t.deltaTime), static_cast<double>(t.unscaledDeltaTime));
+    log.push_back(buf);
+  };
+  int seconds = 0;
+  e.routines().Every(1.0, [&] {
+    note("second");
+    const float x = static_cast<float>(++seconds);
+    e.tweens().Move(icon.transform(), {x, 0, 0}, 0.4f).OnComplete([&note] { note("moved"); });
+    if (seconds % 3 == 0) e.routines().Wait(
+        0.25, [&note] { note("quarter"); }, seconds % 2 == 0);
+  });
+  long long done = 0;
+  while (done < frames) {
+    if (skip) done += e.SkipQuietFrames(frameSeconds, frames - done, simulated);
+    if (done >= frames) break;
+    if (simulated) {
+      e.SimulateFrame(frameSeconds);
+    } else {
+      e.StepFrame(frameSeconds);
+    }
+    ++done;
+  }
+  note("end");
+  log.push_back(std::to_string(icon.transform().position().x));
+  *framesRun = e.framesRun();
+  return log;
+}
+
+TEST(QuietFrames, FramesInWhichOnlyWaitsFallDueRunThemAsAFullFrameWould) {
+  struct Case {
+    bool simulated;
+    float timeScale;
+    double frameSeconds;
+  };
+  for (const Case c : {Case{false, 1, 1.0 / 60.0}, Case{true, 1, 1.0 / 60.0}, Case{true, 2, 1.0 / 60.0},
+                       Case{false, 3, 1.0 / 30.0}, Case{true, 1, 0.02}}) {
+    const int frames = static_cast<int>(40 / c.frameSeconds);
+    std::int64_t ranAll = 0, ranSkipping = 0;
+    const Log run = PlayWaits(false, c.simulated, c.timeScale, c.frameSeconds, frames, &ranAll);
+    const Log skipped = PlayWaits(true, c.simulated, c.timeScale, c.frameSeconds, frames, &ranSkipping);
+    ASSERT_GT(run.size(), 80u);
+    EXPECT_EQ(skipped, run) << c.simulated << " " << c.timeScale << " " << c.frameSeconds;
+    EXPECT_EQ(ranAll, frames);
+    // The seconds and the quarters ran without a full frame; only the moves' ends did.
+    EXPECT_LT(ranSkipping, frames / 10) << c.simulated << " " << c.timeScale << " " << c.frameSeconds;
+  }
 }
 
 TEST(QuietFrames, NothingIsSkippedWhileInputIsHeldOrWhenSwitchedOff) {

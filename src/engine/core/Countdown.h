@@ -4,37 +4,27 @@
 // that many frames would have.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 namespace engine {
 
 class Engine;
 
-// The steps of the coming frames, one entry per frame, as the frame loop would count them.
+// The coming frames of a skipped stretch: all of the same step, as the frame loop would
+// count them (a simulated run's frames, or a manual clock's within one binade of its time).
 struct FrameSteps {
-  std::span<const float> deltaTime;          // game seconds
-  std::span<const float> unscaledDeltaTime;  // real seconds
-  std::span<const double> realSeconds;       // real seconds before rounding to a float
-  // Running sums of the game and real seconds from some earlier point (before: their
-  // value ahead of the first frame), when known: what a stretch takes away in all, told
-  // without adding it up again; for bounds only, the rounding differs from a frame-by-frame sum.
-  std::span<const double> gameSum{}, realSum{};
-  double gameSumBefore = 0, realSumBefore = 0;
-  std::size_t size() const { return deltaTime.size(); }
-  FrameSteps First(std::size_t n) const {
-    return {deltaTime.first(n),
-            unscaledDeltaTime.first(n),
-            realSeconds.first(n),
-            gameSum.empty() ? gameSum : gameSum.first(n),
-            realSum.empty() ? realSum : realSum.first(n),
-            gameSumBefore,
-            realSumBefore};
-  }
-  // The game and real seconds of all the frames.
-  double GameTotal() const;
-  double RealTotal() const;
+  float deltaTime = 0;          // game seconds of each frame
+  float unscaledDeltaTime = 0;  // real seconds of each frame
+  double realSeconds = 0;       // real seconds before rounding to a float
+  std::size_t frames = 0;
+  std::size_t size() const { return frames; }
+  FrameSteps First(std::size_t n) const { return {deltaTime, unscaledDeltaTime, realSeconds, std::min(n, frames)}; }
+  // The game and real seconds of all the frames, for bounds: the rounding of a
+  // frame-by-frame sum differs.
+  double GameTotal() const { return static_cast<double>(deltaTime) * static_cast<double>(frames); }
+  double RealTotal() const { return realSeconds * static_cast<double>(frames); }
 };
 
 class Countdown {

@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/core/SteadySteps.h"
 #include "engine/http/FileHttpClient.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -236,161 +237,124 @@ bool Engine::FrameQuiet() const {
   return scene_->FrameIdle();
 }
 
-void Engine::ClearSkipTable() {
-  for (auto* v : {&skipDt_, &skipUnscaledDt_}) v->clear();
-  for (auto* v : {&skipReal_, &skipNow_, &skipAcc_, &skipGameSum_, &skipRealSum_}) v->clear();
-  skipFixed_.clear();
-}
-
-void Engine::CompactSkipTable() {
-  const auto drop = static_cast<std::ptrdiff_t>(skipBase_);
-  for (auto* v : {&skipDt_, &skipUnscaledDt_}) v->erase(v->begin(), v->begin() + drop);
-  for (auto* v : {&skipReal_, &skipNow_, &skipAcc_, &skipGameSum_, &skipRealSum_}) {
-    v->erase(v->begin(), v->begin() + drop);
-  }
-  skipFixed_.erase(skipFixed_.begin(), skipFixed_.begin() + drop);
-  skipBase_ = 0;
-}
-
 std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool simulated) {
-  if (!skipQuiet_ || inFrame_ || limit <= 0) return 0;
+  if (!skipQuiet_ || inFrame_) return 0;
+  std::int64_t done = 0;
+  while (done < limit) {
+    const Stretch stretch = SkipStretch(seconds, limit - done, simulated);
+    done += stretch.skipped;
+    if (stretch.clockEdge) continue;
+    if (!stretch.waitsDue) break;
+    RunWaitsFrame(stretch.steps, seconds, simulated);
+    ++done;
+  }
+  return done;
+}
+
+Engine::Stretch Engine::SkipStretch(double seconds, std::int64_t limit, bool simulated) {
+  if (limit <= 0) return {};
   ManualClock* manual = manualClock();
   // Frames that poll input or read a real clock cannot be told in advance.
-  const std::size_t expected = std::exchange(skipRun_, SIZE_MAX);
-  if (!simulated && (!manual || inputSource_ || !input_.Untouched())) return 0;
-  if (!FrameQuiet()) return 0;
-  // The coming frames' steps, as RunFrame counts them. Most quiet stretches are short (a
-  // second at most while the one-second event has listeners): look a little way ahead
-  // first, further only while everything stays quiet.
-  constexpr std::int64_t kMaxSkip = 4096;
-  const std::size_t most = static_cast<std::size_t>(std::min(limit, kMaxSkip));
-  std::size_t n = std::min<std::size_t>(most, 64);
-  std::size_t filled = 0;
-  double now = clock_->Now();
-  double last = lastNow_;
-  const int maxSteps =
-      static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / time_.fixedDeltaTime)) + 1;
-  double accumulator = fixedAccumulator_;
-  std::size_t fixedTotal = 0;
-  double gameSum = 0, realSum = 0;
-  // The caller ran the frame after the last skip as the table foresaw it: the rest of the
-  // table still holds, from the state that frame left.
-  const SkipKey key{seconds, simulated, manual != nullptr, time_.timeScale, time_.maximumDeltaTime, time_.fixedDeltaTime};
-  const std::size_t base = skipBase_;
-  if (key == skipKey_ && expected < skipNow_.size() - base && skipNow_[base + expected] == now && now == last &&
-      skipAcc_[base + expected] == accumulator) {
-    const std::size_t at = base + expected;
-    // The running sums go on from where the frame that ran left them.
-    skipFixedBefore_ = fixedTotal = skipFixed_[at];
-    skipGameBefore_ = gameSum = skipGameSum_[at];
-    skipRealBefore_ = realSum = skipRealSum_[at];
-    // The frames up to the one that ran drop out of the table; its storage is moved down
-    // only once in a while, not at every skip.
-    skipBase_ = at + 1;
-    if (skipBase_ >= 4 * kMaxSkip) CompactSkipTable();
-    filled = std::min(skipNow_.size() - skipBase_, most);
-    if (filled > 0) {
-      const std::size_t end = skipBase_ + filled - 1;
-      now = last = skipNow_[end];
-      accumulator = skipAcc_[end];
-      fixedTotal = skipFixed_[end];
-      gameSum = skipGameSum_[end];
-      realSum = skipRealSum_[end];
+  if (!simulated && (!manual || inputSource_ || !input_.Untouched())) return {};
+  if (!FrameQuiet()) return {};
+  // Every coming frame has the same step: a simulated frame is `seconds` long; a manual
+  // clock's frame is what a sum of `seconds` moves its time by, the same all through one
+  // binade of it (a frame that crosses into the next runs in full).
+  double real = seconds;
+  std::int64_t most = limit;
+  if (!simulated) {
+    const double now = clock_->Now();
+    if (lastNow_ != now) return {};
+    const steady::Straight<double> run = steady::StraightRun(now, seconds);
+    if (run.steps > 0) most = std::min(most, run.steps);
+    real = std::max(0.0, run.step);
+    if (run.steps == 0) {
+      // At an edge: one frame, as the sum makes it.
+      most = 1;
+      real = std::max(0.0, (now + seconds) - now);
     }
-    n = std::max(n, filled);
-  } else {
-    skipBase_ = 0;
-    ClearSkipTable();
-    skipFixedBefore_ = 0;
-    skipGameBefore_ = skipRealBefore_ = 0;
   }
-  skipKey_ = key;
-  FrameSteps steps;
-  std::size_t quiet = 0;
-  for (;;) {
-    // Frames already in the table past the ones this look needs stay there for the next.
-    const std::size_t have = skipNow_.size() - skipBase_;
-    if (have < n) {
-      const std::size_t size = skipBase_ + n;
-      for (auto* v : {&skipDt_, &skipUnscaledDt_}) v->resize(size);
-      for (auto* v : {&skipReal_, &skipNow_, &skipAcc_, &skipGameSum_, &skipRealSum_}) v->resize(size);
-      skipFixed_.resize(size);
-    }
-    // Local copies: the table's float stores could otherwise alias the time settings.
-    const float maxDt = time_.maximumDeltaTime, timeScale = time_.timeScale, fixedDt = time_.fixedDeltaTime;
-    for (filled = std::max(filled, std::min(have, n)); filled < n; ++filled) {
-      const std::size_t at = skipBase_ + filled;
-      if (manual) now += seconds;
-      const double real = simulated ? seconds : std::max(0.0, now - last);
-      last = now;
-      const float realDt = static_cast<float>(real);
-      const float dt = std::min(realDt, maxDt) * timeScale;
-      // The fixed steps up to this frame, as the frame loop would count them.
-      accumulator += dt;
-      int fixedSteps = 0;
-      while (accumulator + 1e-7 >= fixedDt && fixedSteps < maxSteps) {
-        accumulator -= fixedDt;
-        ++fixedSteps;
-      }
-      if (fixedSteps == maxSteps) accumulator = 0;
-      fixedTotal += static_cast<std::size_t>(fixedSteps);
-      gameSum += static_cast<double>(dt);
-      realSum += real;
-      skipReal_[at] = real;
-      skipUnscaledDt_[at] = realDt;
-      skipDt_[at] = dt;
-      skipFixed_[at] = fixedTotal;
-      skipNow_[at] = now;
-      skipAcc_[at] = accumulator;
-      skipGameSum_[at] = gameSum;
-      skipRealSum_[at] = realSum;
-    }
-    const auto live = [this, n](const auto& v) { return std::span(v).subspan(skipBase_, n); };
-    steps = FrameSteps{live(skipDt_), live(skipUnscaledDt_), live(skipReal_), live(skipGameSum_),
-                       live(skipRealSum_), skipGameBefore_, skipRealBefore_};
-    quiet = routines_.QuietFrames(steps);
-    if (quiet > 0) quiet = tweens_->QuietFrames(steps.First(quiet));
-    for (const Countdown* c : countdowns_) {
-      if (quiet == 0) break;
-      quiet = std::min(quiet, c->QuietFrames(steps.First(quiet)));
-    }
-    if (quiet < n || n == most) break;
-    n = std::min(most, n * 8);
+  const float realDt = static_cast<float>(real);
+  const float dt = std::min(realDt, time_.maximumDeltaTime) * time_.timeScale;
+  const FrameSteps steps{dt, realDt, real, static_cast<std::size_t>(most)};
+  // The frame in which a wait falls due runs without its updates when nothing else is
+  // due in it either: ask the rest up to and with that frame.
+  const std::size_t due = routines_.QuietFrames(steps);
+  const std::size_t look = due < steps.size() ? due + 1 : due;
+  std::size_t quiet = look;
+  if (quiet > 0) quiet = tweens_->QuietFrames(steps.First(quiet));
+  for (const Countdown* c : countdowns_) {
+    if (quiet == 0) break;
+    quiet = std::min(quiet, c->QuietFrames(steps.First(quiet)));
   }
+  bool waitsDue = due < steps.size() && quiet == look;
+  quiet = std::min(quiet, due);
   // Bodies walking in a straight line: as long a stretch as keeps them clear of the zones.
   const bool moving = physics_ && physics_->Moving();
-  const auto fixedUpTo = [this](std::size_t frames) { return skipFixed_[skipBase_ + frames - 1] - skipFixedBefore_; };
-  while (moving && quiet > 0 && !physics_->MovesClear(fixedUpTo(quiet), time_.fixedDeltaTime)) quiet /= 2;
-  // The caller runs the frame after the skipped ones next.
-  if (quiet < filled) skipRun_ = quiet;
-  if (quiet == 0) return 0;
-  steps = steps.First(quiet);
-  // Time, the fixed steps and the clock as RunFrame counts them: the sums frame by frame,
-  // the clock and the fixed-step remainder as the table worked them out.
-  double unscaledTime = time_.unscaledTime, gameTime = time_.time, fixedTime = time_.fixedTime;
-  for (std::size_t i = 0; i < quiet; ++i) {
-    unscaledTime += steps.realSeconds[i];
-    gameTime += steps.deltaTime[i];
+  const auto clear = [&](std::size_t frames) {
+    return !moving || frames == 0 || physics_->MovesClear(static_cast<std::size_t>(FixedOver(dt, frames).steps), time_.fixedDeltaTime);
+  };
+  if (waitsDue && !clear(quiet + 1)) waitsDue = false;
+  while (!waitsDue && quiet > 0 && !clear(quiet)) quiet /= 2;
+  if (quiet > 0) {
+    CountFrames(steps, quiet, seconds, simulated);
+    time_.frameCount += static_cast<std::int64_t>(quiet);
+    const FrameSteps skipped = steps.First(quiet);
+    routines_.SkipFrames(skipped, quiet);
+    tweens_->SkipFrames(skipped, quiet);
+    for (Countdown* c : countdowns_) c->SkipFrames(skipped, quiet);
   }
+  // Quiet up to where the clock's step changes: the skipping goes on from there.
+  const bool clockEdge = !waitsDue && quiet > 0 && quiet == steps.size() && most < limit;
+  return {static_cast<std::int64_t>(quiet), waitsDue, clockEdge, steps.First(1)};
+}
+
+steady::FixedSteps Engine::FixedOver(float dt, std::size_t frames) const {
   const float fixedDt = time_.fixedDeltaTime;
-  const std::size_t fixed = fixedUpTo(quiet);
-  for (std::size_t i = 0; i < fixed; ++i) fixedTime += fixedDt;
-  time_.unscaledTime = unscaledTime;
-  time_.time = gameTime;
-  time_.fixedTime = fixedTime;
-  for (std::size_t i = 0; moving && i < fixed; ++i) physics_->MoveBodies(fixedDt);
-  const std::size_t end = skipBase_ + quiet - 1;
-  fixedAccumulator_ = skipAcc_[end];
-  if (manual) manual->AdvanceTo(skipNow_[end]);
-  time_.deltaTime = skipDt_[end];
-  time_.unscaledDeltaTime = skipUnscaledDt_[end];
+  const int maxSteps =
+      static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / fixedDt)) + 1;
+  return steady::FixedStepsOver(fixedAccumulator_, dt, fixedDt, maxSteps, static_cast<std::int64_t>(frames));
+}
+
+void Engine::CountFrames(const FrameSteps& steps, std::size_t count, double seconds, bool simulated) {
+  const auto frames = static_cast<std::int64_t>(count);
+  const float fixedDt = time_.fixedDeltaTime;
+  const steady::FixedSteps fixed = FixedOver(steps.deltaTime, count);
+  // Time and the clock as RunFrame counts them, sum after sum.
+  time_.unscaledTime = steady::Repeat(time_.unscaledTime, steps.realSeconds, frames);
+  time_.time = steady::Repeat(time_.time, static_cast<double>(steps.deltaTime), frames);
+  time_.fixedTime = steady::Repeat(time_.fixedTime, static_cast<double>(fixedDt), fixed.steps);
+  if (physics_ && physics_->Moving()) {
+    for (std::int64_t i = 0; i < fixed.steps; ++i) physics_->MoveBodies(fixedDt);
+  }
+  fixedAccumulator_ = fixed.accumulator;
+  // Each frame moves a manual clock on by its length.
+  if (ManualClock* manual = manualClock()) manual->AdvanceTo(steady::Repeat(manual->Now(), seconds, frames));
+  time_.deltaTime = steps.deltaTime;
+  time_.unscaledDeltaTime = steps.unscaledDeltaTime;
   lastNow_ = clock_->Now();
-  routines_.SkipFrames(steps, quiet);
-  tweens_->SkipFrames(steps, quiet);
-  for (Countdown* c : countdowns_) c->SkipFrames(steps, quiet);
   if (simulated) input_ = Input{};
-  time_.frameCount += static_cast<std::int64_t>(quiet);
-  return static_cast<std::int64_t>(quiet);
+}
+
+void Engine::RunWaitsFrame(const FrameSteps& step, double seconds, bool simulated) {
+  // A frame in which nothing is due but waits: its updates and fixed steps would change
+  // nothing, so it is counted as a skipped one up to the waits, and runs in full from there.
+  KeyValueStore::Batch storeBatch(*store_);
+  CountFrames(step, 1, seconds, simulated);
+  for (Countdown* c : countdowns_) c->SkipFrames(step, 1);
+  inFrame_ = true;
+  simulating_ = simulated;
+  routines_.Step(step.deltaTime, step.realSeconds);
+  tweens_->Step(step.deltaTime, step.unscaledDeltaTime);
+  scene_->RunLateUpdate();
+  audio_->Update(*scene_, step.unscaledDeltaTime);
+  if (renderingEnabled_ && !simulating_) renderer_->Render(*scene_);
+  scene_->FlushDestroyed();
+  input_.EndFrame();
+  ++time_.frameCount;
+  simulating_ = false;
+  inFrame_ = false;
+  ApplySceneLoad();
 }
 
 void Engine::PresentFrame(const std::function<void()>& onInput) {

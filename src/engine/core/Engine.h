@@ -20,6 +20,7 @@
 #include "engine/core/MainLoop.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routines.h"
+#include "engine/core/SteadySteps.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/resources/AssetLocator.h"
@@ -119,9 +120,12 @@ class Engine {
   bool skipsQuietFrames() const { return skipQuiet_; }
   // Skips up to `limit` of the coming frames of `seconds` while they are quiet: frames as
   // StepFrame runs them on a manual clock, or as SimulateFrame runs them with `simulated`.
-  // Returns how many were skipped; the caller runs the next one in full.
+  // A frame in which only waits fall due runs them (and what follows them in a frame)
+  // without the updates, and the skipping goes on after it. Returns how many frames went
+  // by so; the caller runs the next one in full.
   std::int64_t SkipQuietFrames(double seconds, std::int64_t limit, bool simulated = false);
-  // Frames run in full (the skipped ones count in time().frameCount only).
+  // Frames run in full (the skipped ones and those that only ran waits count in
+  // time().frameCount only).
   std::int64_t framesRun() const { return framesRun_; }
 
   void AddCountdown(Countdown& c);
@@ -135,6 +139,19 @@ class Engine {
   void ApplySceneLoad();
   // Whether a frame would only count time: nothing due anywhere but in countdowns.
   bool FrameQuiet() const;
+  // One stretch of quiet frames skipped, and whether the frame after it has nothing due
+  // but waits (then its step).
+  struct Stretch {
+    std::int64_t skipped = 0;
+    bool waitsDue = false;
+    bool clockEdge = false;  // quiet up to a change of the clock's step
+    FrameSteps steps;
+  };
+  Stretch SkipStretch(double seconds, std::int64_t limit, bool simulated);
+  steady::FixedSteps FixedOver(float dt, std::size_t frames) const;
+  // Time, fixed steps, moving bodies and the clock over frames of one step.
+  void CountFrames(const FrameSteps& steps, std::size_t count, double seconds, bool simulated);
+  void RunWaitsFrame(const FrameSteps& step, double seconds, bool simulated);
 
   Application app_;
   std::unique_ptr<Clock> clock_;
@@ -166,27 +183,6 @@ class Engine {
   bool skipQuiet_ = true;
   std::int64_t framesRun_ = 0;
   std::vector<Countdown*> countdowns_;
-  std::vector<float> skipDt_, skipUnscaledDt_;
-  std::vector<double> skipReal_;
-  // Fixed steps and game and real seconds up to each coming frame, counted from the making
-  // of the table (their values ahead of its first frame beside them).
-  std::vector<std::size_t> skipFixed_;
-  std::vector<double> skipGameSum_, skipRealSum_;
-  std::size_t skipFixedBefore_ = 0;
-  double skipGameBefore_ = 0, skipRealBefore_ = 0;
-  std::vector<double> skipNow_, skipAcc_;  // the clock and the fixed-step remainder after each
-  // What the table of coming frames was made for, and which of its frames runs next.
-  struct SkipKey {
-    double seconds = 0;
-    bool simulated = false, manual = false;
-    float timeScale = 0, maximumDeltaTime = 0, fixedDeltaTime = 0;
-    bool operator==(const SkipKey&) const = default;
-  };
-  SkipKey skipKey_;
-  std::size_t skipRun_ = SIZE_MAX;
-  std::size_t skipBase_ = 0;  // the table's first frame still to come
-  void ClearSkipTable();
-  void CompactSkipTable();
   Engine* previous_;
 };
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/SteadySteps.h"
 
 namespace engine {
 
@@ -39,6 +41,15 @@ std::optional<double> Routines::Remaining(Id id) const {
     }
   }
   return std::nullopt;
+}
+
+std::int64_t Routines::TakeUnheard(Id id) {
+  for (auto* list : {&entries_, &added_}) {
+    for (Entry& e : *list) {
+      if (e.id == id) return std::exchange(e.unheard, 0);
+    }
+  }
+  return 0;
 }
 
 void Routines::Step(double deltaTime, double unscaledDeltaTime) {
@@ -81,47 +92,42 @@ namespace {
 // Whether a wait with this much left falls due within one more step.
 bool Due(double remaining) { return remaining <= 1e-7; }
 
+// What a wait takes away each frame of these steps, as Step does.
+double StepOf(const FrameSteps& steps, bool unscaled) {
+  return -(unscaled ? steps.realSeconds : static_cast<double>(steps.deltaTime));
+}
+
 }  // namespace
 
 std::size_t Routines::QuietFrames(const FrameSteps& steps) const {
   if (stepping_ || !added_.empty()) return 0;
-  std::size_t quiet = steps.size();
-  // What the whole stretch takes away: a wait with more left is not due in it.
-  const double gameTotal = steps.GameTotal(), realTotal = steps.RealTotal();
+  auto quiet = static_cast<std::int64_t>(steps.size());
   for (const Entry& e : entries_) {
     if (e.done) continue;
     // An owner gone ends its wait in the next step.
     if (e.hasOwner && !e.owner.Get()) return 0;
     if (e.period > 0 && e.idle && e.idle()) continue;
-    if (e.remaining - (e.unscaled ? realTotal : gameTotal) > 1e-6) continue;
-    double left = e.remaining;
-    std::size_t k = 0;
-    while (k < quiet) {
-      left -= e.unscaled ? steps.realSeconds[k] : static_cast<double>(steps.deltaTime[k]);
-      if (Due(left)) break;
-      ++k;
-    }
-    quiet = k;
+    quiet = steady::StepsBefore(e.remaining, StepOf(steps, e.unscaled), quiet, Due);
     if (quiet == 0) return 0;
   }
-  return quiet;
+  return static_cast<std::size_t>(quiet);
 }
 
 namespace {
 
-// A wait counted down over frames of these steps, one subtraction a frame.
-template <typename T>
-double CountDown(double left, std::span<const T> seconds, double period) {
-  if (period <= 0) {
-    for (const T s : seconds) left -= static_cast<double>(s);
-    return left;
-  }
-  for (const T s : seconds) {
-    left -= static_cast<double>(s);
-    // Idle repeating waits fall due in skipped frames and wait again, calling nobody.
-    if (Due(left)) left = period;
-  }
-  return left;
+// A wait counted down over `frames` frames of step s; idle repeating waits fall due in
+// skipped frames and wait again, calling nobody: from then on the frames go in rounds.
+double CountDown(double left, double s, std::int64_t frames, double period, std::int64_t& falls) {
+  if (period <= 0) return steady::Repeat(left, s, frames);
+  double last = left;
+  const std::int64_t before = steady::StepsBefore(left, s, frames, Due, &last);
+  if (before >= frames) return last;
+  ++falls;
+  const std::int64_t rest = frames - before - 1;
+  const std::int64_t round = steady::StepsBefore(period, s, rest, Due, &last);
+  if (round >= rest) return last;
+  falls += rest / (round + 1);
+  return steady::Repeat(period, s, rest % (round + 1));
 }
 
 }  // namespace
@@ -129,8 +135,8 @@ double CountDown(double left, std::span<const T> seconds, double period) {
 void Routines::SkipFrames(const FrameSteps& steps, std::size_t frames) {
   for (Entry& e : entries_) {
     if (e.done) continue;
-    e.remaining = e.unscaled ? CountDown(e.remaining, steps.realSeconds.first(frames), e.period)
-                             : CountDown(e.remaining, steps.deltaTime.first(frames), e.period);
+    e.remaining =
+        CountDown(e.remaining, StepOf(steps, e.unscaled), static_cast<std::int64_t>(frames), e.period, e.unheard);
   }
 }
 

@@ -30,6 +30,9 @@ class Routines {
   std::size_t Count() const { return entries_.size() + added_.size(); }
   // The time a wait has left (a repeating one: until its next call); nothing once it is over.
   std::optional<double> Remaining(Id id) const;
+  // How often an idle repeating wait fell due in skipped frames (calling nobody) since the
+  // last time this was asked.
+  std::int64_t TakeUnheard(Id id);
 
   // Frames of these steps that pass before any wait is due (at most limit), and counting
   // such frames down in one go, bit for bit as the steps would.
@@ -46,6 +49,7 @@ class Routines {
     std::function<void()> fn;
     double period = 0;  // repeating waits: what they wait again
     std::function<bool()> idle;
+    std::int64_t unheard = 0;  // falls in skipped frames not yet taken
     bool done = false;
   };
   std::vector<Entry> entries_;

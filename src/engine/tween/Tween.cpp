@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/SteadySteps.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -198,14 +199,13 @@ int Tweens::Kill(const GameObject& target, bool complete) {
 
 namespace {
 
+// Rides are played ahead frame by frame: no further than this.
+constexpr std::int64_t kMostRideFrames = 4096;
+
 // The time a tween counts in a frame.
-float StepOf(const TweenState& s, const FrameSteps& steps, std::size_t i) {
-  return s.unscaled ? steps.unscaledDeltaTime[i] : steps.deltaTime[i];
+float StepOf(const TweenState& s, const FrameSteps& steps) {
+  return s.unscaled ? steps.unscaledDeltaTime : steps.deltaTime;
 }
-
-}  // namespace
-
-namespace {
 
 // One frame of a tween's clock, as the step counts it: false while its delay runs.
 bool Advance(float& delay, float& elapsed, float dt) {
@@ -219,11 +219,33 @@ bool Advance(float& delay, float& elapsed, float dt) {
   return true;
 }
 
+bool DelayOver(float delay) { return !(delay > 0); }
+
+// `frames` frames of a tween's clock in one go: false when the delay ran through them all.
+bool AdvanceFrames(float& delay, float& elapsed, float dt, std::int64_t frames) {
+  if (frames <= 0) return false;
+  if (delay > 0) {
+    const std::int64_t waiting = steady::StepsBefore(delay, -dt, frames, DelayOver);
+    if (waiting >= frames) {
+      delay = steady::Repeat(delay, -dt, frames);
+      return false;
+    }
+    // The frame that ends the delay counts what it ran over.
+    float last = steady::Repeat(delay, -dt, waiting);
+    last -= dt;
+    delay = 0;
+    elapsed += -last;
+    frames -= waiting + 1;
+  }
+  elapsed = steady::Repeat(elapsed, dt, frames);
+  return true;
+}
+
 }  // namespace
 
 std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
   if (stepping_ || !added_.empty()) return 0;
-  std::size_t quiet = steps.size();
+  auto quiet = static_cast<std::int64_t>(steps.size());
   rides_.clear();
   // What the whole stretch takes away: a tween with clearly more to go does not end in it.
   const double gameTotal = steps.GameTotal(), realTotal = steps.RealTotal();
@@ -240,17 +262,32 @@ std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
     // Room for the float rounding of the elapsed time, step by step.
     if (s.duration > 0 && left > total + 1e-3 * (total + s.duration + std::max(s.delay, 0.0f)) + 1e-4) continue;
     // Counted as the step counts it; the frame that ends the tween is not quiet.
+    const float dt = StepOf(s, steps);
     float delay = s.delay;
     float elapsed = s.elapsed;
-    std::size_t k = 0;
-    for (; k < quiet; ++k) {
-      if (Advance(delay, elapsed, StepOf(s, steps, k)) && (s.duration <= 0 || elapsed / s.duration >= 1.0f)) break;
+    std::int64_t k = 0;
+    if (delay > 0) {
+      k = steady::StepsBefore(delay, -dt, quiet, DelayOver);
+      if (k >= quiet) continue;
+      // Frame k ends the delay and steps the tween.
+      delay = steady::Repeat(delay, -dt, k);
+      Advance(delay, elapsed, dt);
+      if (s.duration <= 0 || elapsed / s.duration >= 1.0f) {
+        quiet = k;
+        if (quiet == 0) return 0;
+        continue;
+      }
+      ++k;
+    } else if (s.duration <= 0) {
+      return 0;
     }
+    const float duration = s.duration;
+    k += steady::StepsBefore(elapsed, dt, quiet - k, [duration](float e) { return e / duration >= 1.0f; });
     quiet = k;
     if (quiet == 0) return 0;
   }
-  if (quiet > 1 && !rides_.empty()) quiet = RidesQuiet(steps, quiet);
-  return quiet;
+  if (quiet > 1 && !rides_.empty()) return RidesQuiet(steps, static_cast<std::size_t>(std::min<std::int64_t>(quiet, kMostRideFrames)));
+  return static_cast<std::size_t>(quiet);
 }
 
 void Tweens::Restore(const std::vector<RideSave>& saved) {
@@ -288,9 +325,7 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
     std::vector<Vector3> from;
     for (TweenState* s : rides_) {
       from.push_back(s->target.Get()->transform().position());
-      bool stepped = false;
-      for (std::size_t i = 0; i + 1 < quiet; ++i) stepped |= Advance(s->delay, s->elapsed, StepOf(*s, steps, i));
-      if (!stepped) continue;
+      if (!AdvanceFrames(s->delay, s->elapsed, StepOf(*s, steps), static_cast<std::int64_t>(quiet) - 1)) continue;
       if (!s->started) {
         s->started = true;
         if (s->onStart) s->onStart();
@@ -312,7 +347,7 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
   }
   for (std::size_t i = 0; i + 1 < quiet; ++i) {
     for (TweenState* s : rides_) {
-      if (!Advance(s->delay, s->elapsed, StepOf(*s, steps, i))) continue;
+      if (!Advance(s->delay, s->elapsed, StepOf(*s, steps))) continue;
       if (!s->started) {
         s->started = true;
         if (s->onStart) s->onStart();
@@ -332,20 +367,7 @@ void Tweens::SkipFrames(const FrameSteps& steps, std::size_t frames) {
   for (const auto& p : active_) {
     TweenState& s = *p;
     if (s.killed || !s.playing) continue;
-    const std::span<const float> step = s.unscaled ? steps.unscaledDeltaTime : steps.deltaTime;
-    std::size_t i = 0;
-    for (; i < frames && s.delay > 0; ++i) {
-      s.delay -= step[i];
-      if (s.delay > 0) continue;
-      s.elapsed += -s.delay;
-      s.delay = 0;
-    }
-    const bool stepped = frames > 0 && !(s.delay > 0);
-    // Past its delay a tween only adds up its steps, one by one as the frames would.
-    float elapsed = s.elapsed;
-    for (; i < frames; ++i) elapsed += step[i];
-    s.elapsed = elapsed;
-    if (!stepped) continue;
+    if (!AdvanceFrames(s.delay, s.elapsed, StepOf(s, steps), static_cast<std::int64_t>(frames))) continue;
     if (!s.started) {
       s.started = true;
       if (s.onStart) s.onStart();

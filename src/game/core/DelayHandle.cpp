@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
+#include "engine/core/SteadySteps.h"
 #include "game/core/MainManager.h"
 
 namespace game {
@@ -123,7 +124,7 @@ void Gather(const std::vector<DelayRef>& list, std::vector<float>& left) {
   left.resize((left.size() + kBlock - 1) / kBlock * kBlock, 1e30f);
 }
 
-std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> step, double total) {
+std::size_t QuietIn(const std::vector<DelayRef>& list, float step, std::size_t frames) {
   // Taking the same step from two countdowns keeps their order (a rounded subtraction never
   // swaps two values), so the least of them falls due first: it alone is counted down.
   float least = std::numeric_limits<float>::infinity();
@@ -133,25 +134,31 @@ std::size_t QuietIn(const std::vector<DelayRef>& list, std::span<const float> st
     if (std::isnan(d->delayTime)) return 0;
     least = std::min(least, d->delayTime);
   }
-  // What the frames take away at most, with room for rounding: a countdown above it cannot
-  // fall due in them.
-  if (static_cast<double>(least) * (1 - 1e-3) > total * (1 + 1e-3) + 1e-4) return step.size();
-  for (std::size_t k = 0; k < step.size(); ++k) {
-    least -= step[k];
-    if (least <= 0) return k;
-  }
-  return step.size();
+  if (least == std::numeric_limits<float>::infinity()) return frames;
+  const auto quiet = engine::steady::StepsBefore(least, -step, static_cast<std::int64_t>(frames),
+                                                 [](float left) { return left <= 0; });
+  return static_cast<std::size_t>(quiet);
 }
 
-void CountDown(std::vector<DelayRef>& list, std::span<const float> step, std::vector<float>& left) {
+// Short stretches: side by side, frame by frame.
+constexpr std::size_t kBlockFrames = 64;
+
+void CountDown(std::vector<DelayRef>& list, float step, std::size_t frames, std::vector<float>& left) {
+  if (frames > kBlockFrames) {
+    // Each countdown on its own, binade by binade.
+    for (const DelayRef& d : list) {
+      if (d) d->delayTime = engine::steady::Repeat(d->delayTime, -step, static_cast<std::int64_t>(frames));
+    }
+    return;
+  }
   Gather(list, left);
   // A block stays in registers through all the frames; each countdown still takes the
   // frames' steps one by one, in order.
   for (std::size_t b = 0; b < left.size(); b += kBlock) {
     float v[kBlock];
     std::copy_n(&left[b], kBlock, v);
-    for (const float dt : step) {
-      for (std::size_t j = 0; j < kBlock; ++j) v[j] -= dt;
+    for (std::size_t f = 0; f < frames; ++f) {
+      for (std::size_t j = 0; j < kBlock; ++j) v[j] -= step;
     }
     std::copy_n(v, kBlock, &left[b]);
   }
@@ -165,15 +172,14 @@ void CountDown(std::vector<DelayRef>& list, std::span<const float> step, std::ve
 
 std::size_t DelayHandle::QuietFrames(const engine::FrameSteps& steps) const {
   if (inPass_) return 0;
-  const std::size_t quiet = QuietIn(m_list, steps.deltaTime, steps.GameTotal());
+  const std::size_t quiet = QuietIn(m_list, steps.deltaTime, steps.size());
   if (quiet == 0) return 0;
-  const engine::FrameSteps first = steps.First(quiet);
-  return QuietIn(m_listUnScale, first.unscaledDeltaTime, first.RealTotal());
+  return QuietIn(m_listUnScale, steps.unscaledDeltaTime, quiet);
 }
 
 void DelayHandle::SkipFrames(const engine::FrameSteps& steps, std::size_t frames) {
-  CountDown(m_list, steps.deltaTime.first(frames), scratch_);
-  CountDown(m_listUnScale, steps.unscaledDeltaTime.first(frames), scratch_);
+  CountDown(m_list, steps.deltaTime, frames, scratch_);
+  CountDown(m_listUnScale, steps.unscaledDeltaTime, frames, scratch_);
 }
 
 bool DelayHandle::Pass(std::vector<DelayRef>& list, std::vector<DelayRef>& deleted, bool& hasDeleted, float step) {

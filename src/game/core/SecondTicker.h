@@ -1,7 +1,7 @@
 // The one-second event through frames that are skipped. There the timer behind it falls due
-// and waits again without calling anybody; this follows that timer's countdown through the
-// skipped frames, step by step as the timer counts it, so a listener that counts seconds
-// learns how many went by unheard, and a skip never passes over a second it must hear.
+// and waits again without calling anybody; this hands the seconds that went by unheard to a
+// listener that counts them, and looks ahead on the timer's countdown so that a skip never
+// passes over a second the listener must hear.
 #pragma once
 
 #include <cstddef>
@@ -28,10 +28,6 @@ class SecondTicker final : public engine::Countdown {
   engine::Routines& routines_;
   engine::Routines::Id timer_;
   double period_;
-  // The timer's countdown as the look-ahead found it: the skip that follows starts there
-  // (the timer itself is counted down first).
-  mutable std::optional<double> before_;
-  mutable std::int64_t beforeFrame_ = -1;  // the frame count it was found at
 };
 
 }  // namespace game

@@ -1,0 +1,226 @@
+// A float or double taking the same step frame after frame (a countdown, a clock, an
+// elapsed time): many steps in a few operations, bit for bit as taking them one by one.
+// Within one binade [2^e, 2^(e+1)) every value is a multiple of the binade's ulp u, so a
+// step s lands exactly on v + round(s/u)*u while the exact sum stays inside the binade and
+// s/u is no tie; binade edges and ties are stepped one at a time.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace engine::steady {
+
+// Up to this many steps a plain loop is cheaper than working out the binades.
+inline constexpr std::int64_t kPlainSteps = 128;
+
+// How far v goes by steps of exactly `step`: v + j*step is what j steps of s make, for
+// j up to `steps` (-1: for ever, s is lost in rounding; 0: the next step must be taken).
+template <typename T>
+struct Straight {
+  T step = 0;
+  std::int64_t steps = 0;
+};
+
+template <typename T>
+struct FloatBits;
+template <>
+struct FloatBits<float> {
+  using U = std::uint32_t;
+  static constexpr int kMantissa = 23, kBias = 127, kExponents = 255;
+};
+template <>
+struct FloatBits<double> {
+  using U = std::uint64_t;
+  static constexpr int kMantissa = 52, kBias = 1023, kExponents = 2047;
+};
+
+// The bits of a value as another type of its size (the browser build's library has no
+// std::bit_cast).
+template <typename To, typename From>
+To BitsAs(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
+template <typename T>
+Straight<T> StraightRun(T v, T s) {
+  using B = FloatBits<T>;
+  using U = typename B::U;
+  using I = std::int64_t;
+  constexpr int kMant = B::kMantissa;
+  constexpr U kSign = U{1} << (sizeof(U) * 8 - 1);
+  constexpr U kFraction = (U{1} << kMant) - 1;
+  const U vb = BitsAs<U>(v), sb = BitsAs<U>(s);
+  const int ve = static_cast<int>((vb >> kMant) & B::kExponents);
+  const int se = static_cast<int>((sb >> kMant) & B::kExponents);
+  // Zero, tiny, infinite or no number: stepped one at a time.
+  if (ve == 0 || ve == B::kExponents || se == B::kExponents || (sb & ~kSign) == 0) return {s, 0};
+  // The binade's ulp is 2^(ve - bias - kMant); as a number it must be normal.
+  const int ulpBits = ve - kMant;
+  if (ulpBits < 1) return {s, 0};
+  // A step as long as the binade's lower edge leaves it.
+  if (se >= ve) return {s, 0};
+  // s in the binade's ulps: its mantissa shifted down, rounded to nearest.
+  const U sm = se == 0 ? (sb & kFraction) : ((sb & kFraction) | (U{1} << kMant));
+  const int shift = se == 0 ? ve - 1 : ve - se;
+  I k = 0;
+  if (shift < kMant + 2) {
+    k = static_cast<I>(sm >> shift);
+    if (shift > 0) {
+      const U rest = sm & ((U{1} << shift) - 1), half = U{1} << (shift - 1);
+      // A tie goes by the value's last bit.
+      if (rest == half) return {s, 0};
+      if (rest > half) ++k;
+    }
+  }
+  // Rounding is symmetric: a negative value goes as its mirror image.
+  const bool negative = (vb & kSign) != 0;
+  const I kq = ((sb & kSign) != 0) == negative ? k : -k;
+  const I units = static_cast<I>((vb & kFraction) | (U{1} << kMant));  // in [2^(p-1), 2^p)
+  // One ulp clear of both edges: then every exact sum stays inside the binade.
+  const I lo = (I{1} << kMant) + 1, hi = (I{1} << (kMant + 1)) - 1;
+  if (units < lo || units > hi) return {s, 0};
+  I steps = -1;
+  if (kq > 0) steps = (hi - units) / kq;
+  if (kq < 0) steps = (units - lo) / -kq;
+  const T u = BitsAs<T>(static_cast<U>(ulpBits) << kMant);
+  const T q = static_cast<T>(kq) * u;
+  return {negative ? -q : q, steps};
+}
+
+// Whether a step left v as it was (then it does so for ever).
+template <typename T>
+bool Unmoved(T before, T after) {
+  if (std::isnan(before) && std::isnan(after)) return true;
+  return BitsAs<typename FloatBits<T>::U>(before) == BitsAs<typename FloatBits<T>::U>(after);
+}
+
+// v after n steps of v = v + s.
+template <typename T>
+T Repeat(T v, T s, std::int64_t n) {
+  if (n <= 0) return v;
+  // A clock or a sum far from zero goes all the way in one straight run.
+  if (const Straight<T> run = StraightRun(v, s); run.steps < 0 || run.steps >= n) {
+    return run.steps < 0 ? v : v + static_cast<T>(n) * run.step;
+  }
+  if (n <= kPlainSteps) {
+    for (; n > 0; --n) v = v + s;
+    return v;
+  }
+  while (n > 0) {
+    const Straight<T> run = StraightRun(v, s);
+    if (run.steps < 0) return v;
+    if (run.steps > 0) {
+      const std::int64_t j = std::min(run.steps, n);
+      v = v + static_cast<T>(j) * run.step;
+      n -= j;
+      continue;
+    }
+    const T before = v;
+    v = v + s;
+    --n;
+    if (Unmoved(before, v)) return v;
+  }
+  return v;
+}
+
+// How many of n steps of v = v + s pass with no value `due` (the index of the step that
+// makes it due, or n); `last`, when given, gets the value after those steps. `due` must
+// stay true once it is: a threshold the values cross.
+template <typename T, typename Due>
+std::int64_t StepsBefore(T v, T s, std::int64_t n, Due due, T* last = nullptr) {
+  const auto found = [&](std::int64_t steps, T at) {
+    if (last) *last = at;
+    return steps;
+  };
+  // Most countdowns fall due within a few steps: those go one by one.
+  std::int64_t done = 0;
+  for (const std::int64_t plain = std::min(n, kPlainSteps); done < plain; ++done) {
+    const T next = v + s;
+    if (due(next)) return found(done, v);
+    v = next;
+  }
+  while (done < n) {
+    const Straight<T> run = StraightRun(v, s);
+    if (run.steps < 0) return found(due(v) ? done : n, v);
+    if (run.steps > 0) {
+      const std::int64_t take = std::min(run.steps, n - done);
+      const auto at = [&](std::int64_t j) { return v + static_cast<T>(j) * run.step; };
+      if (due(at(take))) {
+        // The first due step of the straight run: values in it go one way.
+        std::int64_t lo = 1, hi = take;
+        while (lo < hi) {
+          const std::int64_t mid = lo + (hi - lo) / 2;
+          if (due(at(mid))) {
+            hi = mid;
+          } else {
+            lo = mid + 1;
+          }
+        }
+        return found(done + lo - 1, at(lo - 1));
+      }
+      v = at(take);
+      done += take;
+      continue;
+    }
+    const T next = v + s;
+    if (due(next)) return found(done, v);
+    ++done;
+    if (Unmoved(v, next)) return found(n, next);
+    v = next;
+  }
+  return found(n, v);
+}
+
+// The frame loop's fixed steps over frames of game step dt: the accumulator's arithmetic
+// (add the frame, take out whole steps with a small tolerance, at most maxSteps a frame).
+struct FixedSteps {
+  std::int64_t steps = 0;
+  double accumulator = 0;
+};
+
+inline int FixedStepsOfFrame(double& acc, float dt, float fixedDt, int maxSteps) {
+  acc += dt;
+  int steps = 0;
+  while (acc + 1e-7 >= fixedDt && steps < maxSteps) {
+    acc -= fixedDt;
+    ++steps;
+  }
+  if (steps == maxSteps) acc = 0;
+  return steps;
+}
+
+// Over `frames` frames: the accumulator depends on itself alone, so once it comes back to
+// where it started the frames repeat; frame steps that never bring it back are counted
+// frame by frame.
+inline FixedSteps FixedStepsOver(double acc, float dt, float fixedDt, int maxSteps, std::int64_t frames) {
+  constexpr std::int64_t kLook = 64;
+  const double start = acc;
+  std::int64_t steps = 0;
+  // Filled as the frames go: the steps up to and the accumulator after each.
+  std::int64_t prefix[kLook + 1];
+  double after[kLook + 1];
+  prefix[0] = 0;
+  after[0] = start;
+  std::int64_t f = 0;
+  while (f < frames && f < kLook) {
+    steps += FixedStepsOfFrame(acc, dt, fixedDt, maxSteps);
+    ++f;
+    prefix[f] = steps;
+    after[f] = acc;
+    if (acc == start && f < frames) {
+      const std::int64_t period = f, rest = (frames - f) % period, cycles = (frames - f) / period;
+      return {steps + cycles * prefix[period] + prefix[rest], after[rest]};
+    }
+  }
+  for (; f < frames; ++f) steps += FixedStepsOfFrame(acc, dt, fixedDt, maxSteps);
+  return {steps, acc};
+}
+
+}  // namespace engine::steady
