@@ -82,9 +82,11 @@ Tween Tweens::Custom(float duration, std::function<void(float)> apply, GameObjec
 Tween Tweens::Move(Transform& t, Vector3 end, float duration) {
   auto start = std::make_shared<Vector3>();
   GameObjectRef ref(&t.gameObject());
-  Tween tw = Custom(duration, [ref, start, end](float k) {
-    if (GameObject* g = ref.Get()) g->transform().SetPosition(Vector3::Lerp(*start, end, k));
-  }, ref);
+  Tween tw = Custom(
+      duration, [ref, start, end](float k) {
+        if (GameObject* g = ref.Get()) g->transform().SetPosition(Vector3::Lerp(*start, end, k));
+      },
+      ref);
   state(tw)->overwrites = true;
   state(tw)->translates = true;
   // Start values are read on the first step, as the tween begins to play.
@@ -97,9 +99,11 @@ Tween Tweens::Move(Transform& t, Vector3 end, float duration) {
 Tween Tweens::LocalMove(Transform& t, Vector3 end, float duration) {
   auto start = std::make_shared<Vector3>();
   GameObjectRef ref(&t.gameObject());
-  Tween tw = Custom(duration, [ref, start, end](float k) {
-    if (GameObject* g = ref.Get()) g->transform().SetLocalPosition(Vector3::Lerp(*start, end, k));
-  }, ref);
+  Tween tw = Custom(
+      duration, [ref, start, end](float k) {
+        if (GameObject* g = ref.Get()) g->transform().SetLocalPosition(Vector3::Lerp(*start, end, k));
+      },
+      ref);
   state(tw)->overwrites = true;
   state(tw)->translates = true;
   state(tw)->onStart = [ref, start] {
@@ -111,9 +115,11 @@ Tween Tweens::LocalMove(Transform& t, Vector3 end, float duration) {
 Tween Tweens::Rotate(Transform& t, Quaternion end, float duration) {
   auto start = std::make_shared<Quaternion>();
   GameObjectRef ref(&t.gameObject());
-  Tween tw = Custom(duration, [ref, start, end](float k) {
-    if (GameObject* g = ref.Get()) g->transform().SetRotation(Quaternion::Slerp(*start, end, k));
-  }, ref);
+  Tween tw = Custom(
+      duration, [ref, start, end](float k) {
+        if (GameObject* g = ref.Get()) g->transform().SetRotation(Quaternion::Slerp(*start, end, k));
+      },
+      ref);
   state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().rotation();
@@ -124,9 +130,11 @@ Tween Tweens::Rotate(Transform& t, Quaternion end, float duration) {
 Tween Tweens::LocalRotate(Transform& t, Quaternion end, float duration) {
   auto start = std::make_shared<Quaternion>();
   GameObjectRef ref(&t.gameObject());
-  Tween tw = Custom(duration, [ref, start, end](float k) {
-    if (GameObject* g = ref.Get()) g->transform().SetLocalRotation(Quaternion::Slerp(*start, end, k));
-  }, ref);
+  Tween tw = Custom(
+      duration, [ref, start, end](float k) {
+        if (GameObject* g = ref.Get()) g->transform().SetLocalRotation(Quaternion::Slerp(*start, end, k));
+      },
+      ref);
   state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localRotation();
@@ -137,9 +145,11 @@ Tween Tweens::LocalRotate(Transform& t, Quaternion end, float duration) {
 Tween Tweens::Scale(Transform& t, Vector3 end, float duration) {
   auto start = std::make_shared<Vector3>();
   GameObjectRef ref(&t.gameObject());
-  Tween tw = Custom(duration, [ref, start, end](float k) {
-    if (GameObject* g = ref.Get()) g->transform().SetLocalScale(Vector3::Lerp(*start, end, k));
-  }, ref);
+  Tween tw = Custom(
+      duration, [ref, start, end](float k) {
+        if (GameObject* g = ref.Get()) g->transform().SetLocalScale(Vector3::Lerp(*start, end, k));
+      },
+      ref);
   state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localScale();
@@ -156,26 +166,28 @@ Tween Tweens::ShakePosition(Transform& t, float duration, float strength, int vi
   GameObjectRef ref(&t.gameObject());
   const std::uint64_t seed = shakeSeed_ = shakeSeed_ * 6364136223846793005ull + 1442695040888963407ull;
   const int steps = std::max(1, static_cast<int>(vibrato * std::max(duration, 0.01f)));
-  Tween tw = Custom(duration, [ref, start, strength, steps, seed](float k) {
-    GameObject* g = ref.Get();
-    if (!g) return;
-    if (k >= 1.0f) {
-      g->transform().SetLocalPosition(*start);
-      return;
-    }
-    // One random direction per vibration step, faded out towards the end.
-    const auto step = static_cast<std::uint64_t>(k * static_cast<float>(steps));
-    std::uint64_t h = seed ^ (step * 0xbf58476d1ce4e5b9ull);
-    h ^= h >> 31;
-    h *= 0x94d049bb133111ebull;
-    auto unit = [&h]() {
-      h ^= h >> 29;
-      h *= 0xbf58476d1ce4e5b9ull;
-      return static_cast<float>(h >> 40) / static_cast<float>(1 << 24) * 2.0f - 1.0f;
-    };
-    const Vector3 offset = Vector3{unit(), unit(), unit()} * (strength * (1.0f - k));
-    g->transform().SetLocalPosition(*start + offset);
-  }, ref);
+  Tween tw = Custom(
+      duration, [ref, start, strength, steps, seed](float k) {
+        GameObject* g = ref.Get();
+        if (!g) return;
+        if (k >= 1.0f) {
+          g->transform().SetLocalPosition(*start);
+          return;
+        }
+        // One random direction per vibration step, faded out towards the end.
+        const auto step = static_cast<std::uint64_t>(k * static_cast<float>(steps));
+        std::uint64_t h = seed ^ (step * 0xbf58476d1ce4e5b9ull);
+        h ^= h >> 31;
+        h *= 0x94d049bb133111ebull;
+        auto unit = [&h]() {
+          h ^= h >> 29;
+          h *= 0xbf58476d1ce4e5b9ull;
+          return static_cast<float>(h >> 40) / static_cast<float>(1 << 24) * 2.0f - 1.0f;
+        };
+        const Vector3 offset = Vector3{unit(), unit(), unit()} * (strength * (1.0f - k));
+        g->transform().SetLocalPosition(*start + offset);
+      },
+      ref);
   state(tw)->ease = Ease::Linear;
   state(tw)->overwrites = true;
   state(tw)->onStart = [ref, start] {
@@ -200,7 +212,7 @@ int Tweens::Kill(const GameObject& target, bool complete) {
 namespace {
 
 // Rides are played ahead frame by frame: no further than this.
-constexpr std::int64_t kMostRideFrames = 4096;
+constexpr std::int64_t kMostRideFrames = 256;
 
 // The time a tween counts in a frame.
 float StepOf(const TweenState& s, const FrameSteps& steps) {
@@ -321,11 +333,13 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
       if (o != s && o->target.Get() == s->target.Get()) straight = false;
     }
   }
-  if (straight) {
+  // Whether the way over the first n frames is clear: each ride played ahead to the last
+  // frame the skip's physics would look at, and put back.
+  const auto straightFor = [&](std::size_t n) {
     std::vector<Vector3> from;
     for (TweenState* s : rides_) {
       from.push_back(s->target.Get()->transform().position());
-      if (!AdvanceFrames(s->delay, s->elapsed, StepOf(*s, steps), static_cast<std::int64_t>(quiet) - 1)) continue;
+      if (!AdvanceFrames(s->delay, s->elapsed, StepOf(*s, steps), static_cast<std::int64_t>(n) - 1)) continue;
       if (!s->started) {
         s->started = true;
         if (s->onStart) s->onStart();
@@ -335,15 +349,26 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
     std::vector<Vector3> to;
     for (TweenState* s : rides_) to.push_back(s->target.Get()->transform().position());
     Restore(saved);
-    for (std::size_t i = 0; i < rides_.size() && straight; ++i) {
+    for (std::size_t i = 0; i < rides_.size(); ++i) {
       for (const RideCheck& clear : rides_[i]->rideClear) {
-        if (!clear(to[i] - from[i])) {
-          straight = false;
-          break;
-        }
+        if (!clear(to[i] - from[i])) return false;
       }
     }
-    if (straight) return quiet;
+    return true;
+  };
+  if (straight) {
+    // A sweep costs what its way crosses: short ways first, longer while they stay clear.
+    constexpr std::size_t kFirstLook = 64;
+    std::size_t clearFor = 0;
+    for (std::size_t n = std::min(quiet, kFirstLook);; n = std::min(quiet, n * 8)) {
+      if (!straightFor(n)) break;
+      clearFor = n;
+      if (n == quiet) break;
+    }
+    if (clearFor > 0) return clearFor;
+    // Not clear even for the first look: frame by frame within it.
+    quiet = std::min(quiet, kFirstLook);
+    held = quiet;
   }
   for (std::size_t i = 0; i + 1 < quiet; ++i) {
     for (TweenState* s : rides_) {
