@@ -86,17 +86,62 @@ constexpr std::array<const char*, 3> kMigrations = {
     "ALTER TABLE bonus_payouts ADD COLUMN sign TEXT;"
     "CREATE INDEX bonus_payouts_by_user_amount ON bonus_payouts(user_id, amount);",
 
+    // Uploads of different writers no longer queue for the same rows: each writer's bucket
+    // counts and board version steps go in rows of its own slot (held for its transaction by
+    // an advisory lock), and a count or version is the sum over the slots. Slot 0 holds what
+    // was counted before.
+    "ALTER TABLE rank_buckets ADD COLUMN slot INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE rank_buckets DROP CONSTRAINT rank_buckets_pkey, ADD PRIMARY KEY (board_id, level, bucket, slot);"
+    "CREATE TABLE board_versions (board_id BIGINT NOT NULL, slot INTEGER NOT NULL, v BIGINT NOT NULL,"
+    " PRIMARY KEY(board_id, slot));"
+    "CREATE OR REPLACE FUNCTION skyperch_upload(p_realm INTEGER, p_board BIGINT, p_user BIGINT, p_score BIGINT)"
+    " RETURNS BIGINT LANGUAGE plpgsql AS $$\n"
+    "DECLARE old BIGINT; lvl INTEGER; from_bucket BIGINT; to_bucket BIGINT; cutoff BIGINT;\n"
+    "BEGIN\n"
+    "  PERFORM 1 FROM players WHERE id = p_user AND realm = p_realm;\n"
+    "  IF NOT FOUND THEN RETURN NULL; END IF;\n"
+    "  LOOP\n"
+    "    SELECT score INTO old FROM board_scores WHERE board_id = p_board AND user_id = p_user FOR UPDATE;\n"
+    "    IF FOUND THEN\n"
+    "      IF old >= p_score THEN RETURN old; END IF;\n"
+    "      UPDATE board_scores SET score = p_score WHERE board_id = p_board AND user_id = p_user;\n"
+    "      EXIT;\n"
+    "    END IF;\n"
+    "    INSERT INTO board_scores(board_id, user_id, score) VALUES(p_board, p_user, p_score) ON CONFLICT DO NOTHING;\n"
+    "    IF FOUND THEN old := NULL; EXIT; END IF;\n"
+    "  END LOOP;\n"
+    "  FOR lvl IN 0..5 LOOP\n"
+    "    to_bucket := p_score >> (8 * (lvl + 1));\n"
+    "    IF old IS NOT NULL THEN\n"
+    "      from_bucket := old >> (8 * (lvl + 1));\n"
+    "      CONTINUE WHEN from_bucket = to_bucket;\n"
+    "      INSERT INTO rank_buckets(board_id, level, bucket, slot, n) VALUES(p_board, lvl, from_bucket, 0, -1)\n"
+    "        ON CONFLICT (board_id, level, bucket, slot) DO UPDATE SET n = rank_buckets.n - 1;\n"
+    "    END IF;\n"
+    "    INSERT INTO rank_buckets(board_id, level, bucket, slot, n) VALUES(p_board, lvl, to_bucket, 0, 1)\n"
+    "      ON CONFLICT (board_id, level, bucket, slot) DO UPDATE SET n = rank_buckets.n + 1;\n"
+    "  END LOOP;\n"
+    "  SELECT score INTO cutoff FROM board_scores WHERE board_id = p_board\n"
+    "    ORDER BY score DESC, user_id ASC LIMIT 1 OFFSET 99;\n"
+    "  IF NOT FOUND OR p_score >= cutoff THEN\n"
+    "    UPDATE boards SET version = version + 1 WHERE id = p_board;\n"
+    "  END IF;\n"
+    "  RETURN p_score;\n"
+    "END $$;"
     // A queue's batch in one statement: per board (in order), the known players' best of the
-    // batch is kept, the buckets change by their net counts and the board's version once.
-    // Locks go in the single upload's order (score rows by player, buckets by level and
-    // number, the board), so batches of other instances and single uploads never deadlock
-    // but for a row two of them insert at once. Answers each known player's score before the
-    // batch (null: none yet); an unknown player has no row.
+    // batch is kept, the buckets of the writer's slot change by their net counts and its
+    // version once. The slot is the first that no running batch holds (advisory locks under
+    // 0x536B7970, "Skyp"; slot 0 stays the single upload's). Score rows are locked by player,
+    // so batches of other instances never deadlock but for a row two of them insert at once.
+    // Answers each known player's score before the batch (null: none yet); an unknown player
+    // has no row.
     "CREATE FUNCTION skyperch_upload_batch(p_realm INTEGER[], p_board BIGINT[], p_user BIGINT[], p_score BIGINT[])"
     " RETURNS TABLE(o_board BIGINT, o_user BIGINT, o_prior BIGINT) LANGUAGE plpgsql AS $$\n"
-    "DECLARE brd BIGINT; cutoff BIGINT; top BIGINT; u BIGINT[]; s BIGINT[];\n"
+    "DECLARE brd BIGINT; cutoff BIGINT; top BIGINT; u BIGINT[]; s BIGINT[]; w INTEGER;\n"
     "  lu BIGINT[]; ls BIGINT[]; iu BIGINT[]; mu BIGINT[]; ms BIGINT[]; mi BIGINT[];\n"
     "BEGIN\n"
+    "  SELECT g.k INTO w FROM generate_series(1, 1024) AS g(k) WHERE pg_try_advisory_xact_lock(1399552368, g.k) LIMIT 1;\n"
+    "  w := coalesce(w, 0);\n"
     "  FOR brd IN SELECT DISTINCT x.b FROM unnest(p_board) AS x(b) ORDER BY 1 LOOP\n"
     "    SELECT array_agg(q.uid ORDER BY q.uid), array_agg(q.best ORDER BY q.uid) INTO u, s\n"
     "      FROM (SELECT x.uid, max(x.sc) AS best FROM unnest(p_realm, p_board, p_user, p_score) AS x(r, b, uid, sc)\n"
@@ -119,8 +164,8 @@ constexpr std::array<const char*, 3> kMigrations = {
     "    END LOOP;\n"
     "    UPDATE board_scores b SET score = x.best FROM unnest(lu, ls) AS l(uid, old), unnest(u, s) AS x(uid, best)\n"
     "      WHERE x.uid = l.uid AND x.best > l.old AND b.board_id = brd AND b.user_id = l.uid;\n"
-    "    INSERT INTO rank_buckets AS rb (board_id, level, bucket, n)\n"
-    "      SELECT brd, d.lvl, d.bk, sum(d.dn) FROM (\n"
+    "    INSERT INTO rank_buckets AS rb (board_id, level, bucket, slot, n)\n"
+    "      SELECT brd, d.lvl, d.bk, w, sum(d.dn) FROM (\n"
     "        SELECT g.lvl, x.best >> (8 * (g.lvl + 1)) AS bk, 1::BIGINT AS dn\n"
     "          FROM unnest(u, s) AS x(uid, best) LEFT JOIN unnest(lu, ls) AS l(uid, old) ON l.uid = x.uid,\n"
     "               generate_series(0, 5) AS g(lvl)\n"
@@ -131,14 +176,15 @@ constexpr std::array<const char*, 3> kMigrations = {
     "               generate_series(0, 5) AS g(lvl)\n"
     "          WHERE x.best > l.old AND (l.old >> (8 * (g.lvl + 1))) <> (x.best >> (8 * (g.lvl + 1)))) AS d\n"
     "      GROUP BY d.lvl, d.bk HAVING sum(d.dn) <> 0 ORDER BY d.lvl, d.bk\n"
-    "      ON CONFLICT (board_id, level, bucket) DO UPDATE SET n = rb.n + excluded.n;\n"
+    "      ON CONFLICT (board_id, level, bucket, slot) DO UPDATE SET n = rb.n + excluded.n;\n"
     "    SELECT max(x.best) INTO top FROM unnest(u, s) AS x(uid, best) LEFT JOIN unnest(lu, ls) AS l(uid, old)\n"
     "      ON l.uid = x.uid WHERE l.old IS NULL OR x.best > l.old;\n"
     "    IF top IS NOT NULL THEN\n"
     "      SELECT b.score INTO cutoff FROM board_scores b WHERE b.board_id = brd\n"
     "        ORDER BY b.score DESC, b.user_id ASC LIMIT 1 OFFSET 99;\n"
     "      IF NOT FOUND OR top >= cutoff THEN\n"
-    "        UPDATE boards SET version = version + 1 WHERE id = brd;\n"
+    "        INSERT INTO board_versions AS bv (board_id, slot, v) VALUES(brd, w, 1)\n"
+    "          ON CONFLICT (board_id, slot) DO UPDATE SET v = bv.v + 1;\n"
     "      END IF;\n"
     "    END IF;\n"
     "    RETURN QUERY SELECT brd, x.uid, l.old FROM unnest(u) AS x(uid) LEFT JOIN unnest(lu, ls) AS l(uid, old)\n"
@@ -152,7 +198,37 @@ enum class PgSql : std::size_t { UploadBatch = static_cast<std::size_t>(Sql::Cou
                                  Count };
 constexpr std::size_t kStatementCount = static_cast<std::size_t>(PgSql::Count);
 
+// What replaces a shared statement's read of a board's version: the sum over the slots too.
+constexpr const char* kSharedVersion = "(SELECT version FROM boards WHERE id=$1)";
+constexpr const char* kSlotsVersion =
+    "((SELECT version FROM boards WHERE id=$1) + (SELECT COALESCE(SUM(v), 0) FROM board_versions WHERE board_id=$1))";
+
+// The shared text with every `from` replaced; null (the statement fails to prepare) when it
+// has none, so a change of the shared text cannot go unnoticed.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  bool found = false;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+    found = true;
+  }
+  return found ? text : std::string();
+}
+
 const char* TextFor(std::size_t i) {
+  static const std::string ownRank = Replaced(StatementText(Sql::OwnRank), kSharedVersion, kSlotsVersion);
+  static const std::string version = Replaced(StatementText(Sql::BoardVersion), "SELECT version FROM boards WHERE id=$1",
+                                              std::string("SELECT ") + kSlotsVersion);
+  static const std::string top =
+      Replaced(Replaced(StatementText(Sql::Top), " b.version FROM", " b.version + bv.v FROM"), " WHERE s.board_id=$1",
+               " CROSS JOIN (SELECT COALESCE(SUM(v), 0) AS v FROM board_versions WHERE board_id=$1) bv"
+               " WHERE s.board_id=$1");
+  static const std::string bucketUp = Replaced(StatementText(Sql::BucketUp), "ON CONFLICT(board_id, level, bucket)",
+                                               "ON CONFLICT(board_id, level, bucket, slot)");
+  const auto orNull = [](const std::string& t) { return t.empty() ? nullptr : t.c_str(); };
+  if (i == static_cast<std::size_t>(Sql::OwnRank)) return orNull(ownRank);
+  if (i == static_cast<std::size_t>(Sql::BoardVersion)) return orNull(version);
+  if (i == static_cast<std::size_t>(Sql::Top)) return orNull(top);
+  if (i == static_cast<std::size_t>(Sql::BucketUp)) return orNull(bucketUp);
   if (i == static_cast<std::size_t>(PgSql::UploadBatch))
     return "SELECT o_board, o_user, o_prior FROM skyperch_upload_batch($1::int[], $2::bigint[], $3::bigint[], $4::bigint[])";
   if (i == static_cast<std::size_t>(Sql::LockBonus)) return "SELECT 1 FROM bonus_accounts WHERE user_id=$1 FOR UPDATE";
@@ -491,12 +567,9 @@ PostgresStore::PostgresStore(const std::string& uri, int connections, std::chron
     return;
   }
   pool_.Adopt(std::move(c));
-  // A few writers, so one batch's round trip and commit overlap the next one's work.
-  const int queues = std::clamp(connections / 4, 1, 4);
-  for (int i = 0; i < queues; ++i) {
-    queues_.push_back(
-        std::make_unique<UploadQueue>([this](const std::vector<QueuedUpload*>& batch) { CommitUploads(batch); }));
-  }
+  // One writer: while its batch commits the next one gathers, and batches of other instances
+  // commit alongside (their rows are their own).
+  uploads_ = std::make_unique<UploadQueue>([this](const std::vector<QueuedUpload*>& batch) { CommitUploads(batch); });
   watcher_ = std::thread([this] { Watch(); });
 }
 
@@ -632,14 +705,14 @@ std::optional<Player> PostgresStore::ChangeProfile(Realm realm, std::int64_t id,
 
 std::optional<std::int64_t> PostgresStore::UploadScore(Realm realm, const Board& board, std::int64_t id,
                                                        std::int64_t score) {
-  if (queues_.empty()) return std::nullopt;
-  return QueueFor(id).Upload(realm, board, id, score);
+  if (!uploads_) return std::nullopt;
+  return uploads_->Upload(realm, board, id, score);
 }
 
 void PostgresStore::UploadScoreLater(Realm realm, const Board& board, std::int64_t id, std::int64_t score,
                                      UploadDone done) {
-  if (queues_.empty()) return done(std::nullopt, error_.empty() ? "the store is not open" : error_);
-  QueueFor(id).Enqueue(realm, board, id, score, std::move(done));
+  if (!uploads_) return done(std::nullopt, error_.empty() ? "the store is not open" : error_);
+  uploads_->Enqueue(realm, board, id, score, std::move(done));
 }
 
 void PostgresStore::CommitUploads(const std::vector<QueuedUpload*>& batch) {

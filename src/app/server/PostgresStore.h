@@ -1,8 +1,9 @@
 // The shared store: one PostgreSQL database that any number of server processes use at once.
-// A pool of connections, each with every statement prepared once. Score uploads wait in a few
-// queues (a player always in the same one); each queue's writer sends what waited as one call
-// of a function in the database, one transaction and one round trip for the whole batch, and
-// answers each upload only once it is committed. The schema is brought up to date at start-up
+// A pool of connections, each with every statement prepared once. Score uploads wait in a
+// queue whose writer sends what waited as one call of a function in the database, one
+// transaction and one round trip for the whole batch, and answers each upload only once it is
+// committed. Each writer counts in rows of its own (a slot), so instances do not queue for
+// one another's row locks. The schema is brought up to date at start-up
 // under an advisory lock, so instances that start together migrate once.
 // Change stamp: a watcher asks the database every few milliseconds whether any transaction
 // ended since it last asked (other instances write too); the stamp moves then and after each of
@@ -84,7 +85,6 @@ class PostgresStore : public ServerStore {
   std::optional<std::int64_t> BoardId(Connection& c, Realm realm, const Board& board, bool make);
   // Stores one queue's batch (UploadQueue::Commit).
   void CommitUploads(const std::vector<QueuedUpload*>& batch);
-  UploadQueue& QueueFor(std::int64_t id) { return *queues_[static_cast<std::size_t>(id) % queues_.size()]; }
   // The change stamp's watcher (see the top).
   void Watch();
   // After a write of this instance, before its caller hears of it.
@@ -111,8 +111,8 @@ class PostgresStore : public ServerStore {
   std::condition_variable watchStop_;
   bool stopping_ = false;
   std::thread watcher_;
-  // Last: their writers still commit what waits when they go, with everything above.
-  std::vector<std::unique_ptr<UploadQueue>> queues_;
+  // Last: its writer still commits what waits when it goes, with everything above.
+  std::unique_ptr<UploadQueue> uploads_;
 };
 
 }  // namespace server
