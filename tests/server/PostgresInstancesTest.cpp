@@ -134,6 +134,45 @@ TEST(PostgresBatches, UploadsQueuedOnTwoInstancesAnswerAndRankAsIfOneAfterTheOth
   }
 }
 
+// Until a store has heard from the database once, it keeps nothing.
+bool Watching(server::ServerStore& store) {
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (store.ChangeStamp() < 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  return store.ChangeStamp() >= 0;
+}
+
+TEST(PostgresBatches, AFoundPlayerShowsAProfileChangeAtOnceHereAndWithinTheBoundElsewhere) {
+  if (teststores::PostgresBinaries().empty()) GTEST_SKIP() << "PostgreSQL is not installed (tools/install-deps.sh adds it)";
+  std::string why;
+  const std::string where = FreshDatabase(why);
+  ASSERT_FALSE(where.empty()) << why;
+  std::unique_ptr<server::ServerStore> stores[2];
+  for (auto& s : stores) {
+    s = server::OpenStore(where, 4, why);
+    ASSERT_TRUE(s) << why;
+    ASSERT_TRUE(Watching(*s));
+  }
+  const auto p = stores[0]->Register(server::Realm::Gateway, "android", "f", kGame, "first");
+  ASSERT_TRUE(p);
+  for (int i = 0; i < 10; ++i) {
+    // Found twice on each, so each answers from what it keeps; uploads between leave it.
+    for (auto& s : stores) {
+      for (int k = 0; k < 2; ++k) ASSERT_TRUE(s->FindPlayer(server::Realm::Gateway, p->id));
+      ASSERT_TRUE(s->UploadScore(server::Realm::Gateway, kBoard, p->id, i));
+    }
+    server::ProfileChange change;
+    change.name = "name" + std::to_string(i);
+    ASSERT_TRUE(stores[i % 2]->ChangeProfile(server::Realm::Gateway, p->id, change));
+    const auto here = stores[i % 2]->FindPlayer(server::Realm::Gateway, p->id);
+    ASSERT_TRUE(here);
+    EXPECT_EQ(here->name, change.name) << "on the instance that changed it";
+    std::this_thread::sleep_for(server::PostgresStore::kStampFreshFor + 50ms);
+    const auto there = stores[1 - i % 2]->FindPlayer(server::Realm::Gateway, p->id);
+    ASSERT_TRUE(there);
+    EXPECT_EQ(there->name, change.name) << "on the other instance";
+  }
+}
+
 json Post(int port, const std::string& path, const json& body) {
   httplib::Client c("127.0.0.1", port);
   auto r = c.Post(path.c_str(), body.dump(), "application/json");

@@ -16,6 +16,9 @@
 namespace server {
 namespace {
 
+// The settings row whose version counts profile changes (kept players go stale with it).
+constexpr const char* kProfilesSetting = "profiles";
+
 // Taken by every instance while it brings the schema up to date.
 constexpr std::int64_t kMigrationLock = 0x536b797065726368;  // "Skyperch"
 
@@ -598,6 +601,7 @@ void PostgresStore::Watch() {
   constexpr std::chrono::milliseconds kAnswerWithin{1000}, kAskEvery{10}, kRetryEvery{200};
   std::unique_ptr<Connection> c;
   std::string last;
+  std::int64_t lastProfiles = -1;
   std::unique_lock lock(watchMutex_);
   while (!stopping_) {
     lock.unlock();
@@ -607,12 +611,18 @@ void PostgresStore::Watch() {
       const std::int64_t asked = SteadyNs();
       // Equal snapshots: no transaction that wrote anything has ended in between (its id
       // would have left the running list, or moved the snapshot's upper bound).
-      Result r = c->Exec("SELECT pg_current_snapshot()::text");
+      Result r = c->Exec(
+          "SELECT pg_current_snapshot()::text,"
+          " COALESCE((SELECT version FROM settings WHERE name='profiles'), 0)");
       if (r.rows() == 1) {
         std::string now = r.Text(0, 0).value_or("");
         if (now != last) {
           last = std::move(now);
           Changed();
+        }
+        if (const std::int64_t profiles = r.Int(0, 1); profiles != lastProfiles) {
+          lastProfiles = profiles;
+          profileChanges_.fetch_add(1, std::memory_order_acq_rel);
         }
         heardAt_.store(asked, std::memory_order_release);
       }
@@ -620,6 +630,12 @@ void PostgresStore::Watch() {
     lock.lock();
     watchStop_.wait_for(lock, c && c->healthy() ? kAskEvery : kRetryEvery, [this] { return stopping_; });
   }
+}
+
+std::int64_t PostgresStore::ProfileStamp() const {
+  const std::int64_t heard = heardAt_.load(std::memory_order_acquire);
+  if (heard == 0 || SteadyNs() - heard > std::chrono::nanoseconds(kStampFreshFor).count()) return -1;
+  return profileChanges_.load(std::memory_order_acquire);
 }
 
 std::int64_t PostgresStore::ChangeStamp() {
@@ -667,16 +683,42 @@ std::optional<Player> PostgresStore::Register(Realm realm, const std::string& so
 }
 
 std::optional<Player> PostgresStore::FindPlayer(Realm realm, std::int64_t id) {
+  // Read before the database, as ChangeStamp.
+  const std::int64_t stamp = ProfileStamp();
+  if (stamp >= 0) {
+    std::lock_guard lock(playersMutex_);
+    const auto& kept = players_[realm == Realm::Gateway ? 0 : 1];
+    if (const auto it = kept.find(id); it != kept.end() && it->second.stamp == stamp) return it->second.player;
+  }
   Lease c(pool_);
   if (!c) return std::nullopt;
-  return FindIn(*c, realm, id);
+  std::optional<Player> p = FindIn(*c, realm, id);
+  if (p && stamp >= 0) KeepPlayer(realm, stamp, *p);
+  return p;
+}
+
+void PostgresStore::KeepPlayer(Realm realm, std::int64_t stamp, const Player& p) {
+  constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
+  std::size_t bytes = sizeof(KeptPlayer) + 64;
+  for (const OptText* t : {&p.name, &p.image, &p.phone, &p.props, &p.skins}) bytes += *t ? (*t)->size() : 0;
+  std::lock_guard lock(playersMutex_);
+  auto& kept = players_[realm == Realm::Gateway ? 0 : 1];
+  const auto it = kept.find(p.id);
+  // A slower reader must not put an older row back.
+  if (it != kept.end() && it->second.stamp > stamp) return;
+  if (playerBytes_ + bytes > kMaxBytes) {
+    for (auto& k : players_) k.clear();
+    playerBytes_ = 0;
+  }
+  playerBytes_ += bytes;  // a replaced row's bytes count until the next clearing
+  kept.insert_or_assign(p.id, KeptPlayer{stamp, p});
 }
 
 std::optional<Player> PostgresStore::ChangeProfile(Realm realm, std::int64_t id, const ProfileChange& change) {
   Lease c(pool_);
   if (!c) return std::nullopt;
   // Cached reads may show the old profile: not past this call, whatever became of it.
-  const WriteDone changed(*this);
+  const WriteDone changed(*this, true);
   for (int attempt = 0; attempt < 3; ++attempt) {
     Transaction t(*c);
     if (!t.ok()) return std::nullopt;
@@ -696,6 +738,10 @@ std::optional<Player> PostgresStore::ChangeProfile(Realm realm, std::int64_t id,
     Result bump = (*c).Run(Sql::BumpPlayerBoards, Params().Add(id));
     if (bump.retryable()) continue;
     if (!bump.ok()) return std::nullopt;
+    // Other instances' kept players go stale: the count of profile changes moves.
+    Result count = (*c).Run(Sql::PutSetting, Params().Add(std::string(kProfilesSetting)).Add(std::string()));
+    if (count.retryable()) continue;
+    if (!count.ok()) return std::nullopt;
     std::optional<Player> p = FindIn(*c, realm, id);
     if (!p) return std::nullopt;
     if (t.Commit()) return p;

@@ -9,6 +9,7 @@
 // ended since it last asked (other instances write too); the stamp moves then and after each of
 // this instance's own writes, so a read cached under it is at most kStampFreshFor old and this
 // instance's own writes are seen at once. When the watcher falls behind the stamp is -1.
+// Players found are kept the same way, against a count of profile changes the database keeps.
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <shared_mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/server/ConnectionPool.h"
@@ -89,14 +91,21 @@ class PostgresStore : public ServerStore {
   void Watch();
   // After a write of this instance, before its caller hears of it.
   void Changed() { changes_.fetch_add(1, std::memory_order_acq_rel); }
-  // Changed() when a write call ends, however it ends.
+  // Changed() when a write call ends, however it ends; profiles: it may have changed one.
   struct WriteDone {
-    explicit WriteDone(PostgresStore& s) : store(s) {}
-    ~WriteDone() { store.Changed(); }
+    explicit WriteDone(PostgresStore& s, bool profile = false) : store(s), profiles(profile) {}
+    ~WriteDone() {
+      if (profiles) store.profileChanges_.fetch_add(1, std::memory_order_acq_rel);
+      store.Changed();
+    }
     WriteDone(const WriteDone&) = delete;
     WriteDone& operator=(const WriteDone&) = delete;
     PostgresStore& store;
+    const bool profiles;
   };
+  // As ChangeStamp, for players' profiles only (uploads leave it).
+  std::int64_t ProfileStamp() const;
+  void KeepPlayer(Realm realm, std::int64_t stamp, const Player& p);
 
   const std::string uri_;
   const std::chrono::milliseconds timeout_;
@@ -105,6 +114,16 @@ class PostgresStore : public ServerStore {
   std::string error_;
 
   std::atomic<std::int64_t> changes_{0};
+  std::atomic<std::int64_t> profileChanges_{0};
+  // Players as last read by realm, each with the profile stamp it was read under: an upload's
+  // check of its player is answered from here while no profile changed.
+  struct KeptPlayer {
+    std::int64_t stamp;
+    Player player;
+  };
+  std::mutex playersMutex_;
+  std::unordered_map<std::int64_t, KeptPlayer> players_[2];
+  std::size_t playerBytes_ = 0;
   // When the watcher's last answered question was asked (steady clock, ns); 0: never.
   std::atomic<std::int64_t> heardAt_{0};
   std::mutex watchMutex_;
