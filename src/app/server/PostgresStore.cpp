@@ -611,9 +611,10 @@ void PostgresStore::Watch() {
       const std::int64_t asked = SteadyNs();
       // Equal snapshots: no transaction that wrote anything has ended in between (its id
       // would have left the running list, or moved the snapshot's upper bound).
-      Result r = c->Exec(
-          "SELECT pg_current_snapshot()::text,"
-          " COALESCE((SELECT version FROM settings WHERE name='profiles'), 0)");
+      static const std::string ask =
+          "SELECT pg_current_snapshot()::text, COALESCE((SELECT version FROM settings WHERE name='" +
+          std::string(kProfilesSetting) + "'), 0)";
+      Result r = c->Exec(ask.c_str());
       if (r.rows() == 1) {
         std::string now = r.Text(0, 0).value_or("");
         if (now != last) {
