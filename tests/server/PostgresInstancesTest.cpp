@@ -134,6 +134,41 @@ TEST(PostgresBatches, UploadsQueuedOnTwoInstancesAnswerAndRankAsIfOneAfterTheOth
   }
 }
 
+TEST(PostgresBatches, ABatchReachingTheTopHundredMovesTheBoardsVersionAndOneBelowItNeedNot) {
+  if (teststores::PostgresBinaries().empty()) GTEST_SKIP() << "PostgreSQL is not installed (tools/install-deps.sh adds it)";
+  std::string why;
+  const std::string where = FreshDatabase(why);
+  ASSERT_FALSE(where.empty()) << why;
+  const std::unique_ptr<server::ServerStore> store = server::OpenStore(where, 1, why);
+  ASSERT_TRUE(store) << why;
+  // 300 players with scores up to 10,000,000: the hundredth is far above 1,000.
+  ASSERT_TRUE(store->SeedScores(server::Realm::Gateway, kBoard, 300, 5));
+  std::int64_t version = -1;
+  ASSERT_EQ(store->Top(server::Realm::Gateway, kBoard, 0, 100, &version).size(), 100u);
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE(round);
+    const auto fresh = store->Register(server::Realm::Gateway, "android", "low" + std::to_string(round), kGame, "n");
+    ASSERT_TRUE(fresh);
+    // Below the hundredth: the rows stay as they were, and so does the version.
+    ASSERT_TRUE(store->UploadScore(server::Realm::Gateway, kBoard, fresh->id, round));
+    std::int64_t below = -1;
+    const std::int64_t hundredth = store->Top(server::Realm::Gateway, kBoard, 0, 100, &below).back().score;
+    EXPECT_EQ(below, version);
+    // One past the hundredth, from a player below it, then a new best of all: both change
+    // the rows, so the version moves.
+    const std::vector<server::RankRow> next = store->Top(server::Realm::Gateway, kBoard, 100, 1);
+    ASSERT_EQ(next.size(), 1u);
+    for (const auto& [id, score] : {std::pair{next[0].player.id, hundredth + 1}, std::pair{fresh->id, std::int64_t{20'000'000} + round}}) {
+      ASSERT_TRUE(store->UploadScore(server::Realm::Gateway, kBoard, id, score));
+      std::int64_t after = -1;
+      const std::vector<server::RankRow> rows = store->Top(server::Realm::Gateway, kBoard, 0, 100, &after);
+      EXPECT_GT(after, version) << "score " << score;
+      version = after;
+      EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const server::RankRow& r) { return r.player.id == id; }));
+    }
+  }
+}
+
 // Until a store has heard from the database once, it keeps nothing.
 bool Watching(server::ServerStore& store) {
   const auto until = std::chrono::steady_clock::now() + 5s;
