@@ -128,7 +128,8 @@ class ServerStore {
   virtual std::optional<BonusAccount> DeletePendingBonus(std::int64_t userId) = 0;
 
   // A number that changes whenever this store commits a write, read without asking the
-  // database; -1 where that cannot be known so (a database other instances write to too).
+  // database; -1 where that cannot be known so. Where other instances write too, their
+  // writes move it within a bound the store states.
   virtual std::int64_t ChangeStamp() { return -1; }
 
   // The store answers a trivial query now (for health checks).
