@@ -260,7 +260,8 @@ std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
   auto quiet = static_cast<std::int64_t>(steps.size());
   rides_.clear();
   // What the whole stretch takes away: a tween with clearly more to go does not end in it.
-  const double gameTotal = steps.GameTotal(), realTotal = steps.RealTotal();
+  // It is measured over what is still quiet: a stretch cut short by one tween lets the
+  // rest pass this check.
   for (const auto& p : active_) {
     TweenState& s = *p;
     if (s.killed || !s.playing) continue;
@@ -269,7 +270,8 @@ std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
     if (s.unseen < 0) s.unseen = static_cast<int>(unseenTarget_(*target, s.rideClear));
     if (s.unseen == static_cast<int>(Unseen::No)) return 0;
     if (s.unseen == static_cast<int>(Unseen::Ride)) rides_.push_back(&s);
-    const double total = s.unscaled ? realTotal : gameTotal;
+    const FrameSteps ahead = steps.First(static_cast<std::size_t>(quiet));
+    const double total = s.unscaled ? ahead.RealTotal() : ahead.GameTotal();
     const double left = static_cast<double>(std::max(s.delay, 0.0f)) + static_cast<double>(s.duration - s.elapsed);
     // Room for the float rounding of the elapsed time, step by step.
     if (s.duration > 0 && left > total + 1e-3 * (total + s.duration + std::max(s.delay, 0.0f)) + 1e-4) continue;
