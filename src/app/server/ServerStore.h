@@ -1,8 +1,10 @@
 // The reference services' storage: players, leaderboards per season, bonus accounts, used
 // payout signatures and the word list, behind one interface with two kinds of store: an
 // embedded SQLite file (one server process) and PostgreSQL (any number of server processes
-// on one database). A server instance keeps nothing of its own: every answer comes from the
-// store. Every statement is prepared once with bound parameters; texts are stored and
+// on one database). What an instance keeps of its own is only what the store's changes keep
+// true: the SQLite server, the file's one writer, keeps each board's order in memory; the
+// PostgreSQL instances keep answers and players while the database reports no write. Every
+// statement is prepared once with bound parameters; texts are stored and
 // returned byte for byte as they were sent. Safe to call from any number of request threads.
 #pragma once
 

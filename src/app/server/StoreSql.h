@@ -1,4 +1,6 @@
-// The statements both stores run, in one text with $N parameters (SQLite takes them as ?N).
+// The stores' statements, in one text with $N parameters (SQLite takes them as ?N). The
+// rank statements (top rows, own rank, cut-off, buckets, board versions) are PostgreSQL's
+// only: SQLite keeps each board's order in memory.
 // Each is prepared once per database connection; values are always bound, never pasted in.
 #pragma once
 
