@@ -296,17 +296,9 @@ Engine::Stretch Engine::SkipStretch(double seconds, std::int64_t limit, bool sim
   };
   if (waitsDue && !clear(quiet + 1)) waitsDue = false;
   if (!waitsDue && moving && quiet > 0) {
-    // A sweep costs what its path crosses: try short paths first and lengthen them while
-    // they stay clear, rather than cutting a long one down.
-    constexpr std::size_t kFirstLook = 64;
-    std::size_t clearFor = 0;
-    for (std::size_t n = std::min(quiet, kFirstLook);; n = std::min(quiet, n * 8)) {
-      if (!clear(n)) break;
-      clearFor = n;
-      if (n == quiet) break;
-    }
+    std::size_t clearFor = steady::ClearAhead(quiet, clear);
     if (clearFor == 0) {
-      clearFor = std::min(quiet, kFirstLook) / 2;
+      clearFor = std::min(quiet, steady::kFirstLook) / 2;
       while (clearFor > 0 && !clear(clearFor)) clearFor /= 2;
     }
     quiet = clearFor;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -221,6 +222,22 @@ inline FixedSteps FixedStepsOver(double acc, float dt, float fixedDt, int maxSte
   }
   for (; f < frames; ++f) steps += FixedStepsOfFrame(acc, dt, fixedDt, maxSteps);
   return {steps, acc};
+}
+
+// Frames the skipping looks at first when a look costs what its way crosses (a sweep).
+inline constexpr std::size_t kFirstLook = 64;
+
+// The longest way of at most `most` frames found clear, looking kFirstLook frames first and
+// eight times further while clear, rather than cutting a long way down: 0 when even the
+// first look is not clear.
+template <typename Clear>
+std::size_t ClearAhead(std::size_t most, Clear clear) {
+  std::size_t found = 0;
+  for (std::size_t n = std::min(most, kFirstLook); n > found; n = std::min(most, n * 8)) {
+    if (!clear(n)) break;
+    found = n;
+  }
+  return found;
 }
 
 }  // namespace engine::steady

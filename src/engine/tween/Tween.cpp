@@ -359,17 +359,10 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
     return true;
   };
   if (straight) {
-    // A sweep costs what its way crosses: short ways first, longer while they stay clear.
-    constexpr std::size_t kFirstLook = 64;
-    std::size_t clearFor = 0;
-    for (std::size_t n = std::min(quiet, kFirstLook);; n = std::min(quiet, n * 8)) {
-      if (!straightFor(n)) break;
-      clearFor = n;
-      if (n == quiet) break;
-    }
+    const std::size_t clearFor = steady::ClearAhead(quiet, straightFor);
     if (clearFor > 0) return clearFor;
     // Not clear even for the first look: frame by frame within it.
-    quiet = std::min(quiet, kFirstLook);
+    quiet = std::min(quiet, steady::kFirstLook);
     held = quiet;
   }
   for (std::size_t i = 0; i + 1 < quiet; ++i) {
