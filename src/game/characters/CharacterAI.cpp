@@ -13,7 +13,6 @@
 #include "game/core/MainManager.h"
 #include "game/presentation/ToolsManager.h"
 #include "game/core/BrickData.h"
-#include "game/presentation/WorldLabel.h"
 
 namespace game {
 
@@ -41,6 +40,7 @@ void CharacterAI::CreateCharacter() {
   if (engine::GameObject* model = m_objPlayer.Get()) {
     if (engine::Transform* t = model->transform().Find("Log/Text")) {
       m_txtLog = &t->gameObject();
+      m_logText = t->gameObject().GetComponent<engine::Text>();
       // The order line is for whoever debugs the workers, not for players.
       m_txtLog->SetActive(GameSeams::Current().debugKeys);
     }
@@ -52,14 +52,13 @@ void CharacterAI::CreateCharacter() {
 void CharacterAI::SetCurOrder(AIOver order) {
   lastOder = aa;
   aa = order;
-  engine::GameObject* label = m_txtLog.Get();
+  engine::Text* label = m_logText.Get();
   if (!label) return;
-  // Written in one buffer: workers change orders thousands of times a day.
-  std::string text;
-  text.reserve(96);
+  // Rewritten in place: workers change orders thousands of times a day.
+  std::string& text = label->text;
+  text.clear();
   text.append("Last:").append(AIOverName(lastOder)).append("   curPos：").append(AIOverName(aa));
   text.append("   IsStairsing:").append(CharaStateName(IsStairsing));
-  SetWorldText(label, std::move(text));
 }
 
 void CharacterAI::FaceLabel(const engine::Quaternion& view) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/ui/Text.h"
 #include "game/characters/CharacterBase.h"
 
 namespace game {
@@ -70,6 +71,7 @@ class CharacterAI final : public CharacterBase {
   DelayRef moveDely;
   DelayRef walkDely;
   engine::GameObjectRef m_txtLog;
+  engine::Ref<engine::Text> m_logText;  // the order line's text, looked up once
 };
 
 }  // namespace game

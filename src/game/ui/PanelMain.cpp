@@ -1,6 +1,7 @@
 #include "game/ui/PanelMain.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -111,17 +112,26 @@ void PanelMain::RefreshDisaster() {
   }
   if (left == m_shownCountdown) return;
   m_shownCountdown = left;
-  if (engine::Text* t = m_txtDisCount.Get()) t->text = left < 0 ? "" : CountdownText(left);
+  if (engine::Text* t = m_txtDisCount.Get()) {
+    t->text.clear();
+    if (left >= 0) AppendCountdown(t->text, left);
+  }
 }
 
-std::string PanelMain::CountdownText(double seconds) {
-  const long long s = static_cast<long long>(std::ceil(std::max(0.0, seconds)));
+void PanelMain::AppendCountdown(std::string& text, long long s) {
+  // Written in place: the HUD rewrites it every second of the run.
   const long long sec = s % 60;
-  // One string and two digits: the HUD rewrites it every second of the run.
-  std::string text = std::to_string(s / 60);
+  char minutes[24];
+  const auto end = std::to_chars(minutes, minutes + sizeof minutes, s / 60).ptr;
+  text.append(minutes, end);
   text += ':';
   text += static_cast<char>('0' + sec / 10);
   text += static_cast<char>('0' + sec % 10);
+}
+
+std::string PanelMain::CountdownText(double seconds) {
+  std::string text;
+  AppendCountdown(text, static_cast<long long>(std::ceil(std::max(0.0, seconds))));
   return text;
 }
 

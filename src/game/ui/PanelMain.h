@@ -46,6 +46,8 @@ class PanelMain final : public BasePanel {
   const std::vector<PanelDisItem>& disItems() const { return m_listDisItem; }
   // The countdown text of a disaster due in `seconds`: m:ss, whole seconds rounded up.
   static std::string CountdownText(double seconds);
+  // Appends whole seconds as minutes and two-digit seconds ("1:05").
+  static void AppendCountdown(std::string& text, long long seconds);
   // The toast of a strike that broke floors first..last (1-based) of a kind.
   static std::string StrikeText(DisType type, int first, int last);
   engine::Vector3 cameraOffset() const { return curOffset; }

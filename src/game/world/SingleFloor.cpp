@@ -126,8 +126,15 @@ void SingleFloor::TriBrick(engine::GameObject* PlayerBirck, engine::GameObject* 
   engine::Transform& box = PlayerBirck->transform();
   if (m_tranBrickPool) box.SetParent(&m_tranBrickPool->transform(), true);
   engine::Tweens& tw = engine::Engine::Get().tweens();
-  tw.Rotate(box, slot.rotation(), 0.25f);
-  tw.Scale(box, slot.localScale(), 0.25f);
+  if (engine::Engine::Get().drawing()) {
+    tw.Rotate(box, slot.rotation(), 0.25f);
+    tw.Scale(box, slot.localScale(), 0.25f);
+  } else {
+    // Nobody sees the brick turn on its way: it takes the slot's turn and size at once.
+    // Only the move's end lays it, so the game goes on the same.
+    box.SetRotation(slot.rotation());
+    box.SetLocalScale(slot.localScale());
+  }
   const std::size_t index = it->second;
   const engine::GameObjectRef boxRef(PlayerBirck);
   tw.Move(box, slot.position(), 0.3f).OnComplete([this, alive = life_.watch(), index, boxRef] {
