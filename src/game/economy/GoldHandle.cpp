@@ -1,6 +1,7 @@
 #include "game/economy/GoldHandle.h"
 
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -31,6 +32,8 @@ bool Apply(std::int32_t& value, std::int32_t amount) {
 // Whole hundredths, ties to even.
 double Cents(double d) {
   const int saved = std::fegetround();
+  // Every payment writes the money: the mode is only switched when it is another.
+  if (saved == FE_TONEAREST) return std::nearbyint(d * 100.0);
   std::fesetround(FE_TONEAREST);
   const double cents = std::nearbyint(d * 100.0);
   std::fesetround(saved);
@@ -47,14 +50,18 @@ std::string TwoDecimals(double d) {
   if (std::abs(cents) < 1e15 && !(cents == 0 && std::signbit(cents))) {
     const long long n = static_cast<long long>(cents);
     const unsigned long long a = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-    std::string text = (n < 0 ? "-" : "") + std::to_string(a / 100);
+    // Composed in one buffer and copied once: "-", the whole part, and ".d" or ".dd".
+    char buf[32];
+    char* p = buf;
+    if (n < 0) *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, a / 100).ptr;
     const unsigned long long frac = a % 100;
     if (frac != 0) {
-      text += '.';
-      text += static_cast<char>('0' + frac / 10);
-      if (frac % 10 != 0) text += static_cast<char>('0' + frac % 10);
+      *p++ = '.';
+      *p++ = static_cast<char>('0' + frac / 10);
+      if (frac % 10 != 0) *p++ = static_cast<char>('0' + frac % 10);
     }
-    return text;
+    return std::string(buf, p);
   }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", cents / 100.0);

@@ -100,9 +100,12 @@ void PanelMain::RefreshProgress() {
 void PanelMain::RefreshDisaster() {
   engine::GameObject* bar = m_objDisasterBar.Get();
   if (!bar) return;
-  const engine::Image* arrived = m_rawCur.Get();
-  const bool show = MainManager::Instance().GetLevel() >= CommonHandle::DisBeginA || !m_listDisItem.empty() ||
-                    (arrived && arrived->gameObject().activeSelf());
+  // Cheapest first: this runs in every frame.
+  bool show = !m_listDisItem.empty() || MainManager::Instance().GetLevel() >= CommonHandle::DisBeginA;
+  if (!show) {
+    const engine::Image* arrived = m_rawCur.Get();
+    show = arrived && arrived->gameObject().activeSelf();
+  }
   if (bar->activeSelf() != show) bar->SetActive(show);
   int left = -1;
   if (!m_listDisItem.empty()) {
