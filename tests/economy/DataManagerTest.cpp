@@ -179,4 +179,23 @@ TEST(AmountTexts, MatchTheLibraryPrintingOverTheWholeRange) {
   }
 }
 
+// The texts round to nearest whatever rounding mode the caller runs in, and leave that mode
+// as they found it: 1004 and 12399 land near a rounding step in the other modes.
+TEST(AmountTexts, ReadTheSameInEveryRoundingModeAndLeaveItAsItWas) {
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+    SCOPED_TRACE(mode);
+    const int saved = std::fegetround();
+    ASSERT_EQ(std::fesetround(mode), 0);
+    const std::string english = game::GoldHandle::EnglishAmount(1004);
+    const std::string english2 = game::GoldHandle::EnglishAmount(1999999);
+    const std::string chinese = game::GoldHandle::ChineseAmount(12399);
+    const int after = std::fegetround();
+    std::fesetround(saved);
+    EXPECT_EQ(english, "1K");
+    EXPECT_EQ(english2, "2M");
+    EXPECT_EQ(chinese, "1.24W");
+    EXPECT_EQ(after, mode);
+  }
+}
+
 }  // namespace

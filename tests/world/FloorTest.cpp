@@ -18,6 +18,7 @@
 #include "game/world/SingleFloor.h"
 #include "game/presentation/AudioHandle.h"
 #include "game/presentation/EffectHandle.h"
+#include "support/DrawnFrames.h"
 #include "support/TempDir.h"
 #include "world/WorldFixture.h"
 
@@ -299,6 +300,42 @@ TEST(Floor, BoxesLandingAfterTheirFloorIsGoneLayNothing) {
   EXPECT_EQ(game::GameStats::Get().bricksLaid, laid);
   EXPECT_EQ(g.engine().store().GetInt(SingleFloor::kBricksKey), stored);
   EXPECT_EQ(g.floor().FinishedBricks(), 0);
+}
+
+// Nobody sees a brick turn and shrink on its way to the slot: unseen, it takes the slot's
+// turn and size at once, and it still lands in the same frame as one flying in view.
+TEST(Floor, ABrickLaidUnseenLandsInTheSameFrameAsOneInView) {
+  int landedAt[2] = {-1, -1};
+  for (const bool drawn : {false, true}) {
+    SCOPED_TRACE(drawn ? "drawn" : "unseen");
+    worldtest::Game g;
+    if (drawn) g.engine().SetRenderer(std::make_unique<testing_support::DrawnFrames>());
+    ASSERT_EQ(g.engine().drawing(), drawn);
+    SingleFloor& f = g.floor();
+    const game::BrickData& slot = f.bricks()[3];
+    engine::GameObject* box = game::ToolsManager::Instance().GetObjPool(game::PoolType::Box, {2, 1, 3}, {0, 40, 0});
+    ASSERT_TRUE(box);
+    box->transform().SetLocalScale({0.3f, 0.3f, 0.3f});
+    const engine::Quaternion turn = slot.tran->transform().rotation();
+    const engine::Vector3 size = slot.tran->transform().localScale();
+    const std::size_t tweens = g.engine().tweens().Count();
+    f.TriBrick(box, slot.tran.Get());
+    if (!drawn) {
+      EXPECT_EQ(g.engine().tweens().Count(), tweens + 1) << "only the move is played";
+      EXPECT_LT(engine::Quaternion::Angle(box->transform().rotation(), turn), 0.01f);
+      EXPECT_EQ(box->transform().localScale(), size);
+    } else {
+      EXPECT_EQ(g.engine().tweens().Count(), tweens + 3);
+    }
+    for (int frame = 1; frame <= 60 && landedAt[drawn] < 0; ++frame) {
+      g.Frames(1);
+      if (slot.brick->activeSelf()) landedAt[drawn] = frame;
+    }
+    EXPECT_FALSE(box->activeSelf()) << "parked once it has landed";
+    EXPECT_EQ(f.FinishedBricks(), 1);
+  }
+  EXPECT_GT(landedAt[0], 1);
+  EXPECT_EQ(landedAt[0], landedAt[1]);
 }
 
 }  // namespace
