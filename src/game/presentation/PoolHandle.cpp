@@ -49,7 +49,9 @@ engine::Quaternion PoolHandle::Turn(engine::Vector3 euler) {
 
 engine::GameObject* PoolHandle::GetObjPool(PoolType kind, engine::Vector3 pos, engine::Vector3 euler,
                                            engine::Transform* parent, const Callback& callback) {
-  if (!parent && Com && Com->m_tranEffectGroup) parent = &Com->m_tranEffectGroup->transform();
+  if (!parent && Com) {
+    if (engine::GameObject* group = Com->m_tranEffectGroup.Get()) parent = &group->transform();
+  }
   const engine::Quaternion rot = Turn(euler);
   const auto path = [kind] { return std::string("Pool/") + PoolTypeName(kind); };
   ToolsManager& tools = ToolsManager::Instance();
@@ -97,7 +99,8 @@ void PoolHandle::In2Pool(PoolType kind, engine::GameObject* obj) {
 
 engine::GameObject* PoolHandle::HandOutAgain(PoolType kind, engine::GameObject& obj, engine::Vector3 pos,
                                              engine::Vector3 euler) {
-  const engine::Transform* parent = Com && Com->m_tranEffectGroup ? &Com->m_tranEffectGroup->transform() : nullptr;
+  const engine::GameObject* group = Com ? Com->m_tranEffectGroup.Get() : nullptr;
+  const engine::Transform* parent = group ? &group->transform() : nullptr;
   const auto free = m_dicPool.find(kind);
   const auto scene = m_dicScene.find(kind);
   // Anything else would end differently from the round trip: take it.

@@ -259,8 +259,9 @@ const BrickData* SingleFloor::GetEmptyBrick() const {
   const std::size_t from = m_intFinish < kGroundSlots ? 0 : ground;
   const std::size_t to = m_intFinish < kGroundSlots ? ground : n;
   for (std::size_t i = from; i < to; ++i) {
+    // One look-up of the handle per slot: workers ask at every aim.
     const BrickData& d = m_listBrick[i];
-    if (d.col && d.col->enabled()) return &d;
+    if (const engine::BoxCollider* col = d.col.Get(); col && col->enabled()) return &d;
   }
   return nullptr;
 }
