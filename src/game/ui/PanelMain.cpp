@@ -92,7 +92,11 @@ void PanelMain::RefreshProgress() {
   const int laid = floor->FinishedBricks();
   if (laid == m_shownBricks) return;
   m_shownBricks = laid;
-  t->text = std::to_string(laid) + "/" + std::to_string(SingleFloor::kAllSlots);
+  // Rewritten in place: a brick is laid every few frames while the workers build.
+  static const std::string kOfAll = "/" + std::to_string(SingleFloor::kAllSlots);
+  char digits[16];
+  t->text.assign(digits, std::to_chars(digits, digits + sizeof digits, laid).ptr);
+  t->text += kOfAll;
 }
 
 // The disaster bar shows from the level the first disaster can come at (or while one is
