@@ -245,6 +245,25 @@ TEST(Worker, AWorkerHeldByABrokenTowerSetsOffWhenTheTowerGrowsPastIt) {
   EXPECT_EQ(ai->CurOrder(), AIOver::GoInStairsUp);
 }
 
+// The order line is rewritten at each change of order, whole: the last order, the current
+// one and the stairs state, nothing left of the line before.
+TEST(Worker, TheOrderLineNamesTheLastAndTheCurrentOrder) {
+  worldtest::Game g;
+  g.hub().RefreshAIData("PersonA", 1);
+  game::CharacterAI* ai = g.ai().GetAI("PersonA");
+  ASSERT_TRUE(ai);
+  engine::Transform* label = ai->GetTran()->Find("Log/Text");
+  ASSERT_TRUE(label);
+  AIOver last = ai->CurOrder();
+  for (const AIOver order : {AIOver::GoInStairsUp, AIOver::PutBricking, AIOver::BrickOver, AIOver::BrickOver}) {
+    ai->SetCurOrder(order);
+    const std::string expected = std::string("Last:") + game::AIOverName(last) + "   curPos：" + game::AIOverName(order) +
+                                 "   IsStairsing:" + game::CharaStateName(ai->IsStairsing);
+    EXPECT_EQ(game::GetWorldText(&label->gameObject()), expected);
+    last = order;
+  }
+}
+
 // The order line above a worker's head is for debugging: shown only with --debug.
 TEST(Worker, TheOrderLineShowsOnlyInDebugRuns) {
   for (const bool debug : {false, true}) {
