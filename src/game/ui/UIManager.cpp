@@ -289,7 +289,7 @@ BasePanel* UIManager::ShowPanelNamed(const std::string& className, panelLevel le
   p->SetCom(Com);
   // Registered first, so a panel that looks itself up while it initialises finds itself.
   m_dicPanelList[className] = std::move(panel);
-  if (className == PanelMain::kClassName) mainPanel_ = p;
+  if (className == PanelMain::kClassName) mainPanel_ = dynamic_cast<PanelMain*>(p);
   listPanel.push_back(p);
   p->Create(level);
   p->OnShow();
@@ -394,7 +394,8 @@ void UIManager::ShowRepairs(panelLevel level) {
   if (PanelMessage* p = ShowPanel<PanelMessage>(level)) p->FocusRepairs();
 }
 
-PanelMain* UIManager::Main() const { return GetPanel<PanelMain>(); }
+// The HUD without the look-up by name: the floor announces every brick laid.
+PanelMain* UIManager::Main() const { return mainPanel_; }
 
 void UIManager::SwitchPanelMainStaird(bool show, bool super) {
   hud_.stairsShown = show;

@@ -123,7 +123,7 @@ class UIManager : public Service<UIManager> {
   engine::GameObjectRef m_tranNormal;
   std::vector<BasePanel*> listPanel;
   std::map<std::string, std::unique_ptr<BasePanel>> m_dicPanelList;
-  const BasePanel* mainPanel_ = nullptr;  // the PanelMain entry of the list, while it has one
+  PanelMain* mainPanel_ = nullptr;  // the PanelMain entry of the list, while it has one
   std::vector<std::string> tips_;
   std::string pending_;
   HudState hud_;
