@@ -1,6 +1,7 @@
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "engine/core/Engine.h"
@@ -38,7 +39,7 @@ const char kUiMessageTag = 0;
 
 
 struct NamedPanel {
-  const char* name;
+  std::string_view name;  // measured once: reminders and messages look panels up by name
   panelLevel level;  // the layer its callers by name use
   std::function<std::unique_ptr<BasePanel>()> make;
   // A reminder waits until no other panel is open, and then shows only if still due.
@@ -178,7 +179,7 @@ void UIManager::OnUpdate() {
   if (pending_.empty() || input.GetMouseButton(0) || !FreeFor(pending_)) return;
   const std::string name = std::exchange(pending_, {});
   const NamedPanel* p = FindNamed(name);
-  if (p && (!p->due || p->due())) ShowPanelNamed(p->name, p->level, p->make);
+  if (p && (!p->due || p->due())) ShowPanelNamed(std::string(p->name), p->level, p->make);
 }
 
 bool UIManager::FreeFor(const std::string& reminder) const {
@@ -272,7 +273,7 @@ BasePanel* UIManager::ShowPanelNamed(const std::string& className, panelLevel le
   // that one is closed, if it is still due.
   if (!Passing(className)) {
     for (const NamedPanel& r : Named()) {
-      if (!r.due || className == r.name || !IsPanelOpen(r.name)) continue;
+      if (!r.due || className == r.name || !IsPanelOpen(std::string(r.name))) continue;
       HidePanel(std::string(r.name));
       pending_ = r.name;
     }
@@ -343,7 +344,7 @@ void UIManager::OpenPanel(const std::string& className, panelLevel level) {
     return;
   }
   if (Waits(className)) return;
-  ShowPanelNamed(p->name, level, p->make);
+  ShowPanelNamed(std::string(p->name), level, p->make);
 }
 
 bool UIManager::IsPanelOpen(const std::string& className) const { return m_dicPanelList.count(className) > 0; }
