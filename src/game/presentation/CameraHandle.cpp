@@ -31,6 +31,44 @@ void CameraHandle::Init() {
   registered_ = true;
 }
 
+void CameraHandle::Track(engine::Tween tween, float atLeast, float grow) {
+  engine::Transform* cam = CameraTransform();
+  if (!Moving()) reach_ = cam ? cam->localPosition().Length() : 0.0f;
+  reach_ = std::max(reach_, atLeast) + grow;
+  moving_.push_back(std::move(tween));
+}
+
+float CameraHandle::LocalLength(const engine::Transform& cam, engine::Vector3 world) {
+  return (cam.parent() ? cam.parent()->InverseTransformPoint(world) : world).Length();
+}
+
+void CameraHandle::Placed() {
+  engine::Transform* cam = CameraTransform();
+  if (cam && Moving()) reach_ = std::max(reach_, cam->localPosition().Length());
+}
+
+bool CameraHandle::Moving() {
+  std::erase_if(moving_, [](const engine::Tween& t) { return !t.IsActive(); });
+  return !moving_.empty();
+}
+
+CameraHandle::Heights CameraHandle::UnseenHeights() {
+  if (!Moving()) return {};
+  const engine::Transform* cam = CameraTransform();
+  const engine::GameObject* rig = Com ? Com->CamerRota.Get() : nullptr;
+  const engine::Camera* main = engine::Camera::main();
+  // The rig stands still in such frames (it follows the builder in drawn frames only);
+  // another parent, or another camera as the main one, is not what the reach covers.
+  if (!cam || !rig || cam->parent() != &rig->transform() || main != MainCamera()) return {false, false};
+  const engine::Vector3 scale = rig->transform().lossyScale();
+  const float stretch = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+  const float reach = std::max(reach_, cam->localPosition().Length()) * stretch;
+  const float y = rig->transform().position().y;
+  // Room for the rounding of the world place.
+  const float margin = 1e-3f * (std::fabs(y) + reach) + 1e-3f;
+  return {false, true, y - reach - margin, y + reach + margin};
+}
+
 engine::Camera* CameraHandle::MainCamera() const { return m_camMain.Get(); }
 
 engine::Transform* CameraHandle::CameraTransform() const {
@@ -49,12 +87,14 @@ void CameraHandle::OnGameMessage(MessageType type, MessagePtr) {
   curPattern = type;
   engine::Log::Info(type == MessageType::InHandlePattern ? "镜头:近景" : "镜头:总览");
   if (type == MessageType::InHandlePattern) {
-    StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetHandle, 0.5f).SetEase(engine::Ease::Linear), nullptr);
+    StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetHandle, 0.5f).SetEase(engine::Ease::Linear), nullptr,
+              CommonHandle::CameraOffsetHandle.Length());
     if (engine::GameObject* rig = Com ? Com->CamerRota.Get() : nullptr) {
-      tweens.LocalRotate(rig->transform(), engine::Quaternion::Identity(), 0.5f);
+      Track(tweens.LocalRotate(rig->transform(), engine::Quaternion::Identity(), 0.5f), 0, 0);
     }
   } else {
-    StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetLock, 0.5f).SetEase(engine::Ease::Linear), nullptr);
+    StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetLock, 0.5f).SetEase(engine::Ease::Linear), nullptr,
+              CommonHandle::CameraOffsetLock.Length());
   }
 }
 
@@ -110,9 +150,10 @@ void CameraHandle::FrameTower() {
   if (camera) camera->fieldOfView = closeFieldOfView_ + (fov - closeFieldOfView_) * k;
 }
 
-void CameraHandle::StartMove(engine::Tween tween, Done done) {
+void CameraHandle::StartMove(engine::Tween tween, Done done, float reach) {
   m_isMoveing = true;
   tweener = tween;
+  Track(tween, reach, 0);
   tweener.OnComplete([this, alive = life_.watch(), done = std::move(done)] {
     if (!alive) return;
     m_isMoveing = false;
@@ -122,10 +163,12 @@ void CameraHandle::StartMove(engine::Tween tween, Done done) {
 
 void CameraHandle::SetCameraPos(engine::Vector3 pos) {
   if (auto* t = CameraTransform()) t->SetPosition(pos);
+  Placed();
 }
 
 void CameraHandle::SetCameraLocalPos(engine::Vector3 pos) {
   if (auto* t = CameraTransform()) t->SetLocalPosition(pos);
+  Placed();
 }
 
 void CameraHandle::SetMandatoryStop() {
@@ -153,40 +196,42 @@ void CameraHandle::SetMandatoryCameraLocalPos(engine::Vector3 pos) {
 void CameraHandle::AnimSetToPos(engine::Vector3 pos, float time, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
-  StartMove(engine::Engine::Get().tweens().Move(*t, pos, time), std::move(done));
+  StartMove(engine::Engine::Get().tweens().Move(*t, pos, time), std::move(done), LocalLength(*t, pos));
 }
 
 void CameraHandle::AnimSetToRota(engine::Vector3 euler, float time, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
   StartMove(engine::Engine::Get().tweens().Rotate(*t, engine::Quaternion::Euler(euler), time).SetEase(engine::Ease::Linear),
-            std::move(done));
+            std::move(done), 0);
 }
 
 void CameraHandle::AnimSetToPosRota(engine::Vector3 pos, float time, engine::Vector3 euler, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
   engine::Tweens& tweens = engine::Engine::Get().tweens();
-  tweens.Rotate(*t, engine::Quaternion::Euler(euler), time);
-  StartMove(tweens.Move(*t, pos, time), std::move(done));
+  Track(tweens.Rotate(*t, engine::Quaternion::Euler(euler), time), 0, 0);
+  StartMove(tweens.Move(*t, pos, time), std::move(done), LocalLength(*t, pos));
 }
 
 void CameraHandle::AnimSetToLocalPosRota(engine::Vector3 pos, float time, engine::Vector3 euler, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
   engine::Tweens& tweens = engine::Engine::Get().tweens();
-  tweens.LocalRotate(*t, engine::Quaternion::Euler(euler), time);
-  StartMove(tweens.LocalMove(*t, pos, time), std::move(done));
+  Track(tweens.LocalRotate(*t, engine::Quaternion::Euler(euler), time), 0, 0);
+  StartMove(tweens.LocalMove(*t, pos, time), std::move(done), pos.Length());
 }
 
 void CameraHandle::AnimSetToPos2(engine::Vector3 pos) {
   m_v3TargetPos = pos;
   if (auto* t = CameraTransform()) t->SetPosition(engine::Vector3::Lerp(t->position(), pos, 0.05f));
+  Placed();
 }
 
 void CameraHandle::AnimSetToPosSlow(engine::Vector3 pos) {
   m_v3TargetPos = pos;
   if (auto* t = CameraTransform()) t->SetPosition(engine::Vector3::Lerp(t->position(), pos, 0.005f));
+  Placed();
 }
 
 void CameraHandle::SetFieldOfView(float degrees, float time) {
@@ -227,6 +272,7 @@ void CameraHandle::ThirdPersonCameraRota(engine::Vector3 delta) {
   const float pitch = std::clamp(current + delta.x, 0.0f, 33.0f);
   if (tweener.IsPlaying()) tweener.Kill();
   tweener = engine::Engine::Get().tweens().LocalRotate(*t, engine::Quaternion::Euler({pitch, 0, e.z}), 0.15f).SetEase(engine::Ease::Linear);
+  Track(tweener, 0, 0);
 }
 
 void CameraHandle::SetCameraDepth(float depth) {
@@ -235,6 +281,7 @@ void CameraHandle::SetCameraDepth(float depth) {
 
 void CameraHandle::SetCameraParent(engine::Transform* parent) {
   if (engine::Camera* c = MainCamera()) c->transform().SetParent(parent, true);
+  Placed();
 }
 
 void CameraHandle::SwitchCameraEnable(bool on) {
@@ -264,6 +311,7 @@ void CameraHandle::AnimSetCamOrthographicSize(float size, float time) {
 
 void CameraHandle::SetDefault() {
   if (auto* t = CameraTransform()) t->SetPositionAndRotation({0, 0, -10}, engine::Quaternion::Identity());
+  Placed();
 }
 
 void CameraHandle::SetCameraBgColor(engine::Color color) {
@@ -281,6 +329,8 @@ void CameraHandle::CameraShake(float range, float time) {
   auto* t = CameraTransform();
   if (!t) return;
   tweener = engine::Engine::Get().tweens().ShakePosition(*t, time, range, 10);
+  // Each offset axis stays within the range.
+  Track(tweener, 0, std::fabs(range) * std::sqrt(3.0f));
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/core/LifeToken.h"
 #include "engine/math/Vector.h"
@@ -57,6 +58,16 @@ class CameraHandle {
   // Background colour number n (1-based) of the frame driver's list, when it has one.
   void SetCameraBgColorByIndex(int n);
   void CameraShake(float range, float time);
+  // Simulated runs: the heights the camera can take before its moves end, for what reads
+  // its place in frames nobody sees. `still` when nothing moves it; not `known` when no
+  // bound is (another parent, another camera as the main one).
+  struct Heights {
+    bool still = true;
+    bool known = true;
+    float lo = 0, hi = 0;
+  };
+  Heights UnseenHeights();
+  engine::Camera* MainCamera() const;
 
   MessageType curPattern = MessageType::InHandlePattern;
   bool m_isMoveing = false;
@@ -65,12 +76,21 @@ class CameraHandle {
  private:
   void OnGameMessage(MessageType type, MessagePtr msg);
   engine::Transform* CameraTransform() const;
-  engine::Camera* MainCamera() const;
   // Starts an animated move unless one is running; keeps it and clears the flag at its end.
-  void StartMove(engine::Tween tween, Done done);
+  void StartMove(engine::Tween tween, Done done, float reach);
   // After the frame's moves: away from the builder (the overview) the camera turns to the
   // tower and widens its view to take it in whole.
   void FrameTower();
+
+  // Every tween that moves or turns the camera or its rig goes through here, with what
+  // bounds the camera's distance from the rig while it plays: at most `atLeast` (a move's
+  // end), or `grow` more than before (a shake's reach).
+  void Track(engine::Tween tween, float atLeast, float grow);
+  // After the camera was placed directly.
+  void Placed();
+  // How far from its parent a world place is, for the camera.
+  static float LocalLength(const engine::Transform& cam, engine::Vector3 world);
+  bool Moving();
 
   MainMono* Com = nullptr;
   engine::Ref<engine::Camera> m_camMain;
@@ -79,6 +99,8 @@ class CameraHandle {
   bool framing_ = false;
   engine::Quaternion closeRotation_;
   float closeFieldOfView_ = 60;
+  std::vector<engine::Tween> moving_;  // the tracked tweens, while any plays
+  float reach_ = 0;                    // how far from the rig the camera can be meanwhile
   // Its delayed calls and tweens check it: they may outlive it.
   engine::LifeToken life_;
 };

@@ -101,11 +101,20 @@ void SingleMap::BuildLow(int index, bool showCol) {
   }
 }
 
-void SingleMap::ShowAround(float height) {
+SingleMap::Band SingleMap::BandAt(float height) const {
   const int at = static_cast<int>(height / CommonHandle::SingleFloorHeight);
-  const int lo = std::max(0, at - kReachFloors);
-  const int hi = std::min(level_ - 2, at + kReachFloors);
-  const int labelHi = std::min(level_, at + kReachFloors);
+  return {std::max(0, at - kReachFloors), std::min(level_ - 2, at + kReachFloors), std::min(level_, at + kReachFloors)};
+}
+
+bool SingleMap::BuildsNothingWithin(float lo, float hi) const {
+  // Every end of the band grows with the height: the lowest and the highest bound it.
+  const Band low = BandAt(lo);
+  const Band high = BandAt(hi);
+  return low.lo >= shownLo_ && high.hi <= shownHi_ && high.labelHi <= shownLabelHi_;
+}
+
+void SingleMap::ShowAround(float height) {
+  const auto [lo, hi, labelHi] = BandAt(height);
   runs_.Settle();
   if (lo == shownLo_ && hi == shownHi_ && labelHi == shownLabelHi_) return;
   shownLo_ = lo;
