@@ -1,14 +1,19 @@
-// The camera rig: mode glides, repeats ignored, the shake, the pitch clamp.
+// The camera rig: mode glides, repeats ignored, the shake, the pitch clamp; its moves in
+// frames nobody sees.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
 #include "game/presentation/CameraHandle.h"
 #include "game/presentation/ToolsManager.h"
+#include "game/world/MapHandle.h"
 #include "support/GameFixture.h"
 #include "support/DrawnFrames.h"
 
@@ -133,6 +138,142 @@ TEST_F(CameraTest, TheFramingWaitsForTheFirstDrawnFrame) {
   Seconds(0.6);
   EXPECT_LT(engine::Quaternion::Angle(camT.localRotation(), closeLook), 0.01f);
   EXPECT_FLOAT_EQ(camera->fieldOfView, closeFov);
+}
+
+// A camera's moves keep every frame running while its place may be read in them; once the
+// game says nothing but drawing reads it there, they are skipped like any other move and
+// end on the very place frame stepping gives.
+TEST(CameraUnseen, ACameraMovesUnseenOnlyWhenItsPlaceIsNotReadThere) {
+  struct Played {
+    engine::Vector3 mid, end;
+    std::int64_t framesRun;
+  };
+  const auto play = [](bool readUnseen, bool skip) {
+    engine::Engine e;
+    engine::GameObject& rig = e.scene().CreateObject("rig");
+    engine::GameObject& cam = e.scene().CreateObject("cam");
+    cam.transform().SetParent(&rig.transform(), false);
+    cam.transform().SetLocalPosition({0.3f, 7.1f, -9.7f});
+    cam.AddComponent<engine::Camera>().placeReadUnseen = readUnseen;
+    e.tweens().ShakePosition(cam.transform(), 3, 3, 10);
+    e.tweens().LocalRotate(rig.transform(), engine::Quaternion::Euler({0, 35, 0}), 2.2f);
+    const auto run = [&](std::int64_t frames) {
+      std::int64_t done = 0;
+      while (done < frames) {
+        if (skip) done += e.SkipQuietFrames(1.0 / 60.0, frames - done);
+        if (done < frames) {
+          e.StepFrame();
+          ++done;
+        }
+      }
+    };
+    Played p{};
+    run(97);  // mid-shake, between two of its vibrations
+    p.mid = cam.transform().position();
+    run(150);
+    p.end = cam.transform().position();
+    p.framesRun = e.framesRun();
+    return p;
+  };
+  for (const bool readUnseen : {true, false}) {
+    SCOPED_TRACE(readUnseen);
+    const Played stepped = play(readUnseen, false);
+    const Played skipped = play(readUnseen, true);
+    EXPECT_EQ(skipped.mid, stepped.mid);
+    EXPECT_EQ(skipped.end, stepped.end);
+    EXPECT_EQ(stepped.framesRun, 247);
+    if (readUnseen) {
+      EXPECT_GE(skipped.framesRun, 180) << "frames ran past while the camera's place was read";
+    } else {
+      EXPECT_LT(skipped.framesRun, 12);
+    }
+  }
+}
+
+// In a game the map reads the camera's place in every late update, to build the floors
+// around it: a shake or a glide is skipped while nothing it can reach needs a floor, and
+// frames run while it could reach one not built yet; either way the camera and the floors
+// are where frame stepping puts them.
+class CameraUnseenGame : public testing_support::GameFixture {
+ protected:
+  struct Case {
+    const char* name;
+    int level;
+    float floor;       // the camera's height in floors, 0 where it starts
+    bool visitAround;  // the camera has been two floors below and above before
+    bool glide;        // to the overview instead of a shake
+    bool skips;        // else frames run until what it reaches is built
+  };
+  struct Played {
+    std::vector<engine::Vector3> places;
+    std::vector<int> builtFloors;
+    std::int64_t framesRun = 0;
+  };
+  Played Play(const Case& c, bool skip) {
+    session_.reset();
+    game::GameOptions options;
+    if (c.level > 0) {
+      options.settings.push_back({"CurLevel", false, c.level, {}});
+      options.settings.push_back({"MyBest", false, 1, {}});
+    }
+    StartGame(std::move(options));
+    engine().SetSkipQuietFrames(skip);
+    game::CameraHandle& cam = *game::ToolsManager::Instance().GetCameraHandle();
+    cam.SetCameraLocalPos(game::CommonHandle::CameraOffsetHandle);
+    engine::Transform& camT = session().mono()->m_mainCamera->transform();
+    engine::Transform& rig = session().mono()->CamerRota->transform();
+    const auto placeAt = [&](float floor) {
+      const float lift = camT.position().y - rig.position().y;
+      rig.SetPosition({0, game::CommonHandle::SingleFloorHeight * floor - lift, 0});
+      Frames(1);
+    };
+    if (c.floor > 0) {
+      if (c.visitAround) {
+        placeAt(c.floor - 2);
+        placeAt(c.floor + 2);
+      }
+      placeAt(c.floor);
+    }
+    Seconds(2);  // the start-up's own work done
+    Played p;
+    const std::int64_t before = engine().framesRun();
+    if (c.glide) {
+      game::MainManager::Instance().SeedMessage(MessageType::InLandscapePattern);
+    } else {
+      cam.CameraShake(3, 3);
+    }
+    for (const double s : {0.31, 1.13, 1.0, 1.2}) {
+      Seconds(s);
+      p.places.push_back(camT.position());
+      p.builtFloors.push_back(game::MainManager::Instance().GetMapHandle()->GetMap()->builtLowFloors());
+    }
+    p.framesRun = engine().framesRun() - before;
+    return p;
+  }
+};
+
+TEST_F(CameraUnseenGame, MovesAreSkippedWhereTheMapNeedsNothingNewAndEndAsStepped) {
+  const Case cases[] = {
+      {"a shake at a low tower", 12, 0, false, false, true},
+      {"a glide at a low tower", 12, 0, false, true, true},
+      {"a shake down to floors never built", 3000, 1500.1f, false, false, false},
+      {"a shake by floors built before", 3000, 1500.1f, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Played stepped = Play(c, false);
+    const Played skipped = Play(c, true);
+    EXPECT_EQ(skipped.places, stepped.places);
+    EXPECT_EQ(skipped.builtFloors, stepped.builtFloors);
+    EXPECT_GT(stepped.framesRun, 3 * 60);
+    // The frames that run anyway: the first and the last of the shake or the glide, and
+    // those the checks stop at.
+    if (c.skips) {
+      EXPECT_LT(skipped.framesRun, 20);
+    } else {
+      EXPECT_GE(skipped.framesRun, 20) << "frames in which the map builds floors were skipped";
+    }
+  }
 }
 
 }  // namespace

@@ -31,20 +31,32 @@ void CameraHandle::Init() {
   registered_ = true;
 }
 
-void CameraHandle::Track(engine::Tween tween, float atLeast, float grow) {
-  engine::Transform* cam = CameraTransform();
-  if (!Moving()) reach_ = cam ? cam->localPosition().Length() : 0.0f;
-  reach_ = std::max(reach_, atLeast) + grow;
+void CameraHandle::Track(engine::Tween tween) {
+  if (!Moving()) {
+    const engine::Transform* cam = CameraTransform();
+    boxLo_ = boxHi_ = cam ? cam->localPosition() : engine::Vector3{};
+    turnsRig_ = false;
+  }
   moving_.push_back(std::move(tween));
 }
 
-float CameraHandle::LocalLength(const engine::Transform& cam, engine::Vector3 world) {
-  return (cam.parent() ? cam.parent()->InverseTransformPoint(world) : world).Length();
+void CameraHandle::Include(engine::Vector3 local) {
+  boxLo_ = {std::min(boxLo_.x, local.x), std::min(boxLo_.y, local.y), std::min(boxLo_.z, local.z)};
+  boxHi_ = {std::max(boxHi_.x, local.x), std::max(boxHi_.y, local.y), std::max(boxHi_.z, local.z)};
+}
+
+void CameraHandle::Grow(float by) {
+  boxLo_ = boxLo_ - engine::Vector3{by, by, by};
+  boxHi_ = boxHi_ + engine::Vector3{by, by, by};
+}
+
+engine::Vector3 CameraHandle::LocalOf(const engine::Transform& cam, engine::Vector3 world) {
+  return cam.parent() ? cam.parent()->InverseTransformPoint(world) : world;
 }
 
 void CameraHandle::Placed() {
-  engine::Transform* cam = CameraTransform();
-  if (cam && Moving()) reach_ = std::max(reach_, cam->localPosition().Length());
+  const engine::Transform* cam = CameraTransform();
+  if (cam && Moving()) Include(cam->localPosition());
 }
 
 bool CameraHandle::Moving() {
@@ -55,18 +67,33 @@ bool CameraHandle::Moving() {
 CameraHandle::Heights CameraHandle::UnseenHeights() {
   if (!Moving()) return {};
   const engine::Transform* cam = CameraTransform();
-  const engine::GameObject* rig = Com ? Com->CamerRota.Get() : nullptr;
+  const engine::GameObject* rigObject = Com ? Com->CamerRota.Get() : nullptr;
   const engine::Camera* main = engine::Camera::main();
   // The rig stands still in such frames (it follows the builder in drawn frames only);
-  // another parent, or another camera as the main one, is not what the reach covers.
-  if (!cam || !rig || cam->parent() != &rig->transform() || main != MainCamera()) return {false, false};
-  const engine::Vector3 scale = rig->transform().lossyScale();
-  const float stretch = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
-  const float reach = std::max(reach_, cam->localPosition().Length()) * stretch;
-  const float y = rig->transform().position().y;
+  // another parent, or another camera as the main one, is not what the box covers.
+  if (!cam || !rigObject || cam->parent() != &rigObject->transform() || main != MainCamera()) return {false, false};
+  const engine::Transform& rig = rigObject->transform();
+  Include(cam->localPosition());
+  const engine::Vector3 origin = rig.TransformPoint({});
+  const engine::Vector3 half = (boxHi_ - boxLo_) * 0.5f;
+  float centre = 0;
+  float spread = 0;
+  if (turnsRig_) {
+    // A turning rig may swing the box any way round its origin.
+    const engine::Vector3 far{std::max(std::fabs(boxLo_.x), std::fabs(boxHi_.x)), std::max(std::fabs(boxLo_.y), std::fabs(boxHi_.y)),
+                              std::max(std::fabs(boxLo_.z), std::fabs(boxHi_.z))};
+    const engine::Vector3 scale = rig.lossyScale();
+    centre = origin.y;
+    spread = far.Length() * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+  } else {
+    // The rig's fixed turn and scale: how far up each local axis goes.
+    centre = rig.TransformPoint((boxLo_ + boxHi_) * 0.5f).y;
+    spread = std::fabs(rig.TransformPoint({1, 0, 0}).y - origin.y) * half.x + std::fabs(rig.TransformPoint({0, 1, 0}).y - origin.y) * half.y +
+             std::fabs(rig.TransformPoint({0, 0, 1}).y - origin.y) * half.z;
+  }
   // Room for the rounding of the world place.
-  const float margin = 1e-3f * (std::fabs(y) + reach) + 1e-3f;
-  return {false, true, y - reach - margin, y + reach + margin};
+  const float margin = 1e-5f * (std::fabs(centre) + spread + half.Length()) + 1e-4f;
+  return {false, true, centre - spread - margin, centre + spread + margin};
 }
 
 engine::Camera* CameraHandle::MainCamera() const { return m_camMain.Get(); }
@@ -88,13 +115,14 @@ void CameraHandle::OnGameMessage(MessageType type, MessagePtr) {
   engine::Log::Info(type == MessageType::InHandlePattern ? "镜头:近景" : "镜头:总览");
   if (type == MessageType::InHandlePattern) {
     StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetHandle, 0.5f).SetEase(engine::Ease::Linear), nullptr,
-              CommonHandle::CameraOffsetHandle.Length());
+              CommonHandle::CameraOffsetHandle);
     if (engine::GameObject* rig = Com ? Com->CamerRota.Get() : nullptr) {
-      Track(tweens.LocalRotate(rig->transform(), engine::Quaternion::Identity(), 0.5f), 0, 0);
+      Track(tweens.LocalRotate(rig->transform(), engine::Quaternion::Identity(), 0.5f));
+      turnsRig_ = true;
     }
   } else {
     StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetLock, 0.5f).SetEase(engine::Ease::Linear), nullptr,
-              CommonHandle::CameraOffsetLock.Length());
+              CommonHandle::CameraOffsetLock);
   }
 }
 
@@ -150,10 +178,11 @@ void CameraHandle::FrameTower() {
   if (camera) camera->fieldOfView = closeFieldOfView_ + (fov - closeFieldOfView_) * k;
 }
 
-void CameraHandle::StartMove(engine::Tween tween, Done done, float reach) {
+void CameraHandle::StartMove(engine::Tween tween, Done done, std::optional<engine::Vector3> to) {
   m_isMoveing = true;
   tweener = tween;
-  Track(tween, reach, 0);
+  Track(tween);
+  if (to) Include(*to);
   tweener.OnComplete([this, alive = life_.watch(), done = std::move(done)] {
     if (!alive) return;
     m_isMoveing = false;
@@ -196,30 +225,30 @@ void CameraHandle::SetMandatoryCameraLocalPos(engine::Vector3 pos) {
 void CameraHandle::AnimSetToPos(engine::Vector3 pos, float time, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
-  StartMove(engine::Engine::Get().tweens().Move(*t, pos, time), std::move(done), LocalLength(*t, pos));
+  StartMove(engine::Engine::Get().tweens().Move(*t, pos, time), std::move(done), LocalOf(*t, pos));
 }
 
 void CameraHandle::AnimSetToRota(engine::Vector3 euler, float time, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
   StartMove(engine::Engine::Get().tweens().Rotate(*t, engine::Quaternion::Euler(euler), time).SetEase(engine::Ease::Linear),
-            std::move(done), 0);
+            std::move(done), std::nullopt);
 }
 
 void CameraHandle::AnimSetToPosRota(engine::Vector3 pos, float time, engine::Vector3 euler, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
   engine::Tweens& tweens = engine::Engine::Get().tweens();
-  Track(tweens.Rotate(*t, engine::Quaternion::Euler(euler), time), 0, 0);
-  StartMove(tweens.Move(*t, pos, time), std::move(done), LocalLength(*t, pos));
+  Track(tweens.Rotate(*t, engine::Quaternion::Euler(euler), time));
+  StartMove(tweens.Move(*t, pos, time), std::move(done), LocalOf(*t, pos));
 }
 
 void CameraHandle::AnimSetToLocalPosRota(engine::Vector3 pos, float time, engine::Vector3 euler, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
   engine::Tweens& tweens = engine::Engine::Get().tweens();
-  Track(tweens.LocalRotate(*t, engine::Quaternion::Euler(euler), time), 0, 0);
-  StartMove(tweens.LocalMove(*t, pos, time), std::move(done), pos.Length());
+  Track(tweens.LocalRotate(*t, engine::Quaternion::Euler(euler), time));
+  StartMove(tweens.LocalMove(*t, pos, time), std::move(done), pos);
 }
 
 void CameraHandle::AnimSetToPos2(engine::Vector3 pos) {
@@ -272,7 +301,7 @@ void CameraHandle::ThirdPersonCameraRota(engine::Vector3 delta) {
   const float pitch = std::clamp(current + delta.x, 0.0f, 33.0f);
   if (tweener.IsPlaying()) tweener.Kill();
   tweener = engine::Engine::Get().tweens().LocalRotate(*t, engine::Quaternion::Euler({pitch, 0, e.z}), 0.15f).SetEase(engine::Ease::Linear);
-  Track(tweener, 0, 0);
+  Track(tweener);
 }
 
 void CameraHandle::SetCameraDepth(float depth) {
@@ -329,8 +358,9 @@ void CameraHandle::CameraShake(float range, float time) {
   auto* t = CameraTransform();
   if (!t) return;
   tweener = engine::Engine::Get().tweens().ShakePosition(*t, time, range, 10);
-  // Each offset axis stays within the range.
-  Track(tweener, 0, std::fabs(range) * std::sqrt(3.0f));
+  // Each axis of its offset stays within the range.
+  Track(tweener);
+  Grow(std::fabs(range));
 }
 
 }  // namespace game

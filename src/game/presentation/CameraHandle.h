@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/core/LifeToken.h"
@@ -77,19 +78,21 @@ class CameraHandle {
   void OnGameMessage(MessageType type, MessagePtr msg);
   engine::Transform* CameraTransform() const;
   // Starts an animated move unless one is running; keeps it and clears the flag at its end.
-  void StartMove(engine::Tween tween, Done done, float reach);
+  void StartMove(engine::Tween tween, Done done, std::optional<engine::Vector3> to);
   // After the frame's moves: away from the builder (the overview) the camera turns to the
   // tower and widens its view to take it in whole.
   void FrameTower();
 
-  // Every tween that moves or turns the camera or its rig goes through here, with what
-  // bounds the camera's distance from the rig while it plays: at most `atLeast` (a move's
-  // end), or `grow` more than before (a shake's reach).
-  void Track(engine::Tween tween, float atLeast, float grow);
+  // Every tween that moves or turns the camera or its rig is tracked while it plays, with
+  // a box in the rig's space that the camera's place stays in meanwhile: a move's end
+  // widens it (the move runs on a line from a place in it), a shake grows it by its
+  // strength, and a turn of the rig may swing it round.
+  void Track(engine::Tween tween);
+  void Include(engine::Vector3 local);
+  void Grow(float by);
   // After the camera was placed directly.
   void Placed();
-  // How far from its parent a world place is, for the camera.
-  static float LocalLength(const engine::Transform& cam, engine::Vector3 world);
+  static engine::Vector3 LocalOf(const engine::Transform& cam, engine::Vector3 world);
   bool Moving();
 
   MainMono* Com = nullptr;
@@ -100,7 +103,8 @@ class CameraHandle {
   engine::Quaternion closeRotation_;
   float closeFieldOfView_ = 60;
   std::vector<engine::Tween> moving_;  // the tracked tweens, while any plays
-  float reach_ = 0;                    // how far from the rig the camera can be meanwhile
+  engine::Vector3 boxLo_, boxHi_;
+  bool turnsRig_ = false;
   // Its delayed calls and tweens check it: they may outlive it.
   engine::LifeToken life_;
 };

@@ -37,8 +37,8 @@ class SingleMap {
   // height that are not built yet. A tall tower is built only where it can be seen, so a
   // start at level 10,000,000 is as quick as one at level 10.
   void ShowAround(float height);
-  // Whether ShowAround would build nothing for any height between lo and hi: each band
-  // they give lies in the one filled last (floors and labels are never taken down).
+  // Whether ShowAround would build nothing for any height between lo and hi: every floor
+  // and label of the bands they give is built (they are never taken down).
   bool BuildsNothingWithin(float lo, float hi) const;
   // How many floors above and below a height the camera can show (its far plane).
   static constexpr int kReachFloors = 480;
