@@ -69,6 +69,7 @@ class CameraHandle {
   };
   Heights UnseenHeights();
   engine::Camera* MainCamera() const;
+  engine::LifeToken::Watch watch() const { return life_.watch(); }
 
   MessageType curPattern = MessageType::InHandlePattern;
   bool m_isMoveing = false;

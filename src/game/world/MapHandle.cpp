@@ -10,17 +10,19 @@ namespace game {
 // Stops a skip before a frame whose late update would build floors around the camera.
 class MapHandle::CameraGuard final : public engine::Countdown {
  public:
-  explicit CameraGuard(const SingleMap& map) : map_(map) {}
+  CameraGuard(CameraHandle& camera, const SingleMap& map) : camera_(camera), alive_(camera.watch()), map_(map) {}
   std::size_t QuietFrames(const engine::FrameSteps& steps) const override {
-    CameraHandle* camera = ToolsManager::HasInstance() ? ToolsManager::Instance().GetCameraHandle() : nullptr;
-    if (!camera) return steps.size();
-    const CameraHandle::Heights h = camera->UnseenHeights();
+    // Gone, the handle moves the camera no more.
+    if (!alive_) return steps.size();
+    const CameraHandle::Heights h = camera_.UnseenHeights();
     if (h.still) return steps.size();
     return h.known && map_.BuildsNothingWithin(h.lo, h.hi) ? steps.size() : 0;
   }
   void SkipFrames(const engine::FrameSteps&, std::size_t) override {}
 
  private:
+  CameraHandle& camera_;
+  engine::LifeToken::Watch alive_;
   const SingleMap& map_;
 };
 
@@ -65,7 +67,7 @@ void MapHandle::GuardCamera() {
   CameraHandle* camera = ToolsManager::HasInstance() ? ToolsManager::Instance().GetCameraHandle() : nullptr;
   engine::Camera* cam = camera ? camera->MainCamera() : nullptr;
   if (!cam || !Map) return;
-  cameraGuard_ = std::make_unique<CameraGuard>(*Map);
+  cameraGuard_ = std::make_unique<CameraGuard>(*camera, *Map);
   guarded_ = cam;
   cam->placeReadUnseen = false;
 }
