@@ -35,7 +35,9 @@ void CameraHandle::Track(engine::Tween tween) {
   if (!Moving()) {
     const engine::Transform* cam = CameraTransform();
     boxLo_ = boxHi_ = cam ? cam->localPosition() : engine::Vector3{};
+    grow_ = 0;
     turnsRig_ = false;
+    unbounded_ = false;
   }
   moving_.push_back(std::move(tween));
 }
@@ -45,13 +47,12 @@ void CameraHandle::Include(engine::Vector3 local) {
   boxHi_ = {std::max(boxHi_.x, local.x), std::max(boxHi_.y, local.y), std::max(boxHi_.z, local.z)};
 }
 
-void CameraHandle::Grow(float by) {
-  boxLo_ = boxLo_ - engine::Vector3{by, by, by};
-  boxHi_ = boxHi_ + engine::Vector3{by, by, by};
-}
+void CameraHandle::Grow(float by) { grow_ += by; }
 
-engine::Vector3 CameraHandle::LocalOf(const engine::Transform& cam, engine::Vector3 world) {
-  return cam.parent() ? cam.parent()->InverseTransformPoint(world) : world;
+void CameraHandle::MovedInTheWorld() {
+  // Its line runs in the world: the box in the rig's space holds it only while the rig
+  // stands where it stood at the start. Nothing asks for such moves in a simulated run.
+  unbounded_ = true;
 }
 
 void CameraHandle::Placed() {
@@ -71,23 +72,27 @@ CameraHandle::Heights CameraHandle::UnseenHeights() {
   const engine::Camera* main = engine::Camera::main();
   // The rig stands still in such frames (it follows the builder in drawn frames only);
   // another parent, or another camera as the main one, is not what the box covers.
-  if (!cam || !rigObject || cam->parent() != &rigObject->transform() || main != MainCamera()) return {false, false};
+  if (unbounded_ || !cam || !rigObject || cam->parent() != &rigObject->transform() || main != MainCamera()) return {false, false};
   const engine::Transform& rig = rigObject->transform();
-  Include(cam->localPosition());
+  // Shakes add to whatever place they start from: the box of the rest, grown by them all
+  // (and where the camera is, should it have been placed past the handle).
+  const engine::Vector3 at = cam->localPosition();
+  const engine::Vector3 boxLo{std::min(boxLo_.x - grow_, at.x), std::min(boxLo_.y - grow_, at.y), std::min(boxLo_.z - grow_, at.z)};
+  const engine::Vector3 boxHi{std::max(boxHi_.x + grow_, at.x), std::max(boxHi_.y + grow_, at.y), std::max(boxHi_.z + grow_, at.z)};
   const engine::Vector3 origin = rig.TransformPoint({});
-  const engine::Vector3 half = (boxHi_ - boxLo_) * 0.5f;
+  const engine::Vector3 half = (boxHi - boxLo) * 0.5f;
   float centre = 0;
   float spread = 0;
   if (turnsRig_) {
     // A turning rig may swing the box any way round its origin.
-    const engine::Vector3 far{std::max(std::fabs(boxLo_.x), std::fabs(boxHi_.x)), std::max(std::fabs(boxLo_.y), std::fabs(boxHi_.y)),
-                              std::max(std::fabs(boxLo_.z), std::fabs(boxHi_.z))};
+    const engine::Vector3 far{std::max(std::fabs(boxLo.x), std::fabs(boxHi.x)), std::max(std::fabs(boxLo.y), std::fabs(boxHi.y)),
+                              std::max(std::fabs(boxLo.z), std::fabs(boxHi.z))};
     const engine::Vector3 scale = rig.lossyScale();
     centre = origin.y;
     spread = far.Length() * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
   } else {
     // The rig's fixed turn and scale: how far up each local axis goes.
-    centre = rig.TransformPoint((boxLo_ + boxHi_) * 0.5f).y;
+    centre = rig.TransformPoint((boxLo + boxHi) * 0.5f).y;
     spread = std::fabs(rig.TransformPoint({1, 0, 0}).y - origin.y) * half.x + std::fabs(rig.TransformPoint({0, 1, 0}).y - origin.y) * half.y +
              std::fabs(rig.TransformPoint({0, 0, 1}).y - origin.y) * half.z;
   }
@@ -225,7 +230,8 @@ void CameraHandle::SetMandatoryCameraLocalPos(engine::Vector3 pos) {
 void CameraHandle::AnimSetToPos(engine::Vector3 pos, float time, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
-  StartMove(engine::Engine::Get().tweens().Move(*t, pos, time), std::move(done), LocalOf(*t, pos));
+  StartMove(engine::Engine::Get().tweens().Move(*t, pos, time), std::move(done), std::nullopt);
+  MovedInTheWorld();
 }
 
 void CameraHandle::AnimSetToRota(engine::Vector3 euler, float time, Done done) {
@@ -240,7 +246,8 @@ void CameraHandle::AnimSetToPosRota(engine::Vector3 pos, float time, engine::Vec
   if (!t || m_isMoveing) return;
   engine::Tweens& tweens = engine::Engine::Get().tweens();
   Track(tweens.Rotate(*t, engine::Quaternion::Euler(euler), time));
-  StartMove(tweens.Move(*t, pos, time), std::move(done), LocalOf(*t, pos));
+  StartMove(tweens.Move(*t, pos, time), std::move(done), std::nullopt);
+  MovedInTheWorld();
 }
 
 void CameraHandle::AnimSetToLocalPosRota(engine::Vector3 pos, float time, engine::Vector3 euler, Done done) {

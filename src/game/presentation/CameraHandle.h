@@ -86,14 +86,14 @@ class CameraHandle {
 
   // Every tween that moves or turns the camera or its rig is tracked while it plays, with
   // a box in the rig's space that the camera's place stays in meanwhile: a move's end
-  // widens it (the move runs on a line from a place in it), a shake grows it by its
+  // widens it (the move runs on a line from a place in it), each shake grows it by its
   // strength, and a turn of the rig may swing it round.
   void Track(engine::Tween tween);
   void Include(engine::Vector3 local);
   void Grow(float by);
   // After the camera was placed directly.
   void Placed();
-  static engine::Vector3 LocalOf(const engine::Transform& cam, engine::Vector3 world);
+  void MovedInTheWorld();
   bool Moving();
 
   MainMono* Com = nullptr;
@@ -105,7 +105,9 @@ class CameraHandle {
   float closeFieldOfView_ = 60;
   std::vector<engine::Tween> moving_;  // the tracked tweens, while any plays
   engine::Vector3 boxLo_, boxHi_;
+  float grow_ = 0;
   bool turnsRig_ = false;
+  bool unbounded_ = false;
   // Its delayed calls and tweens check it: they may outlive it.
   engine::LifeToken life_;
 };
