@@ -2,8 +2,10 @@
 // frames nobody sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -272,6 +274,68 @@ TEST_F(CameraUnseenGame, MovesAreSkippedWhereTheMapNeedsNothingNewAndEndAsSteppe
       EXPECT_LT(skipped.framesRun, 20);
     } else {
       EXPECT_GE(skipped.framesRun, 20) << "frames in which the map builds floors were skipped";
+    }
+  }
+}
+
+// The heights the handle gives for frames nobody sees hold every place the camera then
+// takes, frame by frame, as long as no new move begins: shakes, glides with the rig's
+// turn, a glide begun mid-shake, the camera placed mid-shake, a turned rig.
+TEST_F(CameraTest, TheUnseenHeightsHoldEveryPlaceUntilTheMovesEnd) {
+  struct Case {
+    const char* name;
+    float rigTurn;                             // degrees about the rig's x axis
+    std::vector<std::pair<int, int>> actions;  // (frame, what): 0 shake, 1 overview, 2 close view, 3 placed
+  };
+  const Case cases[] = {
+      {"a shake", 0, {{0, 0}}},
+      {"to the overview and back, the rig turning back", 150, {{0, 1}, {40, 2}}},
+      {"a glide begun mid-shake", 0, {{0, 0}, {50, 1}}},
+      {"placed mid-shake", 0, {{0, 0}, {30, 3}}},
+      {"two shakes on a turned rig", 70, {{0, 0}, {20, 0}}},
+  };
+  engine::Transform& camT = session().mono()->m_mainCamera->transform();
+  engine::Transform& rig = session().mono()->CamerRota->transform();
+  engine().SetSkipQuietFrames(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rig.SetLocalEulerAngles({c.rigTurn, 0, 0});
+    cam->SetCameraLocalPos(game::CommonHandle::CameraOffsetHandle);
+    Send(MessageType::InHandlePattern);
+    Seconds(4);
+    ASSERT_TRUE(cam->UnseenHeights().still);
+    std::vector<float> ys;
+    std::vector<game::CameraHandle::Heights> asked;
+    for (int f = 0; f < 400; ++f) {
+      for (const auto& [at, what] : c.actions) {
+        if (at != f) continue;
+        if (what == 0) cam->CameraShake(3, 3);
+        if (what == 1) Send(MessageType::InLandscapePattern);
+        if (what == 2) Send(MessageType::InHandlePattern);
+        if (what == 3) cam->SetCameraLocalPos(game::CommonHandle::CameraOffsetHandle + engine::Vector3{0, 6, 0});
+      }
+      Frames(1);
+      asked.push_back(cam->UnseenHeights());
+      ys.push_back(camT.position().y);
+      if (asked.back().still && f >= c.actions.back().first) break;
+    }
+    ASSERT_TRUE(asked.back().still) << "the moves never ended";
+    // What is asked after a frame holds the places up to the next that the game changes
+    // its moves in: skipped frames start none.
+    for (std::size_t f = 0; f + 1 < asked.size(); ++f) {
+      ASSERT_TRUE(asked[f].known);
+      std::size_t until = ys.size();
+      for (const auto& [at, what] : c.actions) {
+        if (static_cast<std::size_t>(at) > f) until = std::min(until, static_cast<std::size_t>(at));
+      }
+      for (std::size_t g = f + 1; g < until; ++g) {
+        if (asked[f].still) {
+          ASSERT_EQ(ys[g], ys[f]) << "frame " << g << " after asking at " << f;
+          continue;
+        }
+        ASSERT_GE(ys[g], asked[f].lo) << "frame " << g << " after asking at " << f;
+        ASSERT_LE(ys[g], asked[f].hi) << "frame " << g << " after asking at " << f;
+      }
     }
   }
 }
