@@ -65,7 +65,7 @@ bool CameraHandle::Moving() {
   return !moving_.empty();
 }
 
-CameraHandle::Heights CameraHandle::UnseenHeights() {
+CameraHandle::Heights CameraHandle::MovingHeights() {
   if (!Moving()) return {};
   const engine::Transform* cam = CameraTransform();
   const engine::GameObject* rigObject = Com ? Com->CamerRota.Get() : nullptr;

@@ -67,7 +67,7 @@ class CameraHandle {
     bool known = true;
     float lo = 0, hi = 0;
   };
-  Heights UnseenHeights();
+  Heights UnseenHeights() { return moving_.empty() ? Heights{} : MovingHeights(); }
   engine::Camera* MainCamera() const;
   engine::LifeToken::Watch watch() const { return life_.watch(); }
 
@@ -95,6 +95,7 @@ class CameraHandle {
   void Placed();
   void MovedInTheWorld();
   bool Moving();
+  Heights MovingHeights();
 
   MainMono* Com = nullptr;
   engine::Ref<engine::Camera> m_camMain;
