@@ -150,4 +150,46 @@ TEST(Map, RepairButtonAndDebrisGroup) {
   EXPECT_EQ(debris.transform().position(), (engine::Vector3{3, 9, 4}));
 }
 
+// What the camera may reach in frames nobody sees without the map building anything:
+// heights whose floors and labels are all there, beyond the band filled last too, and
+// not one floor past them either way.
+TEST(Map, BuildsNothingOnlyWhereEveryFloorAroundIsThere) {
+  worldtest::Game g({{"CurLevel", 3000}, {"MyBest", 1}});
+  game::SingleMap& m = *g.map().GetMap();
+  const float h = CommonHandle::SingleFloorHeight;
+  const auto at = [h](float floor) { return h * floor; };
+  m.ShowAround(at(1500.5f));
+  struct Case {
+    const char* name;
+    float lo, hi;  // in floors
+    bool nothing;
+  };
+  const Case shown[] = {
+      {"within the band filled", 1500.02f, 1500.98f, true},
+      {"a floor lower", 1499.9f, 1500.5f, false},
+      {"a floor higher", 1500.5f, 1501.1f, false},
+  };
+  for (const Case& c : shown) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(m.BuildsNothingWithin(at(c.lo), at(c.hi)), c.nothing);
+  }
+  // Two floors down and up and back: the bands between are all there, not one beyond.
+  m.ShowAround(at(1498.5f));
+  m.ShowAround(at(1502.5f));
+  m.ShowAround(at(1500.5f));
+  const Case visited[] = {
+      {"the floors visited", 1498.02f, 1502.98f, true},
+      {"below them", 1497.9f, 1500.5f, false},
+      {"above them", 1500.5f, 1503.1f, false},
+  };
+  for (const Case& c : visited) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(m.BuildsNothingWithin(at(c.lo), at(c.hi)), c.nothing);
+  }
+  // Each band asked is what ShowAround fills: there, it builds nothing.
+  const int built = m.builtLowFloors();
+  for (const float floor : {1498.02f, 1502.98f}) m.ShowAround(at(floor));
+  EXPECT_EQ(m.builtLowFloors(), built);
+}
+
 }  // namespace

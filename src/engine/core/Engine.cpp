@@ -23,13 +23,13 @@ namespace {
 Engine* g_engine = nullptr;
 
 // The box colliders in and under an object, in one walk with the camera check: false when
-// a camera is there (the caller then looks no further).
+// a camera whose place is read unseen is there (the caller then looks no further).
 bool CollidersWithoutCamera(const GameObject& g, std::vector<BoxCollider*>& out) {
   // Both classes are final: their exact type is what a cast would find.
   for (const auto& c : g.components()) {
     const Component& component = *c;
     const std::type_info& type = typeid(component);
-    if (type == typeid(Camera)) return false;
+    if (type == typeid(Camera) && static_cast<const Camera&>(component).placeReadUnseen) return false;
     if (type == typeid(BoxCollider)) out.push_back(static_cast<BoxCollider*>(c.get()));
   }
   for (const Transform* child : g.transform().children()) {

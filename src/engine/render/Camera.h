@@ -36,6 +36,10 @@ class Camera final : public ComponentOf<Camera> {
   ViewportRect rect;
   // When set, the camera draws into this texture (its pixels are read back each frame).
   std::shared_ptr<Texture> targetTexture;
+  // Whether anything but drawing reads its place in frames nobody sees. A game that has
+  // those readers check such frames themselves (a Countdown) clears it, and then the
+  // camera's moves may be skipped like any other.
+  bool placeReadUnseen = true;
 
   static Camera* main();
 

@@ -31,6 +31,76 @@ void CameraHandle::Init() {
   registered_ = true;
 }
 
+void CameraHandle::Track(engine::Tween tween) {
+  if (!Moving()) {
+    const engine::Transform* cam = CameraTransform();
+    boxLo_ = boxHi_ = cam ? cam->localPosition() : engine::Vector3{};
+    grow_ = 0;
+    turnsRig_ = false;
+    unbounded_ = false;
+  }
+  moving_.push_back(std::move(tween));
+}
+
+void CameraHandle::Include(engine::Vector3 local) {
+  boxLo_ = {std::min(boxLo_.x, local.x), std::min(boxLo_.y, local.y), std::min(boxLo_.z, local.z)};
+  boxHi_ = {std::max(boxHi_.x, local.x), std::max(boxHi_.y, local.y), std::max(boxHi_.z, local.z)};
+}
+
+void CameraHandle::Grow(float by) { grow_ += by; }
+
+void CameraHandle::MovedInTheWorld() {
+  // Its line runs in the world: the box in the rig's space holds it only while the rig
+  // stands where it stood at the start. Nothing asks for such moves in a simulated run.
+  unbounded_ = true;
+}
+
+void CameraHandle::Placed() {
+  const engine::Transform* cam = CameraTransform();
+  if (cam && Moving()) Include(cam->localPosition());
+}
+
+bool CameraHandle::Moving() {
+  std::erase_if(moving_, [](const engine::Tween& t) { return !t.IsActive(); });
+  return !moving_.empty();
+}
+
+CameraHandle::Heights CameraHandle::MovingHeights() {
+  if (!Moving()) return {};
+  const engine::Transform* cam = CameraTransform();
+  const engine::GameObject* rigObject = Com ? Com->CamerRota.Get() : nullptr;
+  const engine::Camera* main = engine::Camera::main();
+  // The rig stands still in such frames (it follows the builder in drawn frames only);
+  // another parent, or another camera as the main one, is not what the box covers.
+  if (unbounded_ || !cam || !rigObject || cam->parent() != &rigObject->transform() || main != MainCamera()) return {false, false};
+  const engine::Transform& rig = rigObject->transform();
+  // Shakes add to whatever place they start from: the box of the rest, grown by them all
+  // (and where the camera is, should it have been placed past the handle).
+  const engine::Vector3 at = cam->localPosition();
+  const engine::Vector3 boxLo{std::min(boxLo_.x - grow_, at.x), std::min(boxLo_.y - grow_, at.y), std::min(boxLo_.z - grow_, at.z)};
+  const engine::Vector3 boxHi{std::max(boxHi_.x + grow_, at.x), std::max(boxHi_.y + grow_, at.y), std::max(boxHi_.z + grow_, at.z)};
+  const engine::Vector3 origin = rig.TransformPoint({});
+  const engine::Vector3 half = (boxHi - boxLo) * 0.5f;
+  float centre = 0;
+  float spread = 0;
+  if (turnsRig_) {
+    // A turning rig may swing the box any way round its origin.
+    const engine::Vector3 far{std::max(std::fabs(boxLo.x), std::fabs(boxHi.x)), std::max(std::fabs(boxLo.y), std::fabs(boxHi.y)),
+                              std::max(std::fabs(boxLo.z), std::fabs(boxHi.z))};
+    const engine::Vector3 scale = rig.lossyScale();
+    centre = origin.y;
+    spread = far.Length() * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+  } else {
+    // The rig's fixed turn and scale: how far up each local axis goes.
+    centre = rig.TransformPoint((boxLo + boxHi) * 0.5f).y;
+    spread = std::fabs(rig.TransformPoint({1, 0, 0}).y - origin.y) * half.x + std::fabs(rig.TransformPoint({0, 1, 0}).y - origin.y) * half.y +
+             std::fabs(rig.TransformPoint({0, 0, 1}).y - origin.y) * half.z;
+  }
+  // Room for the rounding of the world place.
+  const float margin = 1e-5f * (std::fabs(centre) + spread + half.Length()) + 1e-4f;
+  return {false, true, centre - spread - margin, centre + spread + margin};
+}
+
 engine::Camera* CameraHandle::MainCamera() const { return m_camMain.Get(); }
 
 engine::Transform* CameraHandle::CameraTransform() const {
@@ -49,12 +119,15 @@ void CameraHandle::OnGameMessage(MessageType type, MessagePtr) {
   curPattern = type;
   engine::Log::Info(type == MessageType::InHandlePattern ? "镜头:近景" : "镜头:总览");
   if (type == MessageType::InHandlePattern) {
-    StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetHandle, 0.5f).SetEase(engine::Ease::Linear), nullptr);
+    StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetHandle, 0.5f).SetEase(engine::Ease::Linear), nullptr,
+              CommonHandle::CameraOffsetHandle);
     if (engine::GameObject* rig = Com ? Com->CamerRota.Get() : nullptr) {
-      tweens.LocalRotate(rig->transform(), engine::Quaternion::Identity(), 0.5f);
+      Track(tweens.LocalRotate(rig->transform(), engine::Quaternion::Identity(), 0.5f));
+      turnsRig_ = true;
     }
   } else {
-    StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetLock, 0.5f).SetEase(engine::Ease::Linear), nullptr);
+    StartMove(tweens.LocalMove(*cam, CommonHandle::CameraOffsetLock, 0.5f).SetEase(engine::Ease::Linear), nullptr,
+              CommonHandle::CameraOffsetLock);
   }
 }
 
@@ -110,9 +183,11 @@ void CameraHandle::FrameTower() {
   if (camera) camera->fieldOfView = closeFieldOfView_ + (fov - closeFieldOfView_) * k;
 }
 
-void CameraHandle::StartMove(engine::Tween tween, Done done) {
+void CameraHandle::StartMove(engine::Tween tween, Done done, std::optional<engine::Vector3> to) {
   m_isMoveing = true;
   tweener = tween;
+  Track(tween);
+  if (to) Include(*to);
   tweener.OnComplete([this, alive = life_.watch(), done = std::move(done)] {
     if (!alive) return;
     m_isMoveing = false;
@@ -122,10 +197,12 @@ void CameraHandle::StartMove(engine::Tween tween, Done done) {
 
 void CameraHandle::SetCameraPos(engine::Vector3 pos) {
   if (auto* t = CameraTransform()) t->SetPosition(pos);
+  Placed();
 }
 
 void CameraHandle::SetCameraLocalPos(engine::Vector3 pos) {
   if (auto* t = CameraTransform()) t->SetLocalPosition(pos);
+  Placed();
 }
 
 void CameraHandle::SetMandatoryStop() {
@@ -153,40 +230,44 @@ void CameraHandle::SetMandatoryCameraLocalPos(engine::Vector3 pos) {
 void CameraHandle::AnimSetToPos(engine::Vector3 pos, float time, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
-  StartMove(engine::Engine::Get().tweens().Move(*t, pos, time), std::move(done));
+  StartMove(engine::Engine::Get().tweens().Move(*t, pos, time), std::move(done), std::nullopt);
+  MovedInTheWorld();
 }
 
 void CameraHandle::AnimSetToRota(engine::Vector3 euler, float time, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
   StartMove(engine::Engine::Get().tweens().Rotate(*t, engine::Quaternion::Euler(euler), time).SetEase(engine::Ease::Linear),
-            std::move(done));
+            std::move(done), std::nullopt);
 }
 
 void CameraHandle::AnimSetToPosRota(engine::Vector3 pos, float time, engine::Vector3 euler, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
   engine::Tweens& tweens = engine::Engine::Get().tweens();
-  tweens.Rotate(*t, engine::Quaternion::Euler(euler), time);
-  StartMove(tweens.Move(*t, pos, time), std::move(done));
+  Track(tweens.Rotate(*t, engine::Quaternion::Euler(euler), time));
+  StartMove(tweens.Move(*t, pos, time), std::move(done), std::nullopt);
+  MovedInTheWorld();
 }
 
 void CameraHandle::AnimSetToLocalPosRota(engine::Vector3 pos, float time, engine::Vector3 euler, Done done) {
   auto* t = CameraTransform();
   if (!t || m_isMoveing) return;
   engine::Tweens& tweens = engine::Engine::Get().tweens();
-  tweens.LocalRotate(*t, engine::Quaternion::Euler(euler), time);
-  StartMove(tweens.LocalMove(*t, pos, time), std::move(done));
+  Track(tweens.LocalRotate(*t, engine::Quaternion::Euler(euler), time));
+  StartMove(tweens.LocalMove(*t, pos, time), std::move(done), pos);
 }
 
 void CameraHandle::AnimSetToPos2(engine::Vector3 pos) {
   m_v3TargetPos = pos;
   if (auto* t = CameraTransform()) t->SetPosition(engine::Vector3::Lerp(t->position(), pos, 0.05f));
+  Placed();
 }
 
 void CameraHandle::AnimSetToPosSlow(engine::Vector3 pos) {
   m_v3TargetPos = pos;
   if (auto* t = CameraTransform()) t->SetPosition(engine::Vector3::Lerp(t->position(), pos, 0.005f));
+  Placed();
 }
 
 void CameraHandle::SetFieldOfView(float degrees, float time) {
@@ -227,6 +308,7 @@ void CameraHandle::ThirdPersonCameraRota(engine::Vector3 delta) {
   const float pitch = std::clamp(current + delta.x, 0.0f, 33.0f);
   if (tweener.IsPlaying()) tweener.Kill();
   tweener = engine::Engine::Get().tweens().LocalRotate(*t, engine::Quaternion::Euler({pitch, 0, e.z}), 0.15f).SetEase(engine::Ease::Linear);
+  Track(tweener);
 }
 
 void CameraHandle::SetCameraDepth(float depth) {
@@ -235,6 +317,7 @@ void CameraHandle::SetCameraDepth(float depth) {
 
 void CameraHandle::SetCameraParent(engine::Transform* parent) {
   if (engine::Camera* c = MainCamera()) c->transform().SetParent(parent, true);
+  Placed();
 }
 
 void CameraHandle::SwitchCameraEnable(bool on) {
@@ -264,6 +347,7 @@ void CameraHandle::AnimSetCamOrthographicSize(float size, float time) {
 
 void CameraHandle::SetDefault() {
   if (auto* t = CameraTransform()) t->SetPositionAndRotation({0, 0, -10}, engine::Quaternion::Identity());
+  Placed();
 }
 
 void CameraHandle::SetCameraBgColor(engine::Color color) {
@@ -281,6 +365,9 @@ void CameraHandle::CameraShake(float range, float time) {
   auto* t = CameraTransform();
   if (!t) return;
   tweener = engine::Engine::Get().tweens().ShakePosition(*t, time, range, 10);
+  // Each axis of its offset stays within the range.
+  Track(tweener);
+  Grow(std::fabs(range));
 }
 
 }  // namespace game

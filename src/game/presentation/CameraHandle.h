@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "engine/core/LifeToken.h"
 #include "engine/math/Vector.h"
@@ -57,6 +59,17 @@ class CameraHandle {
   // Background colour number n (1-based) of the frame driver's list, when it has one.
   void SetCameraBgColorByIndex(int n);
   void CameraShake(float range, float time);
+  // Simulated runs: the heights the camera can take before its moves end, for what reads
+  // its place in frames nobody sees. `still` when nothing moves it; not `known` when no
+  // bound is (another parent, another camera as the main one).
+  struct Heights {
+    bool still = true;
+    bool known = true;
+    float lo = 0, hi = 0;
+  };
+  Heights UnseenHeights() { return moving_.empty() ? Heights{} : MovingHeights(); }
+  engine::Camera* MainCamera() const;
+  engine::LifeToken::Watch watch() const { return life_.watch(); }
 
   MessageType curPattern = MessageType::InHandlePattern;
   bool m_isMoveing = false;
@@ -65,12 +78,24 @@ class CameraHandle {
  private:
   void OnGameMessage(MessageType type, MessagePtr msg);
   engine::Transform* CameraTransform() const;
-  engine::Camera* MainCamera() const;
   // Starts an animated move unless one is running; keeps it and clears the flag at its end.
-  void StartMove(engine::Tween tween, Done done);
+  void StartMove(engine::Tween tween, Done done, std::optional<engine::Vector3> to);
   // After the frame's moves: away from the builder (the overview) the camera turns to the
   // tower and widens its view to take it in whole.
   void FrameTower();
+
+  // Every tween that moves or turns the camera or its rig is tracked while it plays, with
+  // a box in the rig's space that the camera's place stays in meanwhile: a move's end
+  // widens it (the move runs on a line from a place in it), each shake grows it by its
+  // strength, and a turn of the rig may swing it round.
+  void Track(engine::Tween tween);
+  void Include(engine::Vector3 local);
+  void Grow(float by);
+  // After the camera was placed directly.
+  void Placed();
+  void MovedInTheWorld();
+  bool Moving();
+  Heights MovingHeights();
 
   MainMono* Com = nullptr;
   engine::Ref<engine::Camera> m_camMain;
@@ -79,6 +104,11 @@ class CameraHandle {
   bool framing_ = false;
   engine::Quaternion closeRotation_;
   float closeFieldOfView_ = 60;
+  std::vector<engine::Tween> moving_;  // the tracked tweens, while any plays
+  engine::Vector3 boxLo_, boxHi_;
+  float grow_ = 0;
+  bool turnsRig_ = false;
+  bool unbounded_ = false;
   // Its delayed calls and tweens check it: they may outlive it.
   engine::LifeToken life_;
 };

@@ -1,9 +1,32 @@
 #include "game/world/MapHandle.h"
 
+#include "engine/core/Countdown.h"
 #include "engine/render/Camera.h"
+#include "game/presentation/CameraHandle.h"
+#include "game/presentation/ToolsManager.h"
 
 namespace game {
 
+// Stops a skip before a frame whose late update would build floors around the camera.
+class MapHandle::CameraGuard final : public engine::Countdown {
+ public:
+  CameraGuard(CameraHandle& camera, const SingleMap& map) : camera_(camera), alive_(camera.watch()), map_(map) {}
+  std::size_t QuietFrames(const engine::FrameSteps& steps) const override {
+    // Gone, the handle moves the camera no more.
+    if (!alive_) return steps.size();
+    const CameraHandle::Heights h = camera_.UnseenHeights();
+    if (h.still) return steps.size();
+    return h.known && map_.BuildsNothingWithin(h.lo, h.hi) ? steps.size() : 0;
+  }
+  void SkipFrames(const engine::FrameSteps&, std::size_t) override {}
+
+ private:
+  CameraHandle& camera_;
+  engine::LifeToken::Watch alive_;
+  const SingleMap& map_;
+};
+
+MapHandle::MapHandle() = default;
 MapHandle::~MapHandle() { RemoveAtAll(); }
 
 void MapHandle::Init() {
@@ -15,6 +38,7 @@ void MapHandle::Init() {
 }
 
 void MapHandle::RemoveAtAll() {
+  UnguardCamera();
   if (!registered_ || !MainManager::HasInstance()) return;
   MainManager& hub = MainManager::Instance();
   hub.UnregisterGameStep(this, &MapHandle::OnGameStep);
@@ -27,6 +51,7 @@ void MapHandle::OnGameStep(GameStep step) {
   if (step != GameStep::Start || Map) return;
   Map = std::make_unique<SingleMap>();
   Map->Create();
+  GuardCamera();
   Floor = std::make_unique<SingleFloor>();
   Floor->Create();
   Stairs = std::make_unique<SingleStairs>();
@@ -36,6 +61,21 @@ void MapHandle::OnLateUpdate() {
   // The tower is built where the camera looks, once the camera has moved this frame.
   if (!Map) return;
   if (const engine::Camera* cam = engine::Camera::main()) Map->ShowAround(cam->transform().position().y);
+}
+
+void MapHandle::GuardCamera() {
+  CameraHandle* camera = ToolsManager::HasInstance() ? ToolsManager::Instance().GetCameraHandle() : nullptr;
+  engine::Camera* cam = camera ? camera->MainCamera() : nullptr;
+  if (!cam || !Map) return;
+  cameraGuard_ = std::make_unique<CameraGuard>(*camera, *Map);
+  guarded_ = cam;
+  cam->placeReadUnseen = false;
+}
+
+void MapHandle::UnguardCamera() {
+  if (engine::Camera* cam = guarded_.Get()) cam->placeReadUnseen = true;
+  guarded_ = nullptr;
+  cameraGuard_.reset();
 }
 
 void MapHandle::OnGameMessage(MessageType type, MessagePtr msg) {

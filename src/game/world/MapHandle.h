@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/Camera.h"
+#include "engine/scene/Ref.h"
 #include "game/core/GameTypes.h"
 #include "game/core/MainManager.h"
 #include "game/core/BrickData.h"
@@ -20,7 +22,7 @@ class MainMono;
 
 class MapHandle {
  public:
-  MapHandle() = default;
+  MapHandle();
   ~MapHandle();
   MapHandle(const MapHandle&) = delete;
   MapHandle& operator=(const MapHandle&) = delete;
@@ -51,6 +53,13 @@ class MapHandle {
   void OnGameMessage(MessageType type, MessagePtr msg);
   void OnLateUpdate();
   void GrowOne(int level);
+  // The map is what reads the camera's place in frames nobody sees: while it stands, the
+  // camera's moves may be skipped as long as they reach no height that needs new floors.
+  class CameraGuard;
+  void GuardCamera();
+  void UnguardCamera();
+  std::unique_ptr<CameraGuard> cameraGuard_;
+  engine::Ref<engine::Camera> guarded_;
 
   MainMono* Com = nullptr;
   bool registered_ = false;

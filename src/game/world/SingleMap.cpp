@@ -101,11 +101,45 @@ void SingleMap::BuildLow(int index, bool showCol) {
   }
 }
 
-void SingleMap::ShowAround(float height) {
+SingleMap::Band SingleMap::BandAt(float height) const {
   const int at = static_cast<int>(height / CommonHandle::SingleFloorHeight);
-  const int lo = std::max(0, at - kReachFloors);
-  const int hi = std::min(level_ - 2, at + kReachFloors);
-  const int labelHi = std::min(level_, at + kReachFloors);
+  return {std::max(0, at - kReachFloors), std::min(level_ - 2, at + kReachFloors), std::min(level_, at + kReachFloors)};
+}
+
+bool SingleMap::BuildsNothingWithin(float lo, float hi) const {
+  // Every end of a band grows with the height: the lowest height's and the highest's give
+  // all the floors and labels of the bands between. Those of the band filled last are
+  // there; the few beyond it are looked up.
+  const Band low = BandAt(lo);
+  const Band high = BandAt(hi);
+  constexpr int kMostLookedUp = 64;
+  const auto floorsThere = [this](int from, int to) {
+    if (to - from >= kMostLookedUp) return false;
+    for (int i = from; i <= to; ++i) {
+      if (static_cast<std::size_t>(i) >= builtLow_.size() || !builtLow_[static_cast<std::size_t>(i)]) return false;
+    }
+    return true;
+  };
+  const auto labelsThere = [this](int from, int to) {
+    if (to - from >= kMostLookedUp) return false;
+    for (int k = from; k <= to; ++k) {
+      // CreateLabel100 leaves these to the milestone labels.
+      if (100 * k <= CommonHandle::FloorPanelTexure.back()) continue;
+      if (static_cast<std::size_t>(k) >= builtHundred_.size() || !builtHundred_[static_cast<std::size_t>(k)]) return false;
+    }
+    return true;
+  };
+  const int labelLo = std::max(1, low.lo / 100);
+  const int labelHi = high.labelHi / 100;
+  const int shownLabelLo = std::max(1, shownLo_ / 100);
+  const int shownLabelTop = shownLabelHi_ / 100;
+  return floorsThere(low.lo, std::min(high.hi, shownLo_ - 1)) && floorsThere(std::max(low.lo, shownHi_ + 1), high.hi) &&
+         labelsThere(labelLo, std::min(labelHi, shownLabelLo - 1)) &&
+         labelsThere(std::max(labelLo, shownLabelTop + 1), labelHi);
+}
+
+void SingleMap::ShowAround(float height) {
+  const auto [lo, hi, labelHi] = BandAt(height);
   runs_.Settle();
   if (lo == shownLo_ && hi == shownHi_ && labelHi == shownLabelHi_) return;
   shownLo_ = lo;

@@ -37,6 +37,9 @@ class SingleMap {
   // height that are not built yet. A tall tower is built only where it can be seen, so a
   // start at level 10,000,000 is as quick as one at level 10.
   void ShowAround(float height);
+  // Whether ShowAround would build nothing for any height between lo and hi: every floor
+  // and label of the bands they give is built (they are never taken down).
+  bool BuildsNothingWithin(float lo, float hi) const;
   // How many floors above and below a height the camera can show (its far plane).
   static constexpr int kReachFloors = 480;
   // Finished-floor copies built so far.
@@ -101,8 +104,13 @@ class SingleMap {
   std::vector<bool> builtLow_;
   std::vector<bool> builtHundred_;
   int builtCount_ = 0;
-  FloorRuns runs_;  // how the finished floors are drawn
+  FloorRuns runs_;                                      // how the finished floors are drawn
   int shownLo_ = 0, shownHi_ = -1, shownLabelHi_ = -1;  // the last band filled
+  // The floors and the top label ShowAround fills for a height.
+  struct Band {
+    int lo, hi, labelHi;
+  };
+  Band BandAt(float height) const;
   void BuildLow(int index, bool showCol);
 };
 
