@@ -154,7 +154,14 @@ void DelayHandle::Schedule(DelayList& list, strDelay& d) {
   d.step_ = list.step;
   d.dueAt_ = kNever;
   if (!d.callback) return;
-  const Due due = DueOf(d.value_, d.step_);
+  const auto time = engine::steady::BitsAs<std::uint32_t>(d.value_);
+  const auto step = engine::steady::BitsAs<std::uint32_t>(d.step_);
+  DueMemo& memo = dueMemo_[((time * 0x9E3779B1u) ^ step) >> 26];
+  if (!memo.known || memo.time != time || memo.step != step) {
+    const Due found = DueOf(d.value_, d.step_);
+    memo = {time, step, true, found.left, found.passes};
+  }
+  const Due due{memo.passes, memo.left};
   if (due.passes == kNever) return;
   d.dueAt_ = d.taken_ + due.passes;
   d.dueValue_ = due.left;

@@ -3,6 +3,7 @@
 // their own callback. Driven by the hub's update event.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -110,12 +111,12 @@ class DelayHandle final : public engine::Countdown {
   bool Pass(DelayList& list, float step);
   static void Sweep(DelayList& list);
   // Where the step changes, every entry's time left is taken and counted on from there.
-  static void Retake(DelayList& list, float step);
-  static void Schedule(DelayList& list, strDelay& d);
+  void Retake(DelayList& list, float step);
+  void Schedule(DelayList& list, strDelay& d);
   static void Stop(DelayList& list, strDelay& d);
   // A callback threw: what the pass had not reached yet did not have it.
-  static void PassBroke(DelayList& list, const DelayRef& failed);
-  static void Advance(DelayList& list, float step, std::uint64_t frames);
+  void PassBroke(DelayList& list, const DelayRef& failed);
+  void Advance(DelayList& list, float step, std::uint64_t frames);
   static std::size_t QuietIn(const DelayList& list, float step, std::size_t frames);
 
   DelayList m_list;
@@ -124,6 +125,15 @@ class DelayHandle final : public engine::Countdown {
   // RemoveAtAll is noticed by its count.
   bool inPass_ = false;
   std::uint64_t clears_ = 0;
+  // The passes to due of the times and steps met lately: the game schedules a handful of
+  // delays over and over.
+  struct DueMemo {
+    std::uint32_t time = 0, step = 0;
+    bool known = false;
+    float left = 0;
+    std::uint64_t passes = 0;
+  };
+  std::array<DueMemo, 64> dueMemo_{};
 };
 
 }  // namespace game
