@@ -107,7 +107,8 @@ void Routines::Step(double deltaTime, double unscaledDeltaTime) {
     if (!e.stepKnown || !SameStep(step, e.step)) Retake(e, step, pass - 1);
     // Only a wait that falls due in this step is looked at.
     if (pass < e.dueAt) continue;
-    if (!Due(e.At(pass))) {
+    // Counting down, the step found is exact; a step that does not is looked at each time.
+    if (!(e.step >= 0) && !Due(e.At(pass))) {
       Retake(e, step, pass);
       continue;
     }
