@@ -35,7 +35,10 @@ double StepOf(const FrameSteps& steps, bool unscaled) {
 }  // namespace
 
 double Routines::Entry::At(std::uint64_t now) const {
-  return now > taken ? steady::Repeat(base, -step, static_cast<std::int64_t>(now - taken)) : base;
+  if (now <= taken) return base;
+  const std::uint64_t steps = now - taken;
+  if (steps < roundLeft.size() && SameStep(base, period)) return roundLeft[steps];
+  return steady::Repeat(base, -step, static_cast<std::int64_t>(steps));
 }
 
 void Routines::Retake(Entry& e, double step, std::uint64_t now) {
@@ -46,11 +49,23 @@ void Routines::Retake(Entry& e, double step, std::uint64_t now) {
   const std::uint64_t due = StepsToDue(e.base, step, kNever);
   e.dueAt = due == kNever ? kNever : now + due;
   e.round = e.period > 0 ? StepsToDue(e.period, step, kNever) : kNever;
+  e.roundLeft.clear();
+  if (e.period > 0 && step >= 0) {
+    constexpr std::uint64_t kMostKept = 256;
+    double left = e.period;
+    for (std::uint64_t i = 0, n = std::min(e.round, kMostKept); i < n; ++i, left -= step) e.roundLeft.push_back(left);
+  }
 }
 
 Routines::Id Routines::Wait(double seconds, std::function<void()> fn, bool unscaled, GameObjectRef owner) {
   const Id id = nextId_++;
-  Entry e{id, seconds, unscaled, static_cast<bool>(owner), owner, std::move(fn), 0, {}};
+  Entry e{};
+  e.id = id;
+  e.base = seconds;
+  e.unscaled = unscaled;
+  e.hasOwner = static_cast<bool>(owner);
+  e.owner = owner;
+  e.fn = std::move(fn);
   // Added during a step, it is first counted down in the next one.
   e.taken = passes_[unscaled ? 1 : 0];
   (stepping_ ? added_ : entries_).push_back(std::move(e));

@@ -60,6 +60,8 @@ class Routines {
     double step = 0;
     std::uint64_t dueAt = kNever;
     std::uint64_t round = kNever;
+    // A repeating wait's time left in each step of a round, read often by the frame skipping.
+    std::vector<double> roundLeft;
     double At(std::uint64_t now) const;
   };
   // Takes what the wait has left at step `now` and counts on from there with `step`.
