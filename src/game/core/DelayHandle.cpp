@@ -110,6 +110,34 @@ void DelayList::Down(std::size_t i) {
   d->heapAt_ = i;
 }
 
+std::uint32_t DelayList::Link(DelayRef d) {
+  std::uint32_t at = unused;
+  if (at != kEnd) {
+    unused = slots[at].next;
+    slots[at].ref = std::move(d);
+  } else {
+    at = static_cast<std::uint32_t>(slots.size());
+    slots.push_back({std::move(d), kEnd, kEnd});
+  }
+  slots[at].prev = tail;
+  slots[at].next = kEnd;
+  (tail == kEnd ? head : slots[tail].next) = at;
+  tail = at;
+  ++linked;
+  return at;
+}
+
+DelayRef DelayList::Unlink(std::uint32_t at) {
+  Slot& s = slots[at];
+  (s.prev == kEnd ? head : slots[s.prev].next) = s.next;
+  (s.next == kEnd ? tail : slots[s.next].prev) = s.prev;
+  DelayRef gone = std::move(s.ref);
+  s.next = unused;
+  unused = at;
+  --linked;
+  return gone;
+}
+
 void DelayList::Push(strDelay& d) {
   heap.push_back(&d);
   Up(heap.size() - 1);
@@ -143,10 +171,10 @@ DelayHandle::~DelayHandle() {
   if (MainManager::HasInstance()) MainManager::Instance().UnregisterUpdate(this, &DelayHandle::Update);
   // Callers may keep their entries: they keep the time they had left.
   for (DelayList* list : {&m_list, &m_listUnScale}) {
-    for (const DelayRef& d : list->slots) {
+    list->EachSlot([list](const DelayRef& d) {
       if (d->list_) d->stopAt_ = list->Seen(*d);
       d->list_ = nullptr;
-    }
+    });
   }
 }
 
@@ -177,7 +205,7 @@ DelayRef DelayHandle::Add(DelayList& list, float time, float nameDraw, std::func
   d->callback = std::move(callback);
   d->list_ = &list;
   d->seq_ = list.nextSeq++;
-  d->slot_ = list.slots.insert(list.slots.end(), d);
+  d->slot_ = list.Link(d);
   ++list.pending;
   // Added during its list's pass, it is counted down in that pass too (as the last ones).
   d->value_ = time;
@@ -210,21 +238,26 @@ void DelayHandle::RemoveDelay(const DelayRef& data) {
   if (&list == &m_list || inPass_) {
     list.emptied.push_back(data->slot_);
   } else {
-    list.slots.erase(data->slot_);
+    const DelayRef gone = list.Unlink(data->slot_);
   }
 }
 
 void DelayHandle::RemoveAtAll() {
+  // The entries go once both lists are empty: what their callbacks hold may call back.
+  std::vector<DelayList::Slot> gone[2];
+  int at = 0;
   for (DelayList* list : {&m_list, &m_listUnScale}) {
-    for (const DelayRef& d : list->slots) {
-      if (!d->list_) continue;
+    list->EachSlot([list](const DelayRef& d) {
+      if (!d->list_) return;
       d->stopAt_ = list->Seen(*d);
       d->list_ = nullptr;
       d->heapAt_ = kNoPlace;
-    }
+    });
     list->heap.clear();
     list->emptied.clear();
-    list->slots.clear();
+    gone[at++].swap(list->slots);
+    list->head = list->tail = list->unused = DelayList::kEnd;
+    list->linked = 0;
     list->pending = 0;
     // The pass under way ends here: what is added from now on waits for the next one.
     list->inPass = false;
@@ -235,28 +268,28 @@ void DelayHandle::RemoveAtAll() {
 std::string DelayHandle::ShowDelayLog() const {
   std::string joined;
   std::size_t i = 0;
-  for (const DelayRef& d : m_list.slots) {
+  m_list.EachSlot([&](const DelayRef& d) {
     const bool pending = d->list_ != nullptr;
     joined += "   当前索引:" + std::to_string(i++) + "  前名:" + (pending ? FloatText(d->nameDraw) : std::string()) +
               "   时间:" + (pending ? FloatText(d->DelayTime()) : std::string());
-  }
-  return "总长度:" + std::to_string(m_list.slots.size()) + "延迟日志:" + joined;
+  });
+  return "总长度:" + std::to_string(m_list.linked) + "延迟日志:" + joined;
 }
 
 std::size_t DelayHandle::PendingCount() const { return m_list.pending + m_listUnScale.pending; }
 
 void DelayHandle::Retake(DelayList& list, float step) {
   list.heap.clear();
-  for (const DelayRef& d : list.slots) {
-    if (!d->list_) continue;
+  list.EachSlot([&list](const DelayRef& d) {
+    if (!d->list_) return;
     d->value_ = d->At(list.passes);
     d->taken_ = list.passes;
     d->heapAt_ = kNoPlace;
-  }
+  });
   list.step = step;
-  for (const DelayRef& d : list.slots) {
+  list.EachSlot([&](const DelayRef& d) {
     if (d->list_) Schedule(list, *d);
-  }
+  });
 }
 
 std::size_t DelayHandle::QuietIn(const DelayList& list, float step, std::size_t frames) {
@@ -268,12 +301,15 @@ std::size_t DelayHandle::QuietIn(const DelayList& list, float step, std::size_t 
   // Another step: taking the same step from two countdowns keeps their order (a rounded
   // subtraction never swaps two values), so the least of them falls due first.
   float least = std::numeric_limits<float>::infinity();
-  for (const DelayRef& d : list.slots) {
-    if (!d->list_ || !d->callback) continue;
+  bool notANumber = false;
+  list.EachSlot([&](const DelayRef& d) {
+    if (!d->list_ || !d->callback) return;
     const float left = d->At(list.passes);
-    if (std::isnan(left)) return 0;
+    notANumber = notANumber || std::isnan(left);
     least = std::min(least, left);
-  }
+  });
+  // A pass calls what is not above zero, and a NaN is not.
+  if (notANumber) return 0;
   if (least == std::numeric_limits<float>::infinity()) return frames;
   return static_cast<std::size_t>(engine::steady::StepsBefore(least, -step, static_cast<std::int64_t>(frames),
                                                               [](float left) { return left <= 0; }));
@@ -303,13 +339,13 @@ void DelayHandle::SkipFrames(const engine::FrameSteps& steps, std::size_t frames
 
 void DelayHandle::PassBroke(DelayList& list, const DelayRef& failed) {
   const std::uint64_t pass = list.passes;
-  for (const DelayRef& d : list.slots) {
-    if (!d->list_ || d == failed || d->seq_ < list.cursor) continue;
+  list.EachSlot([&](const DelayRef& d) {
+    if (!d->list_ || d == failed || d->seq_ < list.cursor) return;
     d->value_ = d->At(pass - 1);
     d->taken_ = pass;
     list.Erase(*d);
     Schedule(list, *d);
-  }
+  });
   list.inPass = false;
   // The failed one stays and is called again next pass.
   if (failed->list_ == &list) {
@@ -339,7 +375,7 @@ bool DelayHandle::Pass(DelayList& list, float step) {
     }
     list.cursor = d.seq_;
     // Keep the entry alive through its own callback, which may cancel or reschedule.
-    const DelayRef keep = *d.slot_;
+    const DelayRef keep = list.slots[d.slot_].ref;
     try {
       d.callback();
     } catch (...) {
@@ -360,7 +396,10 @@ bool DelayHandle::Pass(DelayList& list, float step) {
 }
 
 void DelayHandle::Sweep(DelayList& list) {
-  for (const auto& slot : list.emptied) list.slots.erase(slot);
+  // By index: an entry that goes may take others out from its callback's captures.
+  for (std::size_t i = 0; i < list.emptied.size(); ++i) {
+    const DelayRef gone = list.Unlink(list.emptied[i]);
+  }
   list.emptied.clear();
 }
 

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +48,7 @@ struct strDelay {
   // Null once it no longer counts (called, cancelled, cleared); it stopped at `stopAt_`.
   DelayList* list_ = nullptr;
   std::uint64_t stopAt_ = 0;
-  std::list<std::shared_ptr<strDelay>>::iterator slot_;
+  std::uint32_t slot_ = 0;
 };
 
 using DelayRef = std::shared_ptr<strDelay>;
@@ -63,15 +62,31 @@ struct DelayList {
   std::uint64_t cursor = 0;
   std::uint64_t nextSeq = 1;
   std::size_t pending = 0;
-  // In the order they were added; a cancelled or called entry keeps its slot until the sweep.
-  std::list<DelayRef> slots;
-  std::vector<std::list<DelayRef>::iterator> emptied;
+  // In the order they were added, linked through a pool of slots that is used again; a
+  // cancelled or called entry keeps its slot until the sweep.
+  struct Slot {
+    DelayRef ref;
+    std::uint32_t prev, next;
+  };
+  static constexpr std::uint32_t kEnd = ~std::uint32_t{0};
+  std::vector<Slot> slots;
+  std::uint32_t head = kEnd, tail = kEnd, unused = kEnd;
+  std::size_t linked = 0;
+  std::vector<std::uint32_t> emptied;
   // The entries that will be called, least (pass, place) first.
   std::vector<strDelay*> heap;
 
   // The passes an entry has had by now.
   std::uint64_t Seen(const strDelay& d) const { return inPass && d.seq_ > cursor ? passes - 1 : passes; }
   static bool Before(const strDelay* a, const strDelay* b);
+  std::uint32_t Link(DelayRef d);
+  // The slot's entry is handed back, to go only once the list is whole again.
+  DelayRef Unlink(std::uint32_t at);
+  // Every slot's entry, in list order.
+  template <typename F>
+  void EachSlot(F f) const {
+    for (std::uint32_t i = head; i != kEnd; i = slots[i].next) f(slots[i].ref);
+  }
   void Push(strDelay& d);
   void Erase(strDelay& d);
   void Heapify();
