@@ -22,6 +22,7 @@ struct strDelay {
   // The random number its name is written from (in the delay log); kept as drawn, as
   // writing it at every call cost more than the call itself.
   float nameDraw = 0;
+  // Read when the call is made: a call made without one is counted down but never fires.
   std::function<void()> callback;
 
   // The time it has left, as stepping it every pass would have left it.
