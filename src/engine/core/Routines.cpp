@@ -127,17 +127,18 @@ void Routines::Step(double deltaTime, double unscaledDeltaTime) {
       Retake(e, step, pass);
       continue;
     }
-    std::function<void()> fn;
+    std::function<void()> once;
     if (e.period > 0) {
       // Waits again from this step on, as a wait made by its own call would.
       e.base = e.period;
       e.taken = pass;
       e.dueAt = e.round == kNever ? kNever : pass + e.round;
-      fn = e.fn;
     } else {
       e.done = true;
-      fn = std::move(e.fn);
+      once = std::move(e.fn);
     }
+    // A repeating wait is called where it stands: waits made during the step wait apart.
+    const std::function<void()>& fn = e.period > 0 ? e.fn : once;
     try {
       if (fn) fn();
     } catch (const std::exception& ex) {
