@@ -40,9 +40,13 @@ class Routines {
   void SkipFrames(const FrameSteps& steps, std::size_t frames);
 
  private:
+  static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+  // Counted lazily: a wait had `base` left after `taken` steps of its clock, and each step
+  // since took `step` off it; it falls due in step `dueAt`. A repeating one falls due again
+  // `round` steps after it waits again.
   struct Entry {
     Id id;
-    double remaining;
+    double base;
     bool unscaled;
     bool hasOwner;
     GameObjectRef owner;
@@ -51,11 +55,26 @@ class Routines {
     std::function<bool()> idle;
     std::int64_t unheard = 0;  // falls in skipped frames not yet taken
     bool done = false;
+    std::uint64_t taken = 0;
+    bool stepKnown = false;
+    double step = 0;
+    std::uint64_t dueAt = kNever;
+    std::uint64_t round = kNever;
+    // A repeating wait's time left in each step of a round, read often by the frame skipping.
+    std::vector<double> roundLeft;
+    double At(std::uint64_t now) const;
   };
+  // Takes what the wait has left at step `now` and counts on from there with `step`.
+  static void Retake(Entry& e, double step, std::uint64_t now);
+  std::uint64_t& Clock(const Entry& e) { return passes_[e.unscaled ? 1 : 0]; }
+  std::uint64_t Clock(const Entry& e) const { return passes_[e.unscaled ? 1 : 0]; }
+
   std::vector<Entry> entries_;
   std::vector<Entry> added_;
   bool stepping_ = false;
   Id nextId_ = 1;
+  // Steps of game and of real time counted, run or skipped.
+  std::uint64_t passes_[2] = {0, 0};
 };
 
 }  // namespace engine
