@@ -32,19 +32,32 @@ Tween& Tween::SetEase(Ease ease) {
   if (state_) state_->ease = ease;
   return *this;
 }
+// Whatever resets a tween's clock, or stops it for a while, drops the end counted ahead.
 Tween& Tween::SetUnscaled(bool unscaled) {
-  if (state_) state_->unscaled = unscaled;
+  if (state_) {
+    state_->unscaled = unscaled;
+    state_->endKnown = false;
+  }
   return *this;
 }
 Tween& Tween::SetDelay(float seconds) {
-  if (state_) state_->delay = seconds;
+  if (state_) {
+    state_->delay = seconds;
+    state_->endKnown = false;
+  }
   return *this;
 }
 void Tween::Pause() {
-  if (state_) state_->playing = false;
+  if (state_) {
+    state_->playing = false;
+    state_->endKnown = false;
+  }
 }
 void Tween::Play() {
-  if (state_) state_->playing = true;
+  if (state_) {
+    state_->playing = true;
+    state_->endKnown = false;
+  }
 }
 void Tween::Kill(bool complete) {
   if (!state_ || state_->killed) return;
@@ -233,6 +246,33 @@ bool Advance(float& delay, float& elapsed, float dt) {
 
 bool DelayOver(float delay) { return !(delay > 0); }
 
+std::uint32_t BitsOf(float f) { return steady::BitsAs<std::uint32_t>(f); }
+
+// Further than any run goes: the tween does not end.
+constexpr std::int64_t kNever = std::int64_t{1} << 60;
+
+// Which of the coming frames of step dt ends the tween (0 the next), as the step counts
+// it: kNever when none does.
+std::int64_t FramesToEnd(const TweenState& s, float dt) {
+  float delay = s.delay;
+  float elapsed = s.elapsed;
+  std::int64_t k = 0;
+  if (delay > 0) {
+    k = steady::StepsBefore(delay, -dt, kNever, DelayOver);
+    if (k >= kNever) return kNever;
+    // Frame k ends the delay and steps the tween.
+    delay = steady::Repeat(delay, -dt, k);
+    Advance(delay, elapsed, dt);
+    if (s.duration <= 0 || elapsed / s.duration >= 1.0f) return k;
+    ++k;
+  } else if (s.duration <= 0) {
+    return 0;
+  }
+  const float duration = s.duration;
+  const std::int64_t more = steady::StepsBefore(elapsed, dt, kNever - k, [duration](float e) { return e / duration >= 1.0f; });
+  return more >= kNever - k ? kNever : k + more;
+}
+
 // `frames` frames of a tween's clock in one go: false when the delay ran through them all.
 bool AdvanceFrames(float& delay, float& elapsed, float dt, std::int64_t frames) {
   if (frames <= 0) return false;
@@ -259,9 +299,6 @@ std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
   if (stepping_ || !added_.empty()) return 0;
   auto quiet = static_cast<std::int64_t>(steps.size());
   rides_.clear();
-  // What the whole stretch takes away: a tween with clearly more to go does not end in it.
-  // It is measured over what is still quiet: a stretch cut short by one tween lets the
-  // rest pass this check.
   for (const auto& p : active_) {
     TweenState& s = *p;
     if (s.killed || !s.playing) continue;
@@ -270,34 +307,15 @@ std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
     if (s.unseen < 0) s.unseen = static_cast<int>(unseenTarget_(*target, s.rideClear));
     if (s.unseen == static_cast<int>(Unseen::No)) return 0;
     if (s.unseen == static_cast<int>(Unseen::Ride)) rides_.push_back(&s);
-    const FrameSteps ahead = steps.First(static_cast<std::size_t>(quiet));
-    const double total = s.unscaled ? ahead.RealTotal() : ahead.GameTotal();
-    const double left = static_cast<double>(std::max(s.delay, 0.0f)) + static_cast<double>(s.duration - s.elapsed);
-    // Room for the float rounding of the elapsed time, step by step.
-    if (s.duration > 0 && left > total + 1e-3 * (total + s.duration + std::max(s.delay, 0.0f)) + 1e-4) continue;
-    // Counted as the step counts it; the frame that ends the tween is not quiet.
+    // The end is counted once for the step: each frame of that step brings it one nearer.
     const float dt = StepOf(s, steps);
-    float delay = s.delay;
-    float elapsed = s.elapsed;
-    std::int64_t k = 0;
-    if (delay > 0) {
-      k = steady::StepsBefore(delay, -dt, quiet, DelayOver);
-      if (k >= quiet) continue;
-      // Frame k ends the delay and steps the tween.
-      delay = steady::Repeat(delay, -dt, k);
-      Advance(delay, elapsed, dt);
-      if (s.duration <= 0 || elapsed / s.duration >= 1.0f) {
-        quiet = k;
-        if (quiet == 0) return 0;
-        continue;
-      }
-      ++k;
-    } else if (s.duration <= 0) {
-      return 0;
+    if (!s.endKnown || s.endStepBits != BitsOf(dt)) {
+      s.endFrame = frame_ + FramesToEnd(s, dt);
+      s.endStepBits = BitsOf(dt);
+      s.endKnown = true;
     }
-    const float duration = s.duration;
-    k += steady::StepsBefore(elapsed, dt, quiet - k, [duration](float e) { return e / duration >= 1.0f; });
-    quiet = k;
+    // The frame that ends the tween is not quiet.
+    quiet = std::min(quiet, s.endFrame - frame_);
     if (quiet == 0) return 0;
   }
   if (quiet > 1 && !rides_.empty()) return RidesQuiet(steps, static_cast<std::size_t>(std::min<std::int64_t>(quiet, kMostRideFrames)));
@@ -384,10 +402,13 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
 }
 
 void Tweens::SkipFrames(const FrameSteps& steps, std::size_t frames) {
+  frame_ += static_cast<std::int64_t>(frames);
   for (const auto& p : active_) {
     TweenState& s = *p;
     if (s.killed || !s.playing) continue;
-    if (!AdvanceFrames(s.delay, s.elapsed, StepOf(s, steps), static_cast<std::int64_t>(frames))) continue;
+    const float dt = StepOf(s, steps);
+    if (s.endStepBits != BitsOf(dt)) s.endKnown = false;
+    if (!AdvanceFrames(s.delay, s.elapsed, dt, static_cast<std::int64_t>(frames))) continue;
     if (!s.started) {
       s.started = true;
       if (s.onStart) s.onStart();
@@ -407,6 +428,7 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
       continue;
     }
     float dt = s.unscaled ? unscaledDeltaTime : deltaTime;
+    if (s.endStepBits != BitsOf(dt)) s.endKnown = false;
     if (s.delay > 0) {
       s.delay -= dt;
       if (s.delay > 0) continue;
@@ -434,6 +456,7 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
     }
   }
   stepping_ = false;
+  ++frame_;
   std::erase_if(active_, [](const auto& s) { return s->killed; });
   if (!added_.empty()) {
     for (auto& s : added_) active_.push_back(std::move(s));

@@ -4,6 +4,7 @@
 // target object is destroyed stops silently.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,6 +66,11 @@ struct TweenState {
   // Rides: whether each body of the target, carried by a world offset, meets no zone.
   std::vector<std::function<bool(Vector3)>> rideClear;
   int unseen = -1;  // how the target may move unseen (Tweens::Unseen), -1 not asked yet
+  // Frame skipping: the frame of Tweens' count that ends the tween, counted once for a
+  // step and kept while every frame has that step and nothing resets the clock.
+  bool endKnown = false;
+  std::uint32_t endStepBits = 0;
+  std::int64_t endFrame = 0;
 };
 
 class Tweens {
@@ -119,6 +125,7 @@ class Tweens {
   std::vector<std::shared_ptr<TweenState>> active_;
   std::vector<std::shared_ptr<TweenState>> added_;
   bool stepping_ = false;
+  std::int64_t frame_ = 0;  // frames stepped or skipped
   // Frames from the first in which the rides keep their contacts, up to quiet.
   std::size_t RidesQuiet(const FrameSteps& steps, std::size_t quiet);
   struct RideSave {
