@@ -296,9 +296,29 @@ bool AdvanceFrames(float& delay, float& elapsed, float dt, std::int64_t frames) 
 }  // namespace
 
 std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
+  const std::size_t quiet = QuietFramesBeforeRides(steps);
+  return quiet == 0 ? 0 : RidesQuietFrames(steps.First(quiet));
+}
+
+std::size_t Tweens::RidesQuietFrames(const FrameSteps& steps) {
+  const auto quiet = static_cast<std::int64_t>(steps.size());
+  std::size_t held = steps.size();
+  if (quiet > 1 && !rides_.empty()) held = RidesQuiet(steps, static_cast<std::size_t>(std::min(quiet, kMostRideFrames)));
+  rides_.clear();
+  return held;
+}
+
+std::size_t Tweens::QuietFramesBeforeRides(const FrameSteps& steps) {
+  rides_.clear();
+  const std::size_t quiet = EndsQuiet(steps);
+  // Nothing to play ahead: no stale rides are kept.
+  if (quiet == 0) rides_.clear();
+  return quiet;
+}
+
+std::size_t Tweens::EndsQuiet(const FrameSteps& steps) {
   if (stepping_ || !added_.empty()) return 0;
   auto quiet = static_cast<std::int64_t>(steps.size());
-  rides_.clear();
   for (const auto& p : active_) {
     TweenState& s = *p;
     if (s.killed || !s.playing) continue;
@@ -318,7 +338,6 @@ std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
     quiet = std::min(quiet, s.endFrame - frame_);
     if (quiet == 0) return 0;
   }
-  if (quiet > 1 && !rides_.empty()) return RidesQuiet(steps, static_cast<std::size_t>(std::min<std::int64_t>(quiet, kMostRideFrames)));
   return static_cast<std::size_t>(quiet);
 }
 

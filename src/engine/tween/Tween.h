@@ -101,6 +101,11 @@ class Tweens {
   // those that may move unseen playing, and counting such frames in one go (each skipped
   // tween sets its target as its last skipped frame would have).
   std::size_t QuietFrames(const FrameSteps& steps);
+  // The same in two parts, for a caller that asks others in between: the tweens' own ends
+  // (the rides among them are kept for the second part), then the rides played ahead over
+  // `steps`, which should be no more frames than the first part and the others left quiet.
+  std::size_t QuietFramesBeforeRides(const FrameSteps& steps);
+  std::size_t RidesQuietFrames(const FrameSteps& steps);
   void SkipFrames(const FrameSteps& steps, std::size_t frames);
   // How a skipped frame may move a target: not at all, freely (nothing in its subtree
   // reacts to its place), or as a ride of bodies whose contacts must stay as they are,
@@ -126,6 +131,8 @@ class Tweens {
   std::vector<std::shared_ptr<TweenState>> added_;
   bool stepping_ = false;
   std::int64_t frame_ = 0;  // frames stepped or skipped
+  // Frames before a tween ends or one plays that may not move unseen; finds the rides.
+  std::size_t EndsQuiet(const FrameSteps& steps);
   // Frames from the first in which the rides keep their contacts, up to quiet.
   std::size_t RidesQuiet(const FrameSteps& steps, std::size_t quiet);
   struct RideSave {
