@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -341,23 +342,31 @@ std::size_t Tweens::EndsQuiet(const FrameSteps& steps) {
   return static_cast<std::size_t>(quiet);
 }
 
+namespace {
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 void Tweens::Restore(const std::vector<RideSave>& saved) {
   for (const RideSave& v : saved) {
     v.s->delay = v.delay;
     v.s->elapsed = v.elapsed;
     v.s->started = v.started;
+    // What a ride did not touch is left alone: its children need not be marked again.
     Transform& t = v.s->target.Get()->transform();
-    t.SetLocalPosition(v.position);
-    t.SetLocalRotation(v.rotation);
-    t.SetLocalScale(v.scale);
+    if (!SameBits(t.localPosition(), v.position)) t.SetLocalPosition(v.position);
+    if (!SameBits(t.localRotation(), v.rotation)) t.SetLocalRotation(v.rotation);
+    if (!SameBits(t.localScale(), v.scale)) t.SetLocalScale(v.scale);
   }
 }
 
 std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
   // Plays the rides ahead frame by frame and asks the bodies at each place; the places a
   // frame's step sets are what the next frame's physics sees. Everything is put back.
-  std::vector<RideSave> saved;
-  saved.reserve(rides_.size());
+  std::vector<RideSave>& saved = rideSaves_;
+  saved.clear();
   for (TweenState* s : rides_) {
     const Transform& t = s->target.Get()->transform();
     saved.push_back({s, s->delay, s->elapsed, s->started, t.localPosition(), t.localScale(), t.localRotation()});
@@ -375,7 +384,10 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
   // Whether the way over the first n frames is clear: each ride played ahead to the last
   // frame the skip's physics would look at, and put back.
   const auto straightFor = [&](std::size_t n) {
-    std::vector<Vector3> from;
+    std::vector<Vector3>& from = rideFrom_;
+    std::vector<Vector3>& to = rideTo_;
+    from.clear();
+    to.clear();
     for (TweenState* s : rides_) {
       from.push_back(s->target.Get()->transform().position());
       if (!AdvanceFrames(s->delay, s->elapsed, StepOf(*s, steps), static_cast<std::int64_t>(n) - 1)) continue;
@@ -385,7 +397,6 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
       }
       if (s->apply) s->apply(Evaluate(s->ease, std::min(s->elapsed / s->duration, 1.0f)));
     }
-    std::vector<Vector3> to;
     for (TweenState* s : rides_) to.push_back(s->target.Get()->transform().position());
     Restore(saved);
     for (std::size_t i = 0; i < rides_.size(); ++i) {

@@ -143,6 +143,9 @@ class Tweens {
     Quaternion rotation;
   };
   static void Restore(const std::vector<RideSave>& saved);
+  // Kept from stop to stop for their room.
+  std::vector<RideSave> rideSaves_;
+  std::vector<Vector3> rideFrom_, rideTo_;
   std::function<Unseen(const GameObject&, std::vector<RideCheck>&)> unseenTarget_;
   std::function<bool()> bodiesQuiet_;
   std::vector<TweenState*> rides_;
