@@ -330,7 +330,7 @@ std::size_t Tweens::EndsQuiet(const FrameSteps& steps) {
     if (s.unseen == static_cast<int>(Unseen::Ride)) rides_.push_back(&s);
     // The end is counted once for the step: each frame of that step brings it one nearer.
     const float dt = StepOf(s, steps);
-    if (!s.endKnown || s.endStepBits != BitsOf(dt)) {
+    if (!s.endKnown || s.endStepBits != BitsOf(dt) || s.endFrame < frame_) {
       s.endFrame = frame_ + FramesToEnd(s, dt);
       s.endStepBits = BitsOf(dt);
       s.endKnown = true;
