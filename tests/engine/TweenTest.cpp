@@ -202,4 +202,77 @@ TEST(TweenSkipping, ATweenWhoseClockChangesEndsInTheFrameSteppingEndsIt) {
   }
 }
 
+// Places, progress and what is left of tweens of things nobody sees, in hex, at a few
+// moments and at the end; run frame by frame or skipping quiet frames.
+using Scene = std::function<void(engine::Engine&, std::vector<engine::GameObject*>&, std::vector<engine::Tween>&)>;
+std::vector<std::string> PlayEnds(const Scene& setUp, bool skip, std::int64_t* framesRun) {
+  engine::Engine e;
+  std::vector<engine::GameObject*> things;
+  std::vector<engine::Tween> made;
+  std::vector<std::string> log;
+  setUp(e, things, made);
+  const auto note = [&](const char* when) {
+    std::string line = std::string(when) + "@" + std::to_string(e.time().frameCount) + " left " +
+                       std::to_string(e.tweens().Count());
+    char buf[160];
+    for (engine::GameObject* g : things) {
+      const engine::Transform& t = g->transform();
+      std::snprintf(buf, sizeof buf, " | %a %a %a %a", static_cast<double>(t.localPosition().x),
+                    static_cast<double>(t.localPosition().y), static_cast<double>(t.localRotation().y),
+                    static_cast<double>(t.localScale().z));
+      line += buf;
+    }
+    for (const engine::Tween& tw : made) {
+      std::snprintf(buf, sizeof buf, " %a%s", static_cast<double>(tw.Elapsed()), tw.IsActive() ? "+" : "-");
+      line += buf;
+    }
+    log.push_back(line);
+  };
+  for (const double at : {0.5, 1.0, 1.25, 2.5}) e.routines().Wait(at, [&note] { note("wait"); });
+  constexpr std::int64_t kFrames = 60 * 4;
+  constexpr double kFrame = 1.0 / 60.0;
+  std::int64_t done = 0;
+  while (done < kFrames) {
+    if (skip) done += e.SkipQuietFrames(kFrame, kFrames - done, true);
+    if (done >= kFrames) break;
+    e.SimulateFrame(kFrame);
+    ++done;
+  }
+  note("end");
+  *framesRun = e.framesRun();
+  return log;
+}
+
+TEST(TweenSkipping, ATweenWithNothingToCallAtItsEndEndsWithinASkip) {
+  // Nothing but places to set: no frame needs to run.
+  const Scene unheard = [](engine::Engine& e, std::vector<engine::GameObject*>& things, std::vector<engine::Tween>& made) {
+    engine::GameObject& a = e.scene().CreateObject("a");
+    engine::GameObject& b = e.scene().CreateObject("b");
+    things = {&a, &b};
+    made.push_back(e.tweens().Rotate(a.transform(), engine::Quaternion::Euler({0, 70, 0}), 0.7f));
+    made.push_back(e.tweens().Move(a.transform(), {3, 1, 0}, 1.9f).SetEase(Ease::InOutQuad));
+    made.push_back(e.tweens().Scale(b.transform(), {2, 2, 2}, 0.9f).SetDelay(0.4f));
+    made.push_back(e.tweens().ShakePosition(b.transform(), 1.2f, 0.5f));
+  };
+  // Ends that are heard: a completion, and two moves of one thing taking turns.
+  const Scene heard = [](engine::Engine& e, std::vector<engine::GameObject*>& things, std::vector<engine::Tween>& made) {
+    engine::GameObject& a = e.scene().CreateObject("a");
+    engine::GameObject& b = e.scene().CreateObject("b");
+    things = {&a, &b};
+    made.push_back(e.tweens().Rotate(a.transform(), engine::Quaternion::Euler({0, 40, 0}), 0.6f));
+    made.push_back(e.tweens().Move(a.transform(), {3, 0, 0}, 1.1f).OnComplete([&a] {
+      a.transform().SetLocalScale({0.5f, 0.5f, 0.5f});
+    }));
+    // The later one sets the place while both play; the earlier one from the end of the other.
+    made.push_back(e.tweens().LocalMove(b.transform(), {-3, 2, 0}, 2.2f));
+    made.push_back(e.tweens().LocalMove(b.transform(), {5, 0, 0}, 1.0f).SetEase(Ease::Linear).SetDelay(0.2f));
+  };
+  std::int64_t stepped = 0, skipped = 0;
+  EXPECT_EQ(PlayEnds(unheard, true, &skipped), PlayEnds(unheard, false, &stepped));
+  EXPECT_EQ(skipped, 0);
+  EXPECT_EQ(PlayEnds(heard, true, &skipped), PlayEnds(heard, false, &stepped));
+  EXPECT_GT(skipped, 0);
+  EXPECT_LT(skipped * 4, stepped);
+}
+
 }  // namespace

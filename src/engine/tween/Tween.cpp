@@ -102,6 +102,7 @@ Tween Tweens::Move(Transform& t, Vector3 end, float duration) {
       },
       ref);
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Position;
   state(tw)->translates = true;
   // Start values are read on the first step, as the tween begins to play.
   state(tw)->onStart = [ref, start] {
@@ -119,6 +120,7 @@ Tween Tweens::LocalMove(Transform& t, Vector3 end, float duration) {
       },
       ref);
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Position;
   state(tw)->translates = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localPosition();
@@ -135,6 +137,7 @@ Tween Tweens::Rotate(Transform& t, Quaternion end, float duration) {
       },
       ref);
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Rotation;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().rotation();
   };
@@ -150,6 +153,7 @@ Tween Tweens::LocalRotate(Transform& t, Quaternion end, float duration) {
       },
       ref);
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Rotation;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localRotation();
   };
@@ -165,6 +169,7 @@ Tween Tweens::Scale(Transform& t, Vector3 end, float duration) {
       },
       ref);
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Scale;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localScale();
   };
@@ -204,6 +209,7 @@ Tween Tweens::ShakePosition(Transform& t, float duration, float strength, int vi
       ref);
   state(tw)->ease = Ease::Linear;
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Position;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localPosition();
   };
@@ -252,14 +258,22 @@ std::uint32_t BitsOf(float f) { return steady::BitsAs<std::uint32_t>(f); }
 // Further than any run goes: the tween does not end.
 constexpr std::int64_t kNever = std::int64_t{1} << 60;
 
+// The eased progress a step hands the tween.
+float Progress(const TweenState& s) {
+  const float k = s.duration <= 0 ? 1.0f : std::min(s.elapsed / s.duration, 1.0f);
+  return Evaluate(s.ease, k);
+}
+
 // Which of the coming frames of step dt ends the tween (0 the next), as the step counts
-// it: kNever when none does.
-std::int64_t FramesToEnd(const TweenState& s, float dt) {
+// it: kNever when none does. `start`, when given, gets the frame its delay ends in.
+std::int64_t FramesToEnd(const TweenState& s, float dt, std::int64_t* start = nullptr) {
   float delay = s.delay;
   float elapsed = s.elapsed;
   std::int64_t k = 0;
+  if (start) *start = 0;
   if (delay > 0) {
     k = steady::StepsBefore(delay, -dt, kNever, DelayOver);
+    if (start) *start = k;
     if (k >= kNever) return kNever;
     // Frame k ends the delay and steps the tween.
     delay = steady::Repeat(delay, -dt, k);
@@ -331,12 +345,17 @@ std::size_t Tweens::EndsQuiet(const FrameSteps& steps) {
     // The end is counted once for the step: each frame of that step brings it one nearer.
     const float dt = StepOf(s, steps);
     if (!s.endKnown || s.endStepBits != BitsOf(dt) || s.endFrame < frame_) {
-      s.endFrame = frame_ + FramesToEnd(s, dt);
+      std::int64_t start = 0;
+      s.endFrame = frame_ + FramesToEnd(s, dt, &start);
+      s.startFrame = frame_ + start;
       s.endStepBits = BitsOf(dt);
       s.endKnown = true;
     }
-    // The frame that ends the tween is not quiet.
-    quiet = std::min(quiet, s.endFrame - frame_);
+    // The frame that ends the tween is not quiet, unless all it does is set the last place.
+    if (s.endFrame - frame_ < quiet && !EndsUnheard(s)) quiet = s.endFrame - frame_;
+    // A tween starts from the place as the frame leaves it: where another sets that place
+    // too, the frame it starts in runs.
+    if (!s.started && s.startFrame - frame_ < quiet && SharesPlace(s)) quiet = s.startFrame - frame_;
     if (quiet == 0) return 0;
   }
   return static_cast<std::size_t>(quiet);
@@ -431,20 +450,47 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
   return held;
 }
 
+bool Tweens::SharesPlace(const TweenState& s) const {
+  if (s.sets == TweenState::Sets::Other) return false;
+  for (const auto& p : active_) {
+    const TweenState& o = *p;
+    if (&o != &s && !o.killed && o.sets == s.sets && o.target == s.target) return true;
+  }
+  return false;
+}
+
+bool Tweens::EndsUnheard(const TweenState& s) const {
+  return s.unseen == static_cast<int>(Unseen::Free) && !s.onComplete && s.sets != TweenState::Sets::Other &&
+         !SharesPlace(s);
+}
+
 void Tweens::SkipFrames(const FrameSteps& steps, std::size_t frames) {
+  const std::int64_t first = frame_;
   frame_ += static_cast<std::int64_t>(frames);
+  bool ended = false;
   for (const auto& p : active_) {
     TweenState& s = *p;
     if (s.killed || !s.playing) continue;
     const float dt = StepOf(s, steps);
     if (s.endStepBits != BitsOf(dt)) s.endKnown = false;
-    if (!AdvanceFrames(s.delay, s.elapsed, dt, static_cast<std::int64_t>(frames))) continue;
+    // A tween that ends within them with nothing to call is stepped up to its last frame
+    // and gone, as the step leaves it.
+    auto n = static_cast<std::int64_t>(frames);
+    const std::int64_t last = s.endKnown && s.endFrame >= first ? s.endFrame - first : FramesToEnd(s, dt);
+    const bool ends = last < n && !s.onComplete;
+    if (ends) n = last + 1;
+    if (!AdvanceFrames(s.delay, s.elapsed, dt, n)) continue;
     if (!s.started) {
       s.started = true;
       if (s.onStart) s.onStart();
     }
-    if (s.apply) s.apply(Evaluate(s.ease, std::min(s.elapsed / s.duration, 1.0f)));
+    if (s.apply) s.apply(Progress(s));
+    if (ends) {
+      s.killed = true;
+      ended = true;
+    }
   }
+  if (ended) std::erase_if(active_, [](const auto& s) { return s->killed; });
 }
 
 void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
