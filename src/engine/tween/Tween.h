@@ -65,10 +65,12 @@ struct TweenState {
   bool translates = false;  // a move in a straight line (every easing here runs one way)
   // Which of the target's places the step sets: two tweens that set the same one take
   // turns within a frame.
-  enum class Sets { Other,
-                    Position,
-                    Rotation,
-                    Scale };
+  enum class Sets {
+    Other,
+    Position,
+    Rotation,
+    Scale,
+  };
   Sets sets = Sets::Other;
   // Rides: whether each body of the target, carried by a world offset, meets no zone.
   std::vector<std::function<bool(Vector3)>> rideClear;
@@ -106,9 +108,10 @@ class Tweens {
   void Step(float deltaTime, float unscaledDeltaTime);
   std::size_t Count() const { return active_.size() + added_.size(); }
   // Frame skipping: how many of the coming frames pass with none but tweens that may move
-  // unseen playing and none of them ending with more to do than setting its target's last
-  // place (a completion to call, another tween setting the same), and counting such frames
-  // in one go (each skipped tween sets its target as its last stepped frame would have).
+  // unseen playing, none of them starting where another sets the same place, and none
+  // ending with more to do than set its target's last place (a completion to call, another
+  // tween setting the same); and counting such frames in one go (each skipped tween sets
+  // its target as its last stepped frame would have).
   std::size_t QuietFrames(const FrameSteps& steps);
   // The same in two parts, for a caller that asks others in between: the tweens' own ends
   // (the rides among them are kept for the second part), then the rides played ahead over
