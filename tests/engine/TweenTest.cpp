@@ -1,5 +1,11 @@
-// Tweens: easing, completion, pause, kill, targets that go away, shortest rotation, shake.
+// Tweens: easing, completion, pause, kill, targets that go away, shortest rotation, shake;
+// skipped frames end them where stepping does, also after their clock changed mid-way.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
@@ -124,6 +130,149 @@ TEST_F(TweenTest, TweensStartedFromACompletionRunFromTheNextStep) {
   EXPECT_FALSE(second);
   Frames(1);
   EXPECT_TRUE(second);
+}
+
+// What changes a tween's clock after skipping has counted its end ahead.
+struct ClockChange {
+  const char* name;
+  float duration, delay;
+  float timeScale;
+  // Done by waits at these game seconds, each given the tween.
+  std::vector<std::pair<double, std::function<void(engine::Engine&, engine::Tween&)>>> at;
+};
+
+// Frames and places (in hex) of what happened, run frame by frame or skipping quiet frames.
+std::vector<std::string> PlayClock(const ClockChange& c, bool skip, std::int64_t* framesRun) {
+  engine::Engine e;
+  e.time().timeScale = c.timeScale;
+  engine::GameObject& icon = e.scene().CreateObject("icon");  // nothing reacts to its place
+  std::vector<std::string> log;
+  const auto note = [&](const char* what) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s@%lld %a", what, static_cast<long long>(e.time().frameCount),
+                  static_cast<double>(icon.transform().position().x));
+    log.push_back(buf);
+  };
+  engine::Tween tw = e.tweens().Move(icon.transform(), {50, 0, 0}, c.duration).SetEase(Ease::Linear).OnComplete([&] {
+    note("done");
+  });
+  if (c.delay > 0) tw.SetDelay(c.delay);
+  for (const auto& [seconds, change] : c.at) {
+    e.routines().Wait(seconds, [&e, &tw, &note, &change] {
+      note("change");
+      change(e, tw);
+    });
+  }
+  constexpr std::int64_t kFrames = 60 * 12;
+  constexpr double kFrame = 1.0 / 60.0;
+  std::int64_t done = 0;
+  while (done < kFrames) {
+    if (skip) done += e.SkipQuietFrames(kFrame, kFrames - done, true);
+    if (done >= kFrames) break;
+    e.SimulateFrame(kFrame);
+    ++done;
+  }
+  note("end");
+  *framesRun = e.framesRun();
+  return log;
+}
+
+TEST(TweenSkipping, ATweenWhoseClockChangesEndsInTheFrameSteppingEndsIt) {
+  using Change = std::function<void(engine::Engine&, engine::Tween&)>;
+  const Change pause = [](engine::Engine&, engine::Tween& t) { t.Pause(); };
+  const Change play = [](engine::Engine&, engine::Tween& t) { t.Play(); };
+  const std::vector<ClockChange> cases = {
+      {"paused and played again", 3.0f, 0, 1.0f, {{0.5, pause}, {2.25, play}}},
+      {"its delay cut short", 1.0f, 6.0f, 1.0f, {{1.0, [](engine::Engine&, engine::Tween& t) { t.SetDelay(0.7f); }}}},
+      {"a delay put in while it plays", 2.0f, 0, 1.0f, {{0.8, [](engine::Engine&, engine::Tween& t) { t.SetDelay(1.3f); }}}},
+      {"time three times as fast", 6.0f, 0, 1.0f, {{1.0, [](engine::Engine& e, engine::Tween&) { e.time().timeScale = 3; }}}},
+      {"time slowed during its delay", 1.0f, 2.0f, 1.0f, {{0.5, [](engine::Engine& e, engine::Tween&) { e.time().timeScale = 0.25f; }}}},
+      {"real time under slow game time", 4.0f, 0, 0.5f, {{1.0, [](engine::Engine&, engine::Tween& t) { t.SetUnscaled(); }}}},
+      {"back to game time", 3.0f, 0, 2.0f, {{0.4, [](engine::Engine&, engine::Tween& t) { t.SetUnscaled(); }}, {1.1, [](engine::Engine&, engine::Tween& t) { t.SetUnscaled(false); }}}},
+  };
+  for (const ClockChange& c : cases) {
+    std::int64_t stepped = 0, skipped = 0;
+    const std::vector<std::string> run = PlayClock(c, false, &stepped);
+    const std::vector<std::string> skip = PlayClock(c, true, &skipped);
+    EXPECT_EQ(skip, run) << c.name;
+    EXPECT_TRUE(std::any_of(run.begin(), run.end(), [](const std::string& l) { return l.rfind("done@", 0) == 0; }))
+        << c.name;
+    // Most frames were only counted, so the ends were found ahead.
+    EXPECT_LT(skipped * 4, stepped) << c.name;
+  }
+}
+
+// Places, progress and what is left of tweens of things nobody sees, in hex, at a few
+// moments and at the end; run frame by frame or skipping quiet frames.
+using Scene = std::function<void(engine::Engine&, std::vector<engine::GameObject*>&, std::vector<engine::Tween>&)>;
+std::vector<std::string> PlayEnds(const Scene& setUp, bool skip, std::int64_t* framesRun) {
+  engine::Engine e;
+  std::vector<engine::GameObject*> things;
+  std::vector<engine::Tween> made;
+  std::vector<std::string> log;
+  setUp(e, things, made);
+  const auto note = [&](const char* when) {
+    std::string line = std::string(when) + "@" + std::to_string(e.time().frameCount) + " left " +
+                       std::to_string(e.tweens().Count());
+    char buf[160];
+    for (engine::GameObject* g : things) {
+      const engine::Transform& t = g->transform();
+      std::snprintf(buf, sizeof buf, " | %a %a %a %a", static_cast<double>(t.localPosition().x),
+                    static_cast<double>(t.localPosition().y), static_cast<double>(t.localRotation().y),
+                    static_cast<double>(t.localScale().z));
+      line += buf;
+    }
+    for (const engine::Tween& tw : made) {
+      std::snprintf(buf, sizeof buf, " %a%s", static_cast<double>(tw.Elapsed()), tw.IsActive() ? "+" : "-");
+      line += buf;
+    }
+    log.push_back(line);
+  };
+  for (const double at : {0.5, 1.0, 1.25, 2.5}) e.routines().Wait(at, [&note] { note("wait"); });
+  constexpr std::int64_t kFrames = 60 * 4;
+  constexpr double kFrame = 1.0 / 60.0;
+  std::int64_t done = 0;
+  while (done < kFrames) {
+    if (skip) done += e.SkipQuietFrames(kFrame, kFrames - done, true);
+    if (done >= kFrames) break;
+    e.SimulateFrame(kFrame);
+    ++done;
+  }
+  note("end");
+  *framesRun = e.framesRun();
+  return log;
+}
+
+TEST(TweenSkipping, ATweenWithNothingToCallAtItsEndEndsWithinASkip) {
+  // Nothing but places to set: no frame needs to run.
+  const Scene unheard = [](engine::Engine& e, std::vector<engine::GameObject*>& things, std::vector<engine::Tween>& made) {
+    engine::GameObject& a = e.scene().CreateObject("a");
+    engine::GameObject& b = e.scene().CreateObject("b");
+    things = {&a, &b};
+    made.push_back(e.tweens().Rotate(a.transform(), engine::Quaternion::Euler({0, 70, 0}), 0.7f));
+    made.push_back(e.tweens().Move(a.transform(), {3, 1, 0}, 1.9f).SetEase(Ease::InOutQuad));
+    made.push_back(e.tweens().Scale(b.transform(), {2, 2, 2}, 0.9f).SetDelay(0.4f));
+    made.push_back(e.tweens().ShakePosition(b.transform(), 1.2f, 0.5f));
+  };
+  // Ends that are heard: a completion, and two moves of one thing taking turns.
+  const Scene heard = [](engine::Engine& e, std::vector<engine::GameObject*>& things, std::vector<engine::Tween>& made) {
+    engine::GameObject& a = e.scene().CreateObject("a");
+    engine::GameObject& b = e.scene().CreateObject("b");
+    things = {&a, &b};
+    made.push_back(e.tweens().Rotate(a.transform(), engine::Quaternion::Euler({0, 40, 0}), 0.6f));
+    made.push_back(e.tweens().Move(a.transform(), {3, 0, 0}, 1.1f).OnComplete([&a] {
+      a.transform().SetLocalScale({0.5f, 0.5f, 0.5f});
+    }));
+    // The later one sets the place while both play; the earlier one from the end of the other.
+    made.push_back(e.tweens().LocalMove(b.transform(), {-3, 2, 0}, 2.2f));
+    made.push_back(e.tweens().LocalMove(b.transform(), {5, 0, 0}, 1.0f).SetEase(Ease::Linear).SetDelay(0.2f));
+  };
+  std::int64_t stepped = 0, skipped = 0;
+  EXPECT_EQ(PlayEnds(unheard, true, &skipped), PlayEnds(unheard, false, &stepped));
+  EXPECT_EQ(skipped, 0);
+  EXPECT_EQ(PlayEnds(heard, true, &skipped), PlayEnds(heard, false, &stepped));
+  EXPECT_GT(skipped, 0);
+  EXPECT_LT(skipped * 4, stepped);
 }
 
 }  // namespace

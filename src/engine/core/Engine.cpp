@@ -282,11 +282,13 @@ Engine::Stretch Engine::SkipStretch(double seconds, std::int64_t limit, bool sim
   const std::size_t due = routines_.QuietFrames(steps);
   const std::size_t look = due < steps.size() ? due + 1 : due;
   std::size_t quiet = look;
-  if (quiet > 0) quiet = tweens_->QuietFrames(steps.First(quiet));
+  if (quiet > 0) quiet = tweens_->QuietFramesBeforeRides(steps.First(quiet));
   for (const Countdown* c : countdowns_) {
     if (quiet == 0) break;
     quiet = std::min(quiet, c->QuietFrames(steps.First(quiet)));
   }
+  // Rides are played ahead last, only as far as everything else stays quiet.
+  if (quiet > 0) quiet = tweens_->RidesQuietFrames(steps.First(quiet));
   bool waitsDue = due < steps.size() && quiet == look;
   quiet = std::min(quiet, due);
   // Bodies walking in a straight line: as long a stretch as keeps them clear of the zones.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -32,19 +33,32 @@ Tween& Tween::SetEase(Ease ease) {
   if (state_) state_->ease = ease;
   return *this;
 }
+// Whatever resets a tween's clock, or stops it for a while, drops the end counted ahead.
 Tween& Tween::SetUnscaled(bool unscaled) {
-  if (state_) state_->unscaled = unscaled;
+  if (state_) {
+    state_->unscaled = unscaled;
+    state_->endKnown = false;
+  }
   return *this;
 }
 Tween& Tween::SetDelay(float seconds) {
-  if (state_) state_->delay = seconds;
+  if (state_) {
+    state_->delay = seconds;
+    state_->endKnown = false;
+  }
   return *this;
 }
 void Tween::Pause() {
-  if (state_) state_->playing = false;
+  if (state_) {
+    state_->playing = false;
+    state_->endKnown = false;
+  }
 }
 void Tween::Play() {
-  if (state_) state_->playing = true;
+  if (state_) {
+    state_->playing = true;
+    state_->endKnown = false;
+  }
 }
 void Tween::Kill(bool complete) {
   if (!state_ || state_->killed) return;
@@ -88,6 +102,7 @@ Tween Tweens::Move(Transform& t, Vector3 end, float duration) {
       },
       ref);
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Position;
   state(tw)->translates = true;
   // Start values are read on the first step, as the tween begins to play.
   state(tw)->onStart = [ref, start] {
@@ -105,6 +120,7 @@ Tween Tweens::LocalMove(Transform& t, Vector3 end, float duration) {
       },
       ref);
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Position;
   state(tw)->translates = true;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localPosition();
@@ -121,6 +137,7 @@ Tween Tweens::Rotate(Transform& t, Quaternion end, float duration) {
       },
       ref);
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Rotation;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().rotation();
   };
@@ -136,6 +153,7 @@ Tween Tweens::LocalRotate(Transform& t, Quaternion end, float duration) {
       },
       ref);
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Rotation;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localRotation();
   };
@@ -151,6 +169,7 @@ Tween Tweens::Scale(Transform& t, Vector3 end, float duration) {
       },
       ref);
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Scale;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localScale();
   };
@@ -190,6 +209,7 @@ Tween Tweens::ShakePosition(Transform& t, float duration, float strength, int vi
       ref);
   state(tw)->ease = Ease::Linear;
   state(tw)->overwrites = true;
+  state(tw)->sets = TweenState::Sets::Position;
   state(tw)->onStart = [ref, start] {
     if (GameObject* g = ref.Get()) *start = g->transform().localPosition();
   };
@@ -233,6 +253,41 @@ bool Advance(float& delay, float& elapsed, float dt) {
 
 bool DelayOver(float delay) { return !(delay > 0); }
 
+std::uint32_t BitsOf(float f) { return steady::BitsAs<std::uint32_t>(f); }
+
+// Further than any run goes: the tween does not end.
+constexpr std::int64_t kNever = std::int64_t{1} << 60;
+
+// The eased progress a step hands the tween.
+float Progress(const TweenState& s) {
+  const float k = s.duration <= 0 ? 1.0f : std::min(s.elapsed / s.duration, 1.0f);
+  return Evaluate(s.ease, k);
+}
+
+// Which of the coming frames of step dt ends the tween (0 the next), as the step counts
+// it: kNever when none does. `start`, when given, gets the frame its delay ends in.
+std::int64_t FramesToEnd(const TweenState& s, float dt, std::int64_t* start = nullptr) {
+  float delay = s.delay;
+  float elapsed = s.elapsed;
+  std::int64_t k = 0;
+  if (start) *start = 0;
+  if (delay > 0) {
+    k = steady::StepsBefore(delay, -dt, kNever, DelayOver);
+    if (start) *start = k;
+    if (k >= kNever) return kNever;
+    // Frame k ends the delay and steps the tween.
+    delay = steady::Repeat(delay, -dt, k);
+    Advance(delay, elapsed, dt);
+    if (s.duration <= 0 || elapsed / s.duration >= 1.0f) return k;
+    ++k;
+  } else if (s.duration <= 0) {
+    return 0;
+  }
+  const float duration = s.duration;
+  const std::int64_t more = steady::StepsBefore(elapsed, dt, kNever - k, [duration](float e) { return e / duration >= 1.0f; });
+  return more >= kNever - k ? kNever : k + more;
+}
+
 // `frames` frames of a tween's clock in one go: false when the delay ran through them all.
 bool AdvanceFrames(float& delay, float& elapsed, float dt, std::int64_t frames) {
   if (frames <= 0) return false;
@@ -256,12 +311,29 @@ bool AdvanceFrames(float& delay, float& elapsed, float dt, std::int64_t frames) 
 }  // namespace
 
 std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
+  const std::size_t quiet = QuietFramesBeforeRides(steps);
+  return quiet == 0 ? 0 : RidesQuietFrames(steps.First(quiet));
+}
+
+std::size_t Tweens::RidesQuietFrames(const FrameSteps& steps) {
+  const auto quiet = static_cast<std::int64_t>(steps.size());
+  std::size_t held = steps.size();
+  if (quiet > 1 && !rides_.empty()) held = RidesQuiet(steps, static_cast<std::size_t>(std::min(quiet, kMostRideFrames)));
+  rides_.clear();
+  return held;
+}
+
+std::size_t Tweens::QuietFramesBeforeRides(const FrameSteps& steps) {
+  rides_.clear();
+  const std::size_t quiet = EndsQuiet(steps);
+  // Nothing to play ahead: no stale rides are kept.
+  if (quiet == 0) rides_.clear();
+  return quiet;
+}
+
+std::size_t Tweens::EndsQuiet(const FrameSteps& steps) {
   if (stepping_ || !added_.empty()) return 0;
   auto quiet = static_cast<std::int64_t>(steps.size());
-  rides_.clear();
-  // What the whole stretch takes away: a tween with clearly more to go does not end in it.
-  // It is measured over what is still quiet: a stretch cut short by one tween lets the
-  // rest pass this check.
   for (const auto& p : active_) {
     TweenState& s = *p;
     if (s.killed || !s.playing) continue;
@@ -270,57 +342,50 @@ std::size_t Tweens::QuietFrames(const FrameSteps& steps) {
     if (s.unseen < 0) s.unseen = static_cast<int>(unseenTarget_(*target, s.rideClear));
     if (s.unseen == static_cast<int>(Unseen::No)) return 0;
     if (s.unseen == static_cast<int>(Unseen::Ride)) rides_.push_back(&s);
-    const FrameSteps ahead = steps.First(static_cast<std::size_t>(quiet));
-    const double total = s.unscaled ? ahead.RealTotal() : ahead.GameTotal();
-    const double left = static_cast<double>(std::max(s.delay, 0.0f)) + static_cast<double>(s.duration - s.elapsed);
-    // Room for the float rounding of the elapsed time, step by step.
-    if (s.duration > 0 && left > total + 1e-3 * (total + s.duration + std::max(s.delay, 0.0f)) + 1e-4) continue;
-    // Counted as the step counts it; the frame that ends the tween is not quiet.
+    // The end is counted once for the step: each frame of that step brings it one nearer.
     const float dt = StepOf(s, steps);
-    float delay = s.delay;
-    float elapsed = s.elapsed;
-    std::int64_t k = 0;
-    if (delay > 0) {
-      k = steady::StepsBefore(delay, -dt, quiet, DelayOver);
-      if (k >= quiet) continue;
-      // Frame k ends the delay and steps the tween.
-      delay = steady::Repeat(delay, -dt, k);
-      Advance(delay, elapsed, dt);
-      if (s.duration <= 0 || elapsed / s.duration >= 1.0f) {
-        quiet = k;
-        if (quiet == 0) return 0;
-        continue;
-      }
-      ++k;
-    } else if (s.duration <= 0) {
-      return 0;
+    if (!s.endKnown || s.endStepBits != BitsOf(dt) || s.endFrame < frame_) {
+      std::int64_t start = 0;
+      s.endFrame = frame_ + FramesToEnd(s, dt, &start);
+      s.startFrame = frame_ + start;
+      s.endStepBits = BitsOf(dt);
+      s.endKnown = true;
     }
-    const float duration = s.duration;
-    k += steady::StepsBefore(elapsed, dt, quiet - k, [duration](float e) { return e / duration >= 1.0f; });
-    quiet = k;
+    // The frame that ends the tween is not quiet, unless all it does is set the last place.
+    if (s.endFrame - frame_ < quiet && !EndsUnheard(s)) quiet = s.endFrame - frame_;
+    // A tween starts from the place as the frame leaves it: where another sets that place
+    // too, the frame it starts in runs.
+    if (!s.started && s.startFrame - frame_ < quiet && SharesPlace(s)) quiet = s.startFrame - frame_;
     if (quiet == 0) return 0;
   }
-  if (quiet > 1 && !rides_.empty()) return RidesQuiet(steps, static_cast<std::size_t>(std::min<std::int64_t>(quiet, kMostRideFrames)));
   return static_cast<std::size_t>(quiet);
 }
+
+namespace {
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
 
 void Tweens::Restore(const std::vector<RideSave>& saved) {
   for (const RideSave& v : saved) {
     v.s->delay = v.delay;
     v.s->elapsed = v.elapsed;
     v.s->started = v.started;
+    // What a ride did not touch is left alone: its children need not be marked again.
     Transform& t = v.s->target.Get()->transform();
-    t.SetLocalPosition(v.position);
-    t.SetLocalRotation(v.rotation);
-    t.SetLocalScale(v.scale);
+    if (!SameBits(t.localPosition(), v.position)) t.SetLocalPosition(v.position);
+    if (!SameBits(t.localRotation(), v.rotation)) t.SetLocalRotation(v.rotation);
+    if (!SameBits(t.localScale(), v.scale)) t.SetLocalScale(v.scale);
   }
 }
 
 std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
   // Plays the rides ahead frame by frame and asks the bodies at each place; the places a
   // frame's step sets are what the next frame's physics sees. Everything is put back.
-  std::vector<RideSave> saved;
-  saved.reserve(rides_.size());
+  std::vector<RideSave>& saved = rideSaves_;
+  saved.clear();
   for (TweenState* s : rides_) {
     const Transform& t = s->target.Get()->transform();
     saved.push_back({s, s->delay, s->elapsed, s->started, t.localPosition(), t.localScale(), t.localRotation()});
@@ -338,7 +403,10 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
   // Whether the way over the first n frames is clear: each ride played ahead to the last
   // frame the skip's physics would look at, and put back.
   const auto straightFor = [&](std::size_t n) {
-    std::vector<Vector3> from;
+    std::vector<Vector3>& from = rideFrom_;
+    std::vector<Vector3>& to = rideTo_;
+    from.clear();
+    to.clear();
     for (TweenState* s : rides_) {
       from.push_back(s->target.Get()->transform().position());
       if (!AdvanceFrames(s->delay, s->elapsed, StepOf(*s, steps), static_cast<std::int64_t>(n) - 1)) continue;
@@ -348,7 +416,6 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
       }
       if (s->apply) s->apply(Evaluate(s->ease, std::min(s->elapsed / s->duration, 1.0f)));
     }
-    std::vector<Vector3> to;
     for (TweenState* s : rides_) to.push_back(s->target.Get()->transform().position());
     Restore(saved);
     for (std::size_t i = 0; i < rides_.size(); ++i) {
@@ -383,17 +450,47 @@ std::size_t Tweens::RidesQuiet(const FrameSteps& steps, std::size_t quiet) {
   return held;
 }
 
+bool Tweens::SharesPlace(const TweenState& s) const {
+  if (s.sets == TweenState::Sets::Other) return false;
+  for (const auto& p : active_) {
+    const TweenState& o = *p;
+    if (&o != &s && !o.killed && o.sets == s.sets && o.target == s.target) return true;
+  }
+  return false;
+}
+
+bool Tweens::EndsUnheard(const TweenState& s) const {
+  return s.unseen == static_cast<int>(Unseen::Free) && !s.onComplete && s.sets != TweenState::Sets::Other &&
+         !SharesPlace(s);
+}
+
 void Tweens::SkipFrames(const FrameSteps& steps, std::size_t frames) {
+  const std::int64_t first = frame_;
+  frame_ += static_cast<std::int64_t>(frames);
+  bool ended = false;
   for (const auto& p : active_) {
     TweenState& s = *p;
     if (s.killed || !s.playing) continue;
-    if (!AdvanceFrames(s.delay, s.elapsed, StepOf(s, steps), static_cast<std::int64_t>(frames))) continue;
+    const float dt = StepOf(s, steps);
+    if (s.endStepBits != BitsOf(dt)) s.endKnown = false;
+    // A tween that ends within them with nothing to call is stepped up to its last frame
+    // and gone, as the step leaves it.
+    auto n = static_cast<std::int64_t>(frames);
+    const std::int64_t last = s.endKnown && s.endFrame >= first ? s.endFrame - first : FramesToEnd(s, dt);
+    const bool ends = last < n && !s.onComplete;
+    if (ends) n = last + 1;
+    if (!AdvanceFrames(s.delay, s.elapsed, dt, n)) continue;
     if (!s.started) {
       s.started = true;
       if (s.onStart) s.onStart();
     }
-    if (s.apply) s.apply(Evaluate(s.ease, std::min(s.elapsed / s.duration, 1.0f)));
+    if (s.apply) s.apply(Progress(s));
+    if (ends) {
+      s.killed = true;
+      ended = true;
+    }
   }
+  if (ended) std::erase_if(active_, [](const auto& s) { return s->killed; });
 }
 
 void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
@@ -407,6 +504,7 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
       continue;
     }
     float dt = s.unscaled ? unscaledDeltaTime : deltaTime;
+    if (s.endStepBits != BitsOf(dt)) s.endKnown = false;
     if (s.delay > 0) {
       s.delay -= dt;
       if (s.delay > 0) continue;
@@ -434,6 +532,7 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
     }
   }
   stepping_ = false;
+  ++frame_;
   std::erase_if(active_, [](const auto& s) { return s->killed; });
   if (!added_.empty()) {
     for (auto& s : added_) active_.push_back(std::move(s));

@@ -4,6 +4,7 @@
 // target object is destroyed stops silently.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -62,9 +63,24 @@ struct TweenState {
   // shake): skipped frames may set just the last one.
   bool overwrites = false;
   bool translates = false;  // a move in a straight line (every easing here runs one way)
+  // Which of the target's places the step sets: two tweens that set the same one take
+  // turns within a frame.
+  enum class Sets {
+    Other,
+    Position,
+    Rotation,
+    Scale,
+  };
+  Sets sets = Sets::Other;
   // Rides: whether each body of the target, carried by a world offset, meets no zone.
   std::vector<std::function<bool(Vector3)>> rideClear;
   int unseen = -1;  // how the target may move unseen (Tweens::Unseen), -1 not asked yet
+  // Frame skipping: the frame of Tweens' count that ends the tween, counted once for a
+  // step and kept while every frame has that step and nothing resets the clock.
+  bool endKnown = false;
+  std::uint32_t endStepBits = 0;
+  std::int64_t endFrame = 0;
+  std::int64_t startFrame = 0;  // the frame its delay ends in, counted with the end
 };
 
 class Tweens {
@@ -91,10 +107,17 @@ class Tweens {
   // Advances every tween; tweens made during the step start with the next one.
   void Step(float deltaTime, float unscaledDeltaTime);
   std::size_t Count() const { return active_.size() + added_.size(); }
-  // Frame skipping: how many of the coming frames pass with no tween ending and none but
-  // those that may move unseen playing, and counting such frames in one go (each skipped
-  // tween sets its target as its last skipped frame would have).
+  // Frame skipping: how many of the coming frames pass with none but tweens that may move
+  // unseen playing, none of them starting where another sets the same place, and none
+  // ending with more to do than set its target's last place (a completion to call, another
+  // tween setting the same); and counting such frames in one go (each skipped tween sets
+  // its target as its last stepped frame would have).
   std::size_t QuietFrames(const FrameSteps& steps);
+  // The same in two parts, for a caller that asks others in between: the tweens' own ends
+  // (the rides among them are kept for the second part), then the rides played ahead over
+  // `steps`, which should be no more frames than the first part and the others left quiet.
+  std::size_t QuietFramesBeforeRides(const FrameSteps& steps);
+  std::size_t RidesQuietFrames(const FrameSteps& steps);
   void SkipFrames(const FrameSteps& steps, std::size_t frames);
   // How a skipped frame may move a target: not at all, freely (nothing in its subtree
   // reacts to its place), or as a ride of bodies whose contacts must stay as they are,
@@ -119,6 +142,13 @@ class Tweens {
   std::vector<std::shared_ptr<TweenState>> active_;
   std::vector<std::shared_ptr<TweenState>> added_;
   bool stepping_ = false;
+  std::int64_t frame_ = 0;  // frames stepped or skipped
+  // Frames before a tween ends or one plays that may not move unseen; finds the rides.
+  std::size_t EndsQuiet(const FrameSteps& steps);
+  // Whether a tween's end does nothing but set the last place of what nobody sees.
+  bool EndsUnheard(const TweenState& s) const;
+  // Whether another tween sets the same place of its target.
+  bool SharesPlace(const TweenState& s) const;
   // Frames from the first in which the rides keep their contacts, up to quiet.
   std::size_t RidesQuiet(const FrameSteps& steps, std::size_t quiet);
   struct RideSave {
@@ -129,6 +159,9 @@ class Tweens {
     Quaternion rotation;
   };
   static void Restore(const std::vector<RideSave>& saved);
+  // Kept from stop to stop for their room.
+  std::vector<RideSave> rideSaves_;
+  std::vector<Vector3> rideFrom_, rideTo_;
   std::function<Unseen(const GameObject&, std::vector<RideCheck>&)> unseenTarget_;
   std::function<bool()> bodiesQuiet_;
   std::vector<TweenState*> rides_;
