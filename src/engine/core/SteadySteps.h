@@ -145,6 +145,11 @@ template <typename T>
 T Repeat(T v, T s, std::int64_t n) {
   // Straight runs across the binades; where none goes (an edge, a tie), plain steps, twice
   // as many each time in a row: a tie lasts its whole binade.
+  // A step or two cost less than working out a binade.
+  if (n <= 2) {
+    for (; n > 0; --n) v = v + s;
+    return v;
+  }
   std::int64_t plain = 1;
   while (n > 0) {
     const Straight<T> run = StraightRun(v, s);
