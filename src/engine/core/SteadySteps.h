@@ -104,25 +104,18 @@ BinadeStep<T> StepInBinade(typename FloatBits<T>::U binade, typename FloatBits<T
 
 }  // namespace detail
 
+namespace detail {
+
+// The straight run of v from what its binade makes of the step.
 template <typename T>
-Straight<T> StraightRun(T v, T s) {
+Straight<T> RunIn(T v, T s, const BinadeStep<T>& e) {
   using B = FloatBits<T>;
   using U = typename B::U;
   using I = std::int64_t;
   constexpr int kMant = B::kMantissa;
   constexpr U kFraction = (U{1} << kMant) - 1;
-  const U vb = BitsAs<U>(v), sb = BitsAs<U>(s);
-  const U binade = vb >> kMant;
-  // Callers ask for the same few steps in the same few binades (countdowns, clocks,
-  // elapsed times) call after call: what depends on those alone is kept.
-  constexpr int kSlotBits = 6;
-  thread_local detail::BinadeStep<T> known[1 << kSlotBits];
-  const std::uint64_t key = static_cast<std::uint64_t>(sb) ^ (static_cast<std::uint64_t>(binade) << 40);
-  const auto slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
-  detail::BinadeStep<T>& e = known[slot];
-  if (e.step != sb || e.binade != binade) e = detail::StepInBinade<T>(binade, sb);
   if (e.k < 0) return {s, 0};
-  const I units = static_cast<I>((vb & kFraction) | (U{1} << kMant));  // in [2^(p-1), 2^p)
+  const I units = static_cast<I>((BitsAs<U>(v) & kFraction) | (U{1} << kMant));  // in [2^(p-1), 2^p)
   // One ulp clear of both edges: then every exact sum stays inside the binade.
   constexpr I lo = (I{1} << kMant) + 1, hi = (I{1} << (kMant + 1)) - 1;
   if (units < lo || units > hi) return {s, 0};
@@ -131,6 +124,31 @@ Straight<T> StraightRun(T v, T s) {
   using D = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
   const auto room = static_cast<D>(e.down ? units - lo : hi - units);
   return {e.q, static_cast<I>(room / static_cast<D>(e.k))};
+}
+
+// A binade not known yet: out of line, so that the look-up that finds it known stays short.
+template <typename T>
+[[gnu::noinline]] Straight<T> RunLearning(T v, T s, BinadeStep<T>& e) {
+  using U = typename FloatBits<T>::U;
+  e = StepInBinade<T>(BitsAs<U>(v) >> FloatBits<T>::kMantissa, BitsAs<U>(s));
+  return RunIn(v, s, e);
+}
+
+}  // namespace detail
+
+template <typename T>
+Straight<T> StraightRun(T v, T s) {
+  using U = typename FloatBits<T>::U;
+  const U sb = BitsAs<U>(s);
+  const U binade = BitsAs<U>(v) >> FloatBits<T>::kMantissa;
+  // Callers ask for the same few steps in the same few binades (countdowns, clocks,
+  // elapsed times) call after call: what depends on those alone is kept.
+  constexpr int kSlotBits = 6;
+  thread_local detail::BinadeStep<T> known[1 << kSlotBits];
+  const std::uint64_t key = static_cast<std::uint64_t>(sb) ^ (static_cast<std::uint64_t>(binade) << 40);
+  detail::BinadeStep<T>& e = known[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+  if (e.step != sb || e.binade != binade) return detail::RunLearning(v, s, e);
+  return detail::RunIn(v, s, e);
 }
 
 // Whether a step left v as it was (then it does so for ever).
