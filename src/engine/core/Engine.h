@@ -121,8 +121,9 @@ class Engine {
   // Skips up to `limit` of the coming frames of `seconds` while they are quiet: frames as
   // StepFrame runs them on a manual clock, or as SimulateFrame runs them with `simulated`.
   // A frame in which only waits fall due runs them (and what follows them in a frame)
-  // without the updates, and the skipping goes on after it. Returns how many frames went
-  // by so; the caller runs the next one in full.
+  // without the updates; one in which only countdowns do runs from its updates on; the
+  // skipping goes on after either. Returns how many frames went by so; the caller runs the
+  // next one in full.
   std::int64_t SkipQuietFrames(double seconds, std::int64_t limit, bool simulated = false);
   // Frames run in full (the skipped ones and those that only ran waits count in
   // time().frameCount only).

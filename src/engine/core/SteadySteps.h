@@ -143,7 +143,7 @@ Straight<T> StraightRun(T v, T s) {
   const U binade = BitsAs<U>(v) >> FloatBits<T>::kMantissa;
   // Callers ask for the same few steps in the same few binades (countdowns, clocks,
   // elapsed times) call after call: what depends on those alone is kept.
-  constexpr int kSlotBits = 6;
+  constexpr int kSlotBits = 8;
   thread_local detail::BinadeStep<T> known[1 << kSlotBits];
   const std::uint64_t key = static_cast<std::uint64_t>(sb) ^ (static_cast<std::uint64_t>(binade) << 40);
   detail::BinadeStep<T>& e = known[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
