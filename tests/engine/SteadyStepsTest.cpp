@@ -118,6 +118,37 @@ TEST(SteadySteps, RandomStepsAndStartsLandWhereStepByStepDoes) {
   }
 }
 
+TEST(SteadySteps, InterleavedCountdownsAndClocksStayExact) {
+  // What a skipped stretch does: many countdowns in different binades and clocks of other
+  // steps, each moved on in turn, stretch after stretch of uneven length; each lands where
+  // its own plain steps do, whatever was asked in between.
+  const std::vector<float> frameSteps{1.0f / 60.0f, 2.0f / 60.0f, 0.02f, 1.5f * std::ldexp(1.0f, -23)};
+  std::vector<float> counters, plainCounters;
+  std::vector<double> clocks, plainClocks;
+  for (int i = 0; i < 40; ++i) {
+    const float start = std::ldexp(1.0f, (i % 12) - 4) * (1.0f + static_cast<float>(i) / 41.0f) * (i % 7 == 0 ? -1.0f : 1.0f);
+    counters.push_back(start);
+    clocks.push_back(static_cast<double>(start) * 1000.0);
+  }
+  plainCounters = counters;
+  plainClocks = clocks;
+  const std::int64_t stretches[] = {1, 84, 3, 127, 129, 2, 600, 17, 61, 4000};
+  for (int round = 0; round < 30; ++round) {
+    const std::int64_t n = stretches[round % 10];
+    const float dt = frameSteps[static_cast<std::size_t>(round) % frameSteps.size()];
+    for (std::size_t i = 0; i < counters.size(); ++i) {
+      const float s = i % 3 == 0 ? dt : -dt;
+      counters[i] = steady::Repeat(counters[i], s, n);
+      plainCounters[i] = Plain(plainCounters[i], s, n);
+      ASSERT_TRUE(SameBits(counters[i], plainCounters[i])) << round << " " << i;
+      const double sd = static_cast<double>(i % 2 == 0 ? dt : dt * 3);
+      clocks[i] = steady::Repeat(clocks[i], sd, n);
+      plainClocks[i] = Plain(plainClocks[i], sd, n);
+      ASSERT_TRUE(SameBits(clocks[i], plainClocks[i])) << round << " " << i;
+    }
+  }
+}
+
 TEST(SteadySteps, CountdownsFallDueInTheStepThatStepByStepFinds) {
   // The scheduler's float countdowns (due at zero) and the waits' doubles (due at 1e-7).
   const auto dueF = [](float x) { return x <= 0; };

@@ -3,6 +3,7 @@
 // the same place, bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Countdown.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SteadySteps.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -176,6 +179,131 @@ TEST(QuietFrames, FramesInWhichOnlyWaitsFallDueRunThemAsAFullFrameWould) {
     EXPECT_EQ(ranAll, frames);
     // The seconds and the quarters ran without a full frame; only the moves' ends did.
     EXPECT_LT(ranSkipping, frames / 10) << c.simulated << " " << c.timeScale << " " << c.frameSeconds;
+  }
+}
+
+// The game's kind of scheduler: float countdowns stepped in an update, each calling back
+// in order when it runs out; skipped frames count them down in one go.
+struct Countdowns final : engine::Countdown {
+  struct Entry {
+    float left;
+    std::function<void()> call;
+  };
+  std::vector<Entry> entries;
+  void Step(float dt) {
+    for (Entry& e : entries) e.left -= dt;
+    std::vector<std::function<void()>> due;
+    std::erase_if(entries, [&due](Entry& e) {
+      if (e.left > 0) return false;
+      due.push_back(std::move(e.call));
+      return true;
+    });
+    for (const auto& call : due) call();
+  }
+  std::size_t QuietFrames(const engine::FrameSteps& steps) const override {
+    auto quiet = static_cast<std::int64_t>(steps.size());
+    for (const Entry& e : entries) {
+      quiet = engine::steady::StepsBefore(e.left, -steps.deltaTime, quiet, [](float x) { return x <= 0; });
+    }
+    return static_cast<std::size_t>(quiet);
+  }
+  void SkipFrames(const engine::FrameSteps& steps, std::size_t frames) override {
+    for (Entry& e : entries) e.left = engine::steady::Repeat(e.left, -steps.deltaTime, static_cast<std::int64_t>(frames));
+  }
+};
+
+struct CountdownDriver final : engine::Component {
+  CountdownDriver() : Component(kUpdate) {}
+  std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<CountdownDriver>(); }
+  void Update() override { countdowns->Step(engine::Engine::Get().time().deltaTime); }
+  // Its countdowns are counted down by the skipping itself.
+  bool IdleUnseen() const override { return true; }
+  Countdowns* countdowns = nullptr;
+};
+
+// Countdowns that fall due now and then, note the clocks and a walking body's place, turn
+// the walk, start a move of something unseen and more countdowns: frames in which only they
+// fall due run from their updates on, with what the skipped fixed steps left.
+Log PlayCountdowns(bool skip, bool simulated, float timeScale, double frameSeconds, int frames, int* ticksInFullFrames) {
+  engine::Engine e;
+  e.SetPhysics(std::make_unique<engine::PhysicsWorld>());
+  e.time().timeScale = timeScale;
+  Log log;
+  Countdowns countdowns;
+  e.scene().CreateObject("scheduler").AddComponent<CountdownDriver>().countdowns = &countdowns;
+  engine::GameObject& goal = e.scene().CreateObject("zone");
+  goal.SetTag("Goal");
+  goal.transform().SetPosition({6, 0, 0});
+  goal.AddComponent<engine::BoxCollider>().size = {2, 2, 2};
+  engine::GameObject& walker = e.scene().CreateObject("walker");
+  auto* body = &walker.AddComponent<engine::Rigidbody>();
+  walker.AddComponent<engine::BoxCollider>().size = {0.8f, 1.8f, 0.8f};
+  walker.AddComponent<Recorder>().log = &log;
+  body->velocity = {0.9f, 0, 0};
+  engine::GameObject& icon = e.scene().CreateObject("icon");
+  const auto note = [&e, &log, &walker](const std::string& what) {
+    const engine::Time& t = e.time();
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%s@%lld %a %a %a %a %a", what.c_str(), static_cast<long long>(t.frameCount), t.time,
+                  t.unscaledTime, t.fixedTime, static_cast<double>(t.deltaTime),
+                  static_cast<double>(walker.transform().position().x));
+    log.push_back(buf);
+  };
+  int ticks = 0;
+  std::function<void()> tick = [&] {
+    note("tick");
+    ++ticks;
+    countdowns.entries.push_back({0.7f, tick});
+    if (ticks % 4 == 0) {
+      e.tweens().Move(icon.transform(), {static_cast<float>(ticks), 0, 0}, 0.5f).OnComplete([&note] { note("moved"); });
+    }
+    if (ticks % 15 == 0) {
+      body->velocity.x = -body->velocity.x;
+      countdowns.entries.push_back({1.25f, [&note] { note("after turn"); }});
+    }
+  };
+  countdowns.entries.push_back({0.7f, tick});
+  countdowns.entries.push_back({2.3f, [&note] { note("once"); }});
+  long long done = 0;
+  while (done < frames) {
+    if (skip) done += e.SkipQuietFrames(frameSeconds, frames - done, simulated);
+    if (done >= frames) break;
+    const int before = ticks;
+    if (simulated) {
+      e.SimulateFrame(frameSeconds);
+    } else {
+      e.StepFrame(frameSeconds);
+    }
+    if (ticks != before) ++*ticksInFullFrames;
+    ++done;
+  }
+  note("end");
+  log.push_back("ticks " + std::to_string(ticks));
+  return log;
+}
+
+TEST(QuietFrames, FramesInWhichOnlyCountdownsFallDueRunAsAFullFrameWould) {
+  struct Case {
+    bool simulated;
+    float timeScale;
+    double frameSeconds;
+  };
+  for (const Case c : {Case{false, 1, 1.0 / 60.0}, Case{true, 1, 1.0 / 60.0}, Case{true, 2, 1.0 / 60.0},
+                       Case{false, 3, 1.0 / 30.0}, Case{true, 1, 0.02}}) {
+    const int frames = static_cast<int>(30 / c.frameSeconds);
+    int inFullRunning = 0, inFullSkipping = 0;
+    const Log run = PlayCountdowns(false, c.simulated, c.timeScale, c.frameSeconds, frames, &inFullRunning);
+    const Log skipped = PlayCountdowns(true, c.simulated, c.timeScale, c.frameSeconds, frames, &inFullSkipping);
+    // The walk reached the zone and left it, and the moves ended.
+    for (const char* what : {"+Goal", "-Goal", "moved", "after turn", "once"}) {
+      EXPECT_TRUE(std::any_of(run.begin(), run.end(), [&](const std::string& l) { return l.rfind(what, 0) == 0; }))
+          << what;
+    }
+    EXPECT_EQ(skipped, run) << c.simulated << " " << c.timeScale << " " << c.frameSeconds;
+    // Most ticks fell in frames that ran from their updates on; a few in frames with a
+    // move going on.
+    EXPECT_GT(inFullRunning, 40);
+    EXPECT_LT(inFullSkipping, inFullRunning / 4) << c.simulated << " " << c.timeScale << " " << c.frameSeconds;
   }
 }
 

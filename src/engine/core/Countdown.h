@@ -1,7 +1,8 @@
 // Something outside the engine that counts time down every frame (the game's delay
 // scheduler). Simulated runs skip frames in which nothing is due: they ask every countdown
 // how long it stays quiet and then have it count those frames down in one go, exactly as
-// that many frames would have.
+// that many frames would have. A countdown is counted down in a frame's updates, not in its
+// fixed steps: a frame in which only countdowns fall due runs without the fixed steps.
 #pragma once
 
 #include <algorithm>

@@ -244,8 +244,10 @@ std::int64_t Engine::SkipQuietFrames(double seconds, std::int64_t limit, bool si
     const Stretch stretch = SkipStretch(seconds, limit - done, simulated);
     done += stretch.skipped;
     if (stretch.clockEdge) continue;
-    if (!stretch.waitsDue) break;
-    RunWaitsFrame(stretch.steps, seconds, simulated);
+    if (!stretch.waitsDue && !stretch.updatesDue) break;
+    // What another thread posted in between runs first in a full frame.
+    if (stretch.updatesDue && mainLoop_.Pending() > 0) break;
+    RunWaitsFrame(stretch.steps, seconds, simulated, stretch.updatesDue);
     ++done;
   }
   return done;
@@ -283,12 +285,22 @@ Engine::Stretch Engine::SkipStretch(double seconds, std::int64_t limit, bool sim
   const std::size_t look = due < steps.size() ? due + 1 : due;
   std::size_t quiet = look;
   if (quiet > 0) quiet = tweens_->QuietFramesBeforeRides(steps.First(quiet));
+  const std::size_t tweensQuiet = quiet;
   for (const Countdown* c : countdowns_) {
     if (quiet == 0) break;
     quiet = std::min(quiet, c->QuietFrames(steps.First(quiet)));
   }
-  // Rides are played ahead last, only as far as everything else stays quiet.
-  if (quiet > 0) quiet = tweens_->RidesQuietFrames(steps.First(quiet));
+  // A countdown falls due first, in a frame with nothing due in the tweens: the frame
+  // runs from its updates on (its fixed steps change nothing).
+  bool updatesDue = quiet < tweensQuiet && quiet <= due;
+  // Rides are played ahead last, only as far as everything else stays quiet; for such a
+  // frame also through it, as its fixed steps are counted, not run.
+  if (quiet > 0 || updatesDue) {
+    const std::size_t ahead = updatesDue ? quiet + 1 : quiet;
+    const std::size_t rides = tweens_->RidesQuietFrames(steps.First(ahead));
+    if (rides < ahead) updatesDue = false;
+    quiet = std::min(quiet, rides);
+  }
   bool waitsDue = due < steps.size() && quiet == look;
   quiet = std::min(quiet, due);
   // Bodies walking in a straight line: as long a stretch as keeps them clear of the zones.
@@ -296,8 +308,8 @@ Engine::Stretch Engine::SkipStretch(double seconds, std::int64_t limit, bool sim
   const auto clear = [&](std::size_t frames) {
     return !moving || frames == 0 || physics_->MovesClear(static_cast<std::size_t>(FixedOver(dt, frames).steps), time_.fixedDeltaTime);
   };
-  if (waitsDue && !clear(quiet + 1)) waitsDue = false;
-  if (!waitsDue && moving && quiet > 0) {
+  if ((waitsDue || updatesDue) && !clear(quiet + 1)) waitsDue = updatesDue = false;
+  if (!waitsDue && !updatesDue && moving && quiet > 0) {
     std::size_t clearFor = steady::ClearAhead(quiet, clear);
     if (clearFor == 0) {
       clearFor = std::min(quiet, steady::kFirstLook) / 2;
@@ -306,7 +318,7 @@ Engine::Stretch Engine::SkipStretch(double seconds, std::int64_t limit, bool sim
     quiet = clearFor;
   }
   if (quiet > 0) {
-    CountFrames(steps, quiet, seconds, simulated);
+    CountFrames(steps, quiet, seconds, simulated, moving);
     time_.frameCount += static_cast<std::int64_t>(quiet);
     const FrameSteps skipped = steps.First(quiet);
     routines_.SkipFrames(skipped, quiet);
@@ -314,8 +326,8 @@ Engine::Stretch Engine::SkipStretch(double seconds, std::int64_t limit, bool sim
     for (Countdown* c : countdowns_) c->SkipFrames(skipped, quiet);
   }
   // Quiet up to where the clock's step changes: the skipping goes on from there.
-  const bool clockEdge = !waitsDue && quiet > 0 && quiet == steps.size() && most < limit;
-  return {static_cast<std::int64_t>(quiet), waitsDue, clockEdge, steps.First(1)};
+  const bool clockEdge = !waitsDue && !updatesDue && quiet > 0 && quiet == steps.size() && most < limit;
+  return {static_cast<std::int64_t>(quiet), waitsDue, updatesDue, clockEdge, steps.First(1)};
 }
 
 steady::FixedSteps Engine::FixedOver(float dt, std::size_t frames) const {
@@ -325,7 +337,7 @@ steady::FixedSteps Engine::FixedOver(float dt, std::size_t frames) const {
   return steady::FixedStepsOver(fixedAccumulator_, dt, fixedDt, maxSteps, static_cast<std::int64_t>(frames));
 }
 
-void Engine::CountFrames(const FrameSteps& steps, std::size_t count, double seconds, bool simulated) {
+void Engine::CountFrames(const FrameSteps& steps, std::size_t count, double seconds, bool simulated, bool moving) {
   const auto frames = static_cast<std::int64_t>(count);
   const float fixedDt = time_.fixedDeltaTime;
   const steady::FixedSteps fixed = FixedOver(steps.deltaTime, count);
@@ -333,7 +345,7 @@ void Engine::CountFrames(const FrameSteps& steps, std::size_t count, double seco
   time_.unscaledTime = steady::Repeat(time_.unscaledTime, steps.realSeconds, frames);
   time_.time = steady::Repeat(time_.time, static_cast<double>(steps.deltaTime), frames);
   time_.fixedTime = steady::Repeat(time_.fixedTime, static_cast<double>(fixedDt), fixed.steps);
-  if (physics_ && physics_->Moving()) {
+  if (moving) {
     for (std::int64_t i = 0; i < fixed.steps; ++i) physics_->MoveBodies(fixedDt);
   }
   fixedAccumulator_ = fixed.accumulator;
@@ -345,14 +357,38 @@ void Engine::CountFrames(const FrameSteps& steps, std::size_t count, double seco
   if (simulated) input_ = Input{};
 }
 
-void Engine::RunWaitsFrame(const FrameSteps& step, double seconds, bool simulated) {
-  // A frame in which nothing is due but waits: its updates and fixed steps would change
-  // nothing, so it is counted as a skipped one up to the waits, and runs in full from there.
+void Engine::CountFrame(const FrameSteps& step, double seconds, bool simulated) {
+  // One frame: RunFrame's own sums.
+  time_.unscaledTime += step.realSeconds;
+  time_.time += step.deltaTime;
+  const float fixedDt = time_.fixedDeltaTime;
+  const int maxSteps =
+      static_cast<int>(std::ceil(time_.maximumDeltaTime * std::max(1.0f, time_.timeScale) / fixedDt)) + 1;
+  const int fixedSteps = steady::FixedStepsOfFrame(fixedAccumulator_, step.deltaTime, fixedDt, maxSteps);
+  const bool moving = fixedSteps > 0 && physics_ && physics_->Moving();
+  for (int i = 0; i < fixedSteps; ++i) {
+    time_.fixedTime += fixedDt;
+    if (moving) physics_->MoveBodies(fixedDt);
+  }
+  if (ManualClock* manual = manualClock()) manual->Advance(seconds);
+  time_.deltaTime = step.deltaTime;
+  time_.unscaledDeltaTime = step.unscaledDeltaTime;
+  lastNow_ = clock_->Now();
+  if (simulated) input_ = Input{};
+}
+
+void Engine::RunWaitsFrame(const FrameSteps& step, double seconds, bool simulated, bool updates) {
+  // A frame in which nothing is due but waits (or, with `updates`, but countdowns): its
+  // fixed steps, and its updates when only waits are due, would change nothing, so it is
+  // counted as a skipped one up to there, and runs in full from there.
   KeyValueStore::Batch storeBatch(*store_);
-  CountFrames(step, 1, seconds, simulated);
-  for (Countdown* c : countdowns_) c->SkipFrames(step, 1);
+  CountFrame(step, seconds, simulated);
+  if (!updates) {
+    for (Countdown* c : countdowns_) c->SkipFrames(step, 1);
+  }
   inFrame_ = true;
   simulating_ = simulated;
+  if (updates) scene_->RunUpdate();
   routines_.Step(step.deltaTime, step.realSeconds);
   tweens_->Step(step.deltaTime, step.unscaledDeltaTime);
   scene_->RunLateUpdate();

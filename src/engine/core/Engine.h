@@ -121,8 +121,9 @@ class Engine {
   // Skips up to `limit` of the coming frames of `seconds` while they are quiet: frames as
   // StepFrame runs them on a manual clock, or as SimulateFrame runs them with `simulated`.
   // A frame in which only waits fall due runs them (and what follows them in a frame)
-  // without the updates, and the skipping goes on after it. Returns how many frames went
-  // by so; the caller runs the next one in full.
+  // without the updates; one in which only countdowns do runs from its updates on; the
+  // skipping goes on after either. Returns how many frames went by so; the caller runs the
+  // next one in full.
   std::int64_t SkipQuietFrames(double seconds, std::int64_t limit, bool simulated = false);
   // Frames run in full (the skipped ones and those that only ran waits count in
   // time().frameCount only).
@@ -140,18 +141,21 @@ class Engine {
   // Whether a frame would only count time: nothing due anywhere but in countdowns.
   bool FrameQuiet() const;
   // One stretch of quiet frames skipped, and whether the frame after it has nothing due
-  // but waits (then its step).
+  // but waits or countdowns (then its step).
   struct Stretch {
     std::int64_t skipped = 0;
     bool waitsDue = false;
-    bool clockEdge = false;  // quiet up to a change of the clock's step
+    bool updatesDue = false;  // nothing but countdowns (and waits) due in it
+    bool clockEdge = false;   // quiet up to a change of the clock's step
     FrameSteps steps;
   };
   Stretch SkipStretch(double seconds, std::int64_t limit, bool simulated);
   steady::FixedSteps FixedOver(float dt, std::size_t frames) const;
-  // Time, fixed steps, moving bodies and the clock over frames of one step.
-  void CountFrames(const FrameSteps& steps, std::size_t count, double seconds, bool simulated);
-  void RunWaitsFrame(const FrameSteps& step, double seconds, bool simulated);
+  // Time, fixed steps, moving bodies (when `moving`) and the clock over frames of one step;
+  // CountFrame for one frame, as RunFrame sums it.
+  void CountFrames(const FrameSteps& steps, std::size_t count, double seconds, bool simulated, bool moving);
+  void CountFrame(const FrameSteps& step, double seconds, bool simulated);
+  void RunWaitsFrame(const FrameSteps& step, double seconds, bool simulated, bool updates);
 
   Application app_;
   std::unique_ptr<Clock> clock_;

@@ -15,7 +15,7 @@
 
 namespace engine::steady {
 
-// Up to this many steps a plain loop is cheaper than working out the binades.
+// The most steps taken one by one where no straight run goes (a tie lasts a binade).
 inline constexpr std::int64_t kPlainSteps = 128;
 
 // How far v goes by steps of exactly `step`: v + j*step is what j steps of s make, for
@@ -49,50 +49,106 @@ To BitsAs(const From& from) {
   return to;
 }
 
+namespace detail {
+
+// What one step makes of any value in one binade (the value's sign and exponent): its
+// length in the binade's ulps, the exact step of a straight run, and which way it goes.
 template <typename T>
-Straight<T> StraightRun(T v, T s) {
+struct BinadeStep {
+  using U = typename FloatBits<T>::U;
+  U step = 0;
+  U binade = ~U{0};     // no value has these sign and exponent bits: an empty entry
+  std::int64_t k = -1;  // -1: no straight run anywhere in the binade
+  T q = 0;
+  bool down = false;  // towards the binade's lower edge
+};
+
+template <typename T>
+BinadeStep<T> StepInBinade(typename FloatBits<T>::U binade, typename FloatBits<T>::U sb) {
   using B = FloatBits<T>;
   using U = typename B::U;
   using I = std::int64_t;
   constexpr int kMant = B::kMantissa;
   constexpr U kSign = U{1} << (sizeof(U) * 8 - 1);
   constexpr U kFraction = (U{1} << kMant) - 1;
-  const U vb = BitsAs<U>(v), sb = BitsAs<U>(s);
-  const int ve = static_cast<int>((vb >> kMant) & B::kExponents);
+  BinadeStep<T> e;
+  e.step = sb;
+  e.binade = binade;
+  const int ve = static_cast<int>(binade & B::kExponents);
   const int se = static_cast<int>((sb >> kMant) & B::kExponents);
-  // Zero, tiny, infinite or no number: stepped one at a time.
-  if (ve == 0 || ve == B::kExponents || se == B::kExponents || (sb & ~kSign) == 0) return {s, 0};
-  // The binade's ulp is 2^(ve - bias - kMant); as a number it must be normal.
-  const int ulpBits = ve - kMant;
-  if (ulpBits < 1) return {s, 0};
-  // A step as long as the binade's lower edge leaves it.
-  if (se >= ve) return {s, 0};
-  // s in the binade's ulps: its mantissa shifted down, rounded to nearest.
+  // Tiny, infinite or no number: stepped one at a time. The binade's ulp,
+  // 2^(ve - bias - kMant), must be normal, and a step as long as the binade's lower
+  // edge leaves it.
+  if (ve <= kMant || ve == B::kExponents || se >= ve || (sb & ~kSign) == 0) return e;
+  // s in the binade's ulps: its mantissa shifted down (by at least one), rounded to nearest.
   const U sm = se == 0 ? (sb & kFraction) : ((sb & kFraction) | (U{1} << kMant));
   const int shift = se == 0 ? ve - 1 : ve - se;
   I k = 0;
   if (shift < kMant + 2) {
     k = static_cast<I>(sm >> shift);
-    if (shift > 0) {
-      const U rest = sm & ((U{1} << shift) - 1), half = U{1} << (shift - 1);
-      // A tie goes by the value's last bit.
-      if (rest == half) return {s, 0};
-      if (rest > half) ++k;
-    }
+    const U rest = sm & ((U{1} << shift) - 1), half = U{1} << (shift - 1);
+    // A tie goes by the value's last bit.
+    if (rest == half) return e;
+    if (rest > half) ++k;
   }
   // Rounding is symmetric: a negative value goes as its mirror image.
-  const bool negative = (vb & kSign) != 0;
-  const I kq = ((sb & kSign) != 0) == negative ? k : -k;
-  const I units = static_cast<I>((vb & kFraction) | (U{1} << kMant));  // in [2^(p-1), 2^p)
+  const bool negative = (binade >> (sizeof(U) * 8 - 1 - kMant)) != 0;
+  const bool against = ((sb & kSign) != 0) != negative;
+  const T u = BitsAs<T>(static_cast<U>(ve - kMant) << kMant);
+  const T q = static_cast<T>(against ? -k : k) * u;
+  e.k = k;
+  e.q = negative ? -q : q;
+  e.down = against;
+  return e;
+}
+
+}  // namespace detail
+
+namespace detail {
+
+// The straight run of v from what its binade makes of the step.
+template <typename T>
+Straight<T> RunIn(T v, T s, const BinadeStep<T>& e) {
+  using B = FloatBits<T>;
+  using U = typename B::U;
+  using I = std::int64_t;
+  constexpr int kMant = B::kMantissa;
+  constexpr U kFraction = (U{1} << kMant) - 1;
+  if (e.k < 0) return {s, 0};
+  const I units = static_cast<I>((BitsAs<U>(v) & kFraction) | (U{1} << kMant));  // in [2^(p-1), 2^p)
   // One ulp clear of both edges: then every exact sum stays inside the binade.
-  const I lo = (I{1} << kMant) + 1, hi = (I{1} << (kMant + 1)) - 1;
+  constexpr I lo = (I{1} << kMant) + 1, hi = (I{1} << (kMant + 1)) - 1;
   if (units < lo || units > hi) return {s, 0};
-  I steps = -1;
-  if (kq > 0) steps = (hi - units) / kq;
-  if (kq < 0) steps = (units - lo) / -kq;
-  const T u = BitsAs<T>(static_cast<U>(ulpBits) << kMant);
-  const T q = static_cast<T>(kq) * u;
-  return {negative ? -q : q, steps};
+  if (e.k == 0) return {e.q, -1};
+  // Both fit the mantissa's width: a float's in a 32-bit division, which is cheaper.
+  using D = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+  const auto room = static_cast<D>(e.down ? units - lo : hi - units);
+  return {e.q, static_cast<I>(room / static_cast<D>(e.k))};
+}
+
+// A binade not known yet: out of line, so that the look-up that finds it known stays short.
+template <typename T>
+[[gnu::noinline]] Straight<T> RunLearning(T v, T s, BinadeStep<T>& e) {
+  using U = typename FloatBits<T>::U;
+  e = StepInBinade<T>(BitsAs<U>(v) >> FloatBits<T>::kMantissa, BitsAs<U>(s));
+  return RunIn(v, s, e);
+}
+
+}  // namespace detail
+
+template <typename T>
+Straight<T> StraightRun(T v, T s) {
+  using U = typename FloatBits<T>::U;
+  const U sb = BitsAs<U>(s);
+  const U binade = BitsAs<U>(v) >> FloatBits<T>::kMantissa;
+  // Callers ask for the same few steps in the same few binades (countdowns, clocks,
+  // elapsed times) call after call: what depends on those alone is kept.
+  constexpr int kSlotBits = 8;
+  thread_local detail::BinadeStep<T> known[1 << kSlotBits];
+  const std::uint64_t key = static_cast<std::uint64_t>(sb) ^ (static_cast<std::uint64_t>(binade) << 40);
+  detail::BinadeStep<T>& e = known[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+  if (e.step != sb || e.binade != binade) return detail::RunLearning(v, s, e);
+  return detail::RunIn(v, s, e);
 }
 
 // Whether a step left v as it was (then it does so for ever).
@@ -105,15 +161,14 @@ bool Unmoved(T before, T after) {
 // v after n steps of v = v + s.
 template <typename T>
 T Repeat(T v, T s, std::int64_t n) {
-  if (n <= 0) return v;
-  // A clock or a sum far from zero goes all the way in one straight run.
-  if (const Straight<T> run = StraightRun(v, s); run.steps < 0 || run.steps >= n) {
-    return run.steps < 0 ? v : v + static_cast<T>(n) * run.step;
-  }
-  if (n <= kPlainSteps) {
+  // Straight runs across the binades; where none goes (an edge, a tie), plain steps, twice
+  // as many each time in a row: a tie lasts its whole binade.
+  // A step or two cost less than working out a binade.
+  if (n <= 2) {
     for (; n > 0; --n) v = v + s;
     return v;
   }
+  std::int64_t plain = 1;
   while (n > 0) {
     const Straight<T> run = StraightRun(v, s);
     if (run.steps < 0) return v;
@@ -121,12 +176,15 @@ T Repeat(T v, T s, std::int64_t n) {
       const std::int64_t j = std::min(run.steps, n);
       v = v + static_cast<T>(j) * run.step;
       n -= j;
-      continue;
+      if (n == 0) break;
+      // Cut short by the binade's edge: the next step crosses it.
+      plain = 1;
     }
     const T before = v;
-    v = v + s;
-    --n;
+    for (std::int64_t i = std::min(plain, n); i > 0; --i, --n) v = v + s;
+    // Steps of one sign never come back: a value that did not move never will.
     if (Unmoved(before, v)) return v;
+    plain = std::min(plain * 2, kPlainSteps);
   }
   return v;
 }
@@ -141,12 +199,14 @@ std::int64_t StepsBefore(T v, T s, std::int64_t n, Due due, T* last = nullptr) {
     return steps;
   };
   // Most countdowns fall due within a few steps: those go one by one.
+  constexpr std::int64_t kFirstSteps = 16;
   std::int64_t done = 0;
-  for (const std::int64_t plain = std::min(n, kPlainSteps); done < plain; ++done) {
+  for (const std::int64_t first = std::min(n, kFirstSteps); done < first; ++done) {
     const T next = v + s;
     if (due(next)) return found(done, v);
     v = next;
   }
+  std::int64_t plain = 1;
   while (done < n) {
     const Straight<T> run = StraightRun(v, s);
     if (run.steps < 0) return found(due(v) ? done : n, v);
@@ -168,13 +228,19 @@ std::int64_t StepsBefore(T v, T s, std::int64_t n, Due due, T* last = nullptr) {
       }
       v = at(take);
       done += take;
-      continue;
+      if (done == n) break;
+      plain = 1;
     }
-    const T next = v + s;
-    if (due(next)) return found(done, v);
-    ++done;
-    if (Unmoved(v, next)) return found(n, next);
-    v = next;
+    // An edge (as where a straight run stops short) or a tie: plain steps, as in Repeat.
+    const T before = v;
+    for (std::int64_t i = std::min(plain, n - done); i > 0; --i) {
+      const T next = v + s;
+      if (due(next)) return found(done, v);
+      ++done;
+      v = next;
+    }
+    if (Unmoved(before, v)) return found(n, v);
+    plain = std::min(plain * 2, kPlainSteps);
   }
   return found(n, v);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -103,6 +104,7 @@ void PhysicsWorld::AddCollider(BoxCollider& c) {
   }
   Entry& e = entries_[slot];
   e.collider = &c;
+  e.transform = &c.transform();
   e.sensor = c.gameObject().GetComponent<Rigidbody>() != nullptr;
   e.bounds = c.WorldBounds();
   e.contacts.clear();
@@ -175,8 +177,11 @@ bool PhysicsWorld::OtherZoneOn(const GameObject& g, const BoxCollider& except) c
 
 void PhysicsWorld::OnZoneMoved(Transform& t) {
   for (const auto& comp : t.gameObject().components()) {
-    const auto* c = dynamic_cast<const BoxCollider*>(comp.get());
-    if (!c || c->worldSlot_ == UINT32_MAX) continue;
+    // The class is final: its exact type is what a cast would find.
+    const Component& component = *comp;
+    if (typeid(component) != typeid(BoxCollider)) continue;
+    const auto* c = static_cast<const BoxCollider*>(comp.get());
+    if (c->worldSlot_ == UINT32_MAX) continue;
     Entry& e = entries_[c->worldSlot_];
     if (e.sensor || e.queued) continue;
     e.queued = true;
@@ -186,7 +191,10 @@ void PhysicsWorld::OnZoneMoved(Transform& t) {
 
 void PhysicsWorld::Refresh(Entry& e, std::uint32_t slot) {
   e.queued = false;
-  e.bounds = e.collider->WorldBounds();
+  const Aabb bounds = e.collider->WorldBounds();
+  // A zone moved back where it was (or with a parent that did not move it) changes no contact.
+  if (bounds.min == e.bounds.min && bounds.max == e.bounds.max) return;
+  e.bounds = bounds;
   ++zoneChanges_;
   const CellRange r = RangeOf(e.bounds);
   if (r == e.cells) return;
@@ -297,7 +305,7 @@ bool PhysicsWorld::Quiet() {
     Entry& sensor = entries_[s];
     const BoxCollider& c = *sensor.collider;
     if (sensor.searched != zoneChanges_) return false;
-    if (c.transform().version() == sensor.version && c.center == sensor.center && c.size == sensor.size) continue;
+    if (sensor.transform->version() == sensor.version && c.center == sensor.center && c.size == sensor.size) continue;
     const Aabb bounds = c.WorldBounds();
     if (bounds.min == sensor.bounds.min && bounds.max == sensor.bounds.max) continue;
     // A ride looks at the same few cells frame after frame: their zones are kept.
@@ -356,11 +364,11 @@ void PhysicsWorld::Step(float dt) {
     Entry& sensor = entries_[s];
     const BoxCollider& c = *sensor.collider;
     bool moved = false;
-    if (c.transform().version() != sensor.version || !(c.center == sensor.center) || !(c.size == sensor.size)) {
+    if (sensor.transform->version() != sensor.version || !(c.center == sensor.center) || !(c.size == sensor.size)) {
       const Aabb bounds = c.WorldBounds();
       moved = !(bounds.min == sensor.bounds.min && bounds.max == sensor.bounds.max);
       sensor.bounds = bounds;
-      sensor.version = c.transform().version();
+      sensor.version = sensor.transform->version();
       sensor.center = c.center;
       sensor.size = c.size;
     }

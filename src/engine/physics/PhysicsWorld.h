@@ -60,6 +60,7 @@ class PhysicsWorld final : public PhysicsSystem {
   };
   struct Entry {
     BoxCollider* collider = nullptr;
+    const Transform* transform = nullptr;  // the collider's, asked at every step and look-ahead
     std::uint32_t generation = 1;
     bool sensor = false;  // moves with a body and receives contacts
     Aabb bounds{};
@@ -111,7 +112,7 @@ class PhysicsWorld final : public PhysicsSystem {
   std::uint64_t zoneChanges_ = 0;
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> free_;
-  std::vector<Handle> moved_;  // zones that moved since the last step, each once
+  std::vector<Handle> moved_;           // zones that moved since the last step, each once
   std::vector<std::uint32_t> sensors_;  // slots of registered sensors
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid_;
   std::vector<Rigidbody*> bodies_;

@@ -206,7 +206,8 @@ void Scene::UnregisterComponent(Component& c) {
 
 template <typename Fn>
 void Scene::RunHook(unsigned flag, Fn&& fn) {
-  const int h = flag == Component::kUpdate ? 0 : flag == Component::kLateUpdate ? 1 : 2;
+  const int h = flag == Component::kUpdate ? 0 : flag == Component::kLateUpdate ? 1
+                                                                                : 2;
   std::vector<Component*>& list = hooks_[h];
   if (hookHoles_[h]) {
     std::erase(list, nullptr);
@@ -229,11 +230,15 @@ void Scene::RunHook(unsigned flag, Fn&& fn) {
 
 bool Scene::FrameIdle() const {
   if (!pendingDestroy_.empty()) return false;
-  for (const std::vector<Component*>& list : hooks_) {
-    for (const Component* c : list) {
-      if (!c || !c->isActiveAndEnabled()) continue;
+  // A component with several hooks is asked once, in the first list it is in.
+  unsigned asked = 0;
+  for (int h = 0; h < 3; ++h) {
+    for (const Component* c : hooks_[h]) {
+      if (!c || (c->updateFlags_ & asked) != 0) continue;
+      if (!c->enabled_ || !c->owner_ || !c->owner_->activeInHierarchy()) continue;
       if (!c->started_ || !c->IdleUnseen()) return false;
     }
+    asked |= kHookFlags[h];
   }
   return true;
 }
