@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Component.h"
 #include "game/core/CommonHandle.h"
 #include "game/core/MainManager.h"
 #include "game/core/MainMono.h"
@@ -210,6 +211,17 @@ class CameraUnseenGame : public testing_support::GameFixture {
     std::vector<engine::Vector3> places;
     std::vector<int> builtFloors;
     std::int64_t framesRun = 0;
+    std::int64_t lateUpdates = 0;  // frames run in full or from their updates on
+  };
+  // Counts the frames whose late update runs; it changes nothing, so it keeps no frame from
+  // being skipped.
+  class LateUpdates final : public engine::Component {
+   public:
+    LateUpdates() : Component(kLateUpdate) {}
+    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<LateUpdates>(); }
+    void LateUpdate() override { ++count; }
+    bool IdleUnseen() const override { return true; }
+    std::int64_t count = 0;
   };
   Played Play(const Case& c, bool skip) {
     session_.reset();
@@ -236,9 +248,11 @@ class CameraUnseenGame : public testing_support::GameFixture {
       }
       placeAt(c.floor);
     }
+    const LateUpdates& late = engine().scene().CreateObject("late updates").AddComponent<LateUpdates>();
     Seconds(2);  // the start-up's own work done
     Played p;
     const std::int64_t before = engine().framesRun();
+    const std::int64_t lateBefore = late.count;
     if (c.glide) {
       game::MainManager::Instance().SeedMessage(MessageType::InLandscapePattern);
     } else {
@@ -250,6 +264,7 @@ class CameraUnseenGame : public testing_support::GameFixture {
       p.builtFloors.push_back(game::MainManager::Instance().GetMapHandle()->GetMap()->builtLowFloors());
     }
     p.framesRun = engine().framesRun() - before;
+    p.lateUpdates = late.count - lateBefore;
     return p;
   }
 };
@@ -273,7 +288,7 @@ TEST_F(CameraUnseenGame, MovesAreSkippedWhereTheMapNeedsNothingNewAndEndAsSteppe
     if (c.skips) {
       EXPECT_LT(skipped.framesRun, 20);
     } else {
-      EXPECT_GE(skipped.framesRun, 20) << "frames in which the map builds floors were skipped";
+      EXPECT_GE(skipped.lateUpdates, 20) << "frames in which the map builds floors were skipped";
     }
   }
 }
