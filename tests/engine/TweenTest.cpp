@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "support/PlayFrames.h"
 
 namespace {
 
@@ -163,15 +164,7 @@ std::vector<std::string> PlayClock(const ClockChange& c, bool skip, std::int64_t
       change(e, tw);
     });
   }
-  constexpr std::int64_t kFrames = 60 * 12;
-  constexpr double kFrame = 1.0 / 60.0;
-  std::int64_t done = 0;
-  while (done < kFrames) {
-    if (skip) done += e.SkipQuietFrames(kFrame, kFrames - done, true);
-    if (done >= kFrames) break;
-    e.SimulateFrame(kFrame);
-    ++done;
-  }
+  testing_support::PlayFrames(e, 60 * 12, {.skip = skip, .simulated = true});
   note("end");
   *framesRun = e.framesRun();
   return log;
@@ -229,15 +222,7 @@ std::vector<std::string> PlayEnds(const Scene& setUp, bool skip, std::int64_t* f
     log.push_back(line);
   };
   for (const double at : {0.5, 1.0, 1.25, 2.5}) e.routines().Wait(at, [&note] { note("wait"); });
-  constexpr std::int64_t kFrames = 60 * 4;
-  constexpr double kFrame = 1.0 / 60.0;
-  std::int64_t done = 0;
-  while (done < kFrames) {
-    if (skip) done += e.SkipQuietFrames(kFrame, kFrames - done, true);
-    if (done >= kFrames) break;
-    e.SimulateFrame(kFrame);
-    ++done;
-  }
+  testing_support::PlayFrames(e, 60 * 4, {.skip = skip, .simulated = true});
   note("end");
   *framesRun = e.framesRun();
   return log;

@@ -17,6 +17,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "support/PlayFrames.h"
 
 namespace {
 
@@ -79,14 +80,7 @@ Outcome Play(bool skip, int frames) {
     out.log.push_back("turn@" + std::to_string(e.time().frameCount));
     body->velocity = {-2.1f, 0, 0};
   });
-  long long done = 0;
-  while (done < frames) {
-    if (skip) done += e.SkipQuietFrames(1.0 / 60.0, frames - done);
-    if (done < frames) {
-      e.StepFrame();
-      ++done;
-    }
-  }
+  testing_support::PlayFrames(e, frames, {.skip = skip});
   out.walker = walker.transform().position();
   out.rider = rider.transform().position();
   out.icon = icon.transform().position();
@@ -145,17 +139,7 @@ Log PlayWaits(bool skip, bool simulated, float timeScale, double frameSeconds, i
     if (seconds % 3 == 0) e.routines().Wait(
         0.25, [&note] { note("quarter"); }, seconds % 2 == 0);
   });
-  long long done = 0;
-  while (done < frames) {
-    if (skip) done += e.SkipQuietFrames(frameSeconds, frames - done, simulated);
-    if (done >= frames) break;
-    if (simulated) {
-      e.SimulateFrame(frameSeconds);
-    } else {
-      e.StepFrame(frameSeconds);
-    }
-    ++done;
-  }
+  testing_support::PlayFrames(e, frames, {frameSeconds, skip, simulated});
   note("end");
   log.push_back(std::to_string(icon.transform().position().x));
   *framesRun = e.framesRun();
@@ -264,6 +248,7 @@ Log PlayCountdowns(bool skip, bool simulated, float timeScale, double frameSecon
   };
   countdowns.entries.push_back({0.7f, tick});
   countdowns.entries.push_back({2.3f, [&note] { note("once"); }});
+  // Ticks seen in frames run in full only, not in those the skip ran from their updates on.
   long long done = 0;
   while (done < frames) {
     if (skip) done += e.SkipQuietFrames(frameSeconds, frames - done, simulated);

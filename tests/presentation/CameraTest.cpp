@@ -19,6 +19,7 @@
 #include "game/world/MapHandle.h"
 #include "support/GameFixture.h"
 #include "support/DrawnFrames.h"
+#include "support/PlayFrames.h"
 
 namespace {
 
@@ -160,16 +161,7 @@ TEST(CameraUnseen, ACameraMovesUnseenOnlyWhenItsPlaceIsNotReadThere) {
     cam.AddComponent<engine::Camera>().placeReadUnseen = readUnseen;
     e.tweens().ShakePosition(cam.transform(), 3, 3, 10);
     e.tweens().LocalRotate(rig.transform(), engine::Quaternion::Euler({0, 35, 0}), 2.2f);
-    const auto run = [&](std::int64_t frames) {
-      std::int64_t done = 0;
-      while (done < frames) {
-        if (skip) done += e.SkipQuietFrames(1.0 / 60.0, frames - done);
-        if (done < frames) {
-          e.StepFrame();
-          ++done;
-        }
-      }
-    };
+    const auto run = [&](std::int64_t frames) { testing_support::PlayFrames(e, frames, {.skip = skip}); };
     Played p{};
     run(97);  // mid-shake, between two of its vibrations
     p.mid = cam.transform().position();

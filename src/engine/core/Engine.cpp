@@ -193,6 +193,13 @@ void Engine::RunFrame() {
   if (steps == maxSteps) fixedAccumulator_ = 0;
 
   scene_->RunUpdate();
+  RunFromWaits(dt, real, realDt);
+  ++framesRun_;
+  inFrame_ = false;
+  ApplySceneLoad();
+}
+
+void Engine::RunFromWaits(float dt, double real, float realDt) {
   routines_.Step(dt, real);
   tweens_->Step(dt, realDt);
   scene_->RunLateUpdate();
@@ -201,9 +208,6 @@ void Engine::RunFrame() {
   scene_->FlushDestroyed();
   input_.EndFrame();
   ++time_.frameCount;
-  ++framesRun_;
-  inFrame_ = false;
-  ApplySceneLoad();
 }
 
 void Engine::StepFrame(double seconds) {
@@ -389,14 +393,7 @@ void Engine::RunWaitsFrame(const FrameSteps& step, double seconds, bool simulate
   inFrame_ = true;
   simulating_ = simulated;
   if (updates) scene_->RunUpdate();
-  routines_.Step(step.deltaTime, step.realSeconds);
-  tweens_->Step(step.deltaTime, step.unscaledDeltaTime);
-  scene_->RunLateUpdate();
-  audio_->Update(*scene_, step.unscaledDeltaTime);
-  if (renderingEnabled_ && !simulating_) renderer_->Render(*scene_);
-  scene_->FlushDestroyed();
-  input_.EndFrame();
-  ++time_.frameCount;
+  RunFromWaits(step.deltaTime, step.realSeconds, step.unscaledDeltaTime);
   simulating_ = false;
   inFrame_ = false;
   ApplySceneLoad();

@@ -156,6 +156,8 @@ class Engine {
   void CountFrames(const FrameSteps& steps, std::size_t count, double seconds, bool simulated, bool moving);
   void CountFrame(const FrameSteps& step, double seconds, bool simulated);
   void RunWaitsFrame(const FrameSteps& step, double seconds, bool simulated, bool updates);
+  // A frame from its waits on: tweens, late update, audio, drawing, the destroy flush.
+  void RunFromWaits(float dt, double real, float realDt);
 
   Application app_;
   std::unique_ptr<Clock> clock_;
